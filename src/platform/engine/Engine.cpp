@@ -1,0 +1,293 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/log/Log.h"
+#include "platform/sequence/Sequence.h"
+#include "platform/tween/Tween.h"
+
+namespace gym {
+
+namespace {
+Engine* g_current = nullptr;
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Component types
+
+namespace {
+std::map<std::string, ComponentTypes::Factory, std::less<>>& TypeTable() {
+    static std::map<std::string, ComponentTypes::Factory, std::less<>> table;
+    return table;
+}
+} // namespace
+
+void ComponentTypes::Add(std::string_view name, Factory factory) {
+    TypeTable()[std::string(name)] = std::move(factory);
+}
+
+std::unique_ptr<Component> ComponentTypes::Create(std::string_view name) {
+    auto it = TypeTable().find(name);
+    return it == TypeTable().end() ? nullptr : it->second();
+}
+
+bool ComponentTypes::Has(std::string_view name) { return TypeTable().contains(name); }
+
+std::vector<std::string> ComponentTypes::Names() {
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : TypeTable()) names.push_back(name);
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine
+
+Engine::Engine()
+    : m_sequences(std::make_unique<SequenceRunner>()), m_tweens(std::make_unique<TweenRunner>()),
+      m_previous(g_current) {
+    g_current = this;
+}
+
+Engine::~Engine() {
+    if (m_scene) {
+        for (EngineSystem* s : m_systems) s->OnSceneClosing(*m_scene);
+        m_scene.reset();
+    }
+    m_sequences->StopAll();
+    m_tweens->Clear();
+    if (g_current == this) g_current = m_previous;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+Scene& Engine::NewScene(std::string name) {
+    auto scene = std::make_unique<Scene>(std::move(name));
+    Replace(std::move(scene));
+    return *m_scene;
+}
+
+void Engine::LoadScene(std::string_view name) { m_pendingLoad = std::string(name); }
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(std::string_view name) {
+    auto load  = std::make_shared<SceneLoad>();
+    load->name = std::string(name);
+    m_asyncLoads.push_back(load);
+    return load;
+}
+
+bool Engine::LoadSceneNow(std::string_view name) {
+    std::unique_ptr<Scene> next = Build(name);
+    return next && Replace(std::move(next));
+}
+
+std::unique_ptr<Scene> Engine::Build(std::string_view name) {
+    std::string            error;
+    std::unique_ptr<Scene> scene = m_source ? m_source(name, error) : nullptr;
+    if (!scene) {
+        if (error.empty()) error = "no scene named \"" + std::string(name) + "\"";
+        m_lastLoadError = error;
+        Log::Error("scene load failed: " + error);
+    }
+    return scene;
+}
+
+bool Engine::Replace(std::unique_ptr<Scene> next) {
+    // Every other pending load is void once the scene it would have replaced is gone.
+    for (auto& load : m_asyncLoads) load->cancelled = true;
+    m_asyncLoads.clear();
+    m_pendingLoad.clear();
+    m_delayed.clear();
+    if (m_scene) {
+        for (EngineSystem* s : m_systems) s->OnSceneClosing(*m_scene);
+        m_scene->Clear();
+        m_scene.reset();
+    }
+    m_sequences->StopAll();
+    m_tweens->Clear();
+    m_scene = std::move(next);
+    for (EngineSystem* s : m_systems) s->OnSceneActivated(*m_scene);
+    m_scene->Awaken();
+    return true;
+}
+
+void Engine::ApplyPendingLoad() {
+    if (m_pendingLoad.empty()) return;
+    const std::string name = std::move(m_pendingLoad);
+    m_pendingLoad.clear();
+    if (std::unique_ptr<Scene> next = Build(name)) Replace(std::move(next));
+}
+
+void Engine::AdvanceAsyncLoads() {
+    // Stage 1 (the frame after the request): build the scene asleep. Stage 2 (the frame
+    // after): make it current. Progress reads 0, then 0.9, then 1 when done.
+    for (size_t i = 0; i < m_asyncLoads.size(); ++i) {
+        std::shared_ptr<SceneLoad> load = m_asyncLoads[i];
+        if (load->stage == 0) {
+            load->stage    = 1;
+            load->prepared = Build(load->name);
+            if (!load->prepared) {
+                load->failed = true;
+                load->done   = true;
+                m_asyncLoads.erase(m_asyncLoads.begin() + static_cast<std::ptrdiff_t>(i--));
+                continue;
+            }
+            load->progress = 0.9f;
+        } else {
+            std::unique_ptr<Scene> next = std::move(load->prepared);
+            Replace(std::move(next)); // clears m_asyncLoads
+            load->cancelled = false;
+            load->progress  = 1.0f;
+            load->done      = true;
+            return;
+        }
+    }
+}
+
+void Engine::AddSystem(EngineSystem& system) {
+    if (std::find(m_systems.begin(), m_systems.end(), &system) == m_systems.end()) {
+        m_systems.push_back(&system);
+    }
+}
+
+void Engine::RemoveSystem(EngineSystem& system) { std::erase(m_systems, &system); }
+
+void Engine::Step() { Step(m_clock.frameLength); }
+
+void Engine::Step(double realDelta) {
+    if (m_inFrame) return;
+    m_inFrame = true;
+    FrameClock& c = m_clock;
+    ++c.frame;
+    c.delta = std::max(0.0, realDelta) * c.scale;
+    c.now += c.delta;
+
+    // 1. Scene loads requested during the previous frame.
+    ApplyPendingLoad();
+    if (!m_asyncLoads.empty()) AdvanceAsyncLoads();
+    Scene* scene = m_scene.get();
+    if (!scene) {
+        m_inFrame = false;
+        return;
+    }
+
+    // 2. Start-up.
+    scene->RunPendingStarts();
+
+    // 3. Input.
+    for (EngineSystem* s : m_systems) s->Input();
+
+    // 4. Physics, in fixed steps.
+    const double step = std::max(1e-4, c.physicsStep);
+    while (c.physicsTime + step <= c.now + 1e-9) {
+        c.physicsTime += step;
+        c.inPhysics = true;
+        scene->ForEachRunning([](Component& comp) { comp.OnPhysicsStep(); });
+        for (EngineSystem* s : m_systems) s->PhysicsStep(static_cast<float>(step * c.scale));
+        c.inPhysics = false;
+    }
+
+    // 5. Frame updates.
+    scene->ForEachRunning([](Component& comp) { comp.OnFrame(); });
+
+    // 6. Agents and animation.
+    for (EngineSystem* s : m_systems) s->AfterFrame(static_cast<float>(c.delta));
+
+    // 7. Sequences.
+    m_sequences->Resume(c.now, c.frame);
+
+    // 8. Tweens.
+    m_tweens->Advance(static_cast<float>(c.delta), c.frame);
+
+    // 9. After the frame.
+    scene->ForEachRunning([](Component& comp) { comp.OnAfterFrame(); });
+
+    // 10. Delayed destroys; reclaim.
+    RunDelayedDestroys();
+    if (m_scene) m_scene->Reclaim();
+
+    // 11. Render.
+    for (EngineSystem* s : m_systems) s->Render();
+    m_inFrame = false;
+}
+
+void Engine::Advance(int frames) {
+    for (int i = 0; i < frames && !m_quit; ++i) Step();
+}
+
+void Engine::DestroyLater(SceneObject& object, float seconds) {
+    m_delayed.push_back({Ref<SceneObject>(object), m_clock.now + std::max(0.0f, seconds)});
+}
+
+void Engine::RunDelayedDestroys() {
+    if (m_delayed.empty()) return;
+    // Collect first: a destroy may schedule others.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_delayed.size(); ++i) {
+        DelayedDestroy d = m_delayed[i];
+        if (!d.object) continue;
+        if (d.due <= m_clock.now + 1e-9) {
+            if (m_scene) m_scene->Destroy(*d.object);
+        } else {
+            m_delayed[kept++] = d;
+        }
+    }
+    m_delayed.resize(kept);
+}
+
+void Engine::Quit() {
+    if (m_quit) return;
+    m_quit = true;
+    if (m_scene) m_scene->ForEachRunning([](Component& comp) { comp.OnQuit(); });
+}
+
+void Engine::OnObjectDestroyed(SceneObject& object) { m_tweens->KillAll(object); }
+
+void Engine::OnComponentDestroyed(Component& component) { m_sequences->StopAllOf(component); }
+
+// ---------------------------------------------------------------------------------------------
+// Free functions
+
+SceneObject& Instantiate(const Template& source, const Vec3& position, const Quat& rotation,
+                         SceneObject* parent) {
+    std::unique_ptr<SceneObject> copy = TemplateCopier::Copy(source.Root());
+    Engine* e = Engine::Current();
+    Scene*  s = e->CurrentScene();
+    if (!s) s = &e->NewScene("Untitled");
+    if (parent && (parent->IsDestroyed() || parent->GetScene() != s)) parent = nullptr;
+    // Position and rotation are world values: under a parent they are expressed in its frame
+    // before the copy enters the scene, so its start-up already sees its final place.
+    if (parent) {
+        copy->SetLocalPosition(parent->InverseTransformPoint(position));
+        copy->SetLocalRotation(glm::inverse(parent->Rotation()) * rotation);
+    } else {
+        copy->SetLocalPosition(position);
+        copy->SetLocalRotation(rotation);
+    }
+    return s->Adopt(std::move(copy), parent);
+}
+
+SceneObject& Instantiate(const Template& source) {
+    return Instantiate(source, source.Root().LocalPosition(), source.Root().LocalRotation());
+}
+
+void Destroy(SceneObject& object) {
+    if (Scene* s = object.GetScene()) s->Destroy(object);
+}
+
+void Destroy(SceneObject& object, float seconds) {
+    if (Engine* e = Engine::Current()) e->DestroyLater(object, seconds);
+}
+
+void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {
+    out.clear();
+    Engine* e = Engine::Current();
+    if (e && e->CurrentScene()) e->CurrentScene()->FindAllWithTag(tag, out);
+}
+
+SceneObject* FindWithTag(std::string_view tag) {
+    Engine* e = Engine::Current();
+    return e && e->CurrentScene() ? e->CurrentScene()->FindWithTag(tag) : nullptr;
+}
+
+} // namespace gym

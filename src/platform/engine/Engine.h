@@ -1,0 +1,172 @@
+// Engine: the frame loop. One engine object owns the current scene, the clock, the sequence
+// and tween runners, the stored templates and the platform systems hooked into the frame.
+//
+// One frame:
+//   1. apply a pending scene load (requested during the previous frame)
+//   2. run pending OnStart
+//   3. input (systems)
+//   4. physics: for each fixed step due: OnPhysicsStep, then the systems' physics step
+//      (rigid-body moves, blocking, trigger enter and leave)
+//   5. OnFrame for every active component
+//   6. systems after the frame's updates (navigation agents, animation)
+//   7. sequences whose wait is due resume
+//   8. tweens advance
+//   9. OnAfterFrame
+//  10. delayed destroys due; destroyed objects reclaimed
+//  11. render (systems; native only)
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/Scene.h"
+#include "platform/scene/Template.h"
+
+namespace gym {
+
+class SequenceRunner;
+class TweenRunner;
+
+// A platform service that takes part in the frame. Systems are not owned by the engine.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnSceneActivated(Scene&) {}
+    virtual void OnSceneClosing(Scene&) {}
+    virtual void Input() {}
+    virtual void PhysicsStep(float /*step*/) {}
+    virtual void AfterFrame(float /*delta*/) {}
+    virtual void Render() {}
+};
+
+// Builds the named scene, asleep (no lifecycle yet), or returns none and says why.
+using SceneSource = std::function<std::unique_ptr<Scene>(std::string_view name, std::string& error)>;
+
+// An asynchronous scene load: polled once per frame by whoever asked for it.
+struct SceneLoad {
+    std::string name;
+    float       progress  = 0.0f; ///< 0 when requested, 1 once the scene is current. [0, 1]
+    bool        done      = false;
+    bool        failed    = false;
+    bool        cancelled = false; ///< another scene replaced the current one first
+
+private:
+    friend class Engine;
+    std::unique_ptr<Scene> prepared;
+    int                    stage = 0;
+};
+
+struct FrameClock {
+    double   now         = 0.0;        ///< game time since start, seconds
+    double   delta       = 1.0 / 60.0; ///< this frame's scaled length, seconds
+    double   frameLength = 1.0 / 60.0; ///< unscaled fixed frame length (headless), seconds
+    double   physicsStep = 0.02;       ///< fixed physics step, seconds. [> 0]
+    double   physicsTime = 0.0;        ///< game time the physics has reached, seconds
+    double   scale       = 1.0;        ///< time scale. [>= 0]
+    uint64_t frame       = 0;          ///< frames begun since start
+    bool     inPhysics   = false;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&)            = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine whose frame is running (the last one made, in practice the only one).
+    static Engine* Current();
+
+    FrameClock&       Clock() { return m_clock; }
+    const FrameClock& Clock() const { return m_clock; }
+
+    // Scenes.
+    void   SetSceneSource(SceneSource source) { m_source = std::move(source); }
+    Scene* CurrentScene() const { return m_scene.get(); }
+    // Replaces the current scene at the end of the frame; two requests in one frame load once.
+    void LoadScene(std::string_view name);
+    std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+    // Replaces the current scene now; only outside a frame. False (and an error line) when the
+    // scene cannot be built: the current scene stays.
+    bool               LoadSceneNow(std::string_view name);
+    const std::string& LastLoadError() const { return m_lastLoadError; }
+    // A scene made in code, adopted at once (tests and tools).
+    Scene& NewScene(std::string name);
+
+    TemplateLibrary& Templates() { return m_templates; }
+    SequenceRunner&  Sequences() { return *m_sequences; }
+    TweenRunner&     Tweens() { return *m_tweens; }
+
+    void AddSystem(EngineSystem& system);
+    void RemoveSystem(EngineSystem& system);
+
+    // Frames. Headless, every frame has the fixed frame length.
+    void Step();
+    void Step(double realDelta);
+    void Advance(int frames);
+    bool InFrame() const { return m_inFrame; }
+
+    // Destroys the object after `seconds` of game time.
+    void DestroyLater(SceneObject& object, float seconds);
+
+    // Runs OnQuit on every active component once; the program then ends its loop.
+    void Quit();
+    bool QuitRequested() const { return m_quit; }
+
+    // Called by the scene while an object is destroyed.
+    void OnObjectDestroyed(SceneObject& object);
+    void OnComponentDestroyed(Component& component);
+
+private:
+    void ApplyPendingLoad();
+    void AdvanceAsyncLoads();
+    bool Replace(std::unique_ptr<Scene> next);
+    std::unique_ptr<Scene> Build(std::string_view name);
+    void RunDelayedDestroys();
+
+    struct DelayedDestroy {
+        Ref<SceneObject> object;
+        double           due;
+    };
+
+    FrameClock                              m_clock;
+    SceneSource                             m_source;
+    std::unique_ptr<Scene>                  m_scene;
+    std::string                             m_pendingLoad;
+    std::vector<std::shared_ptr<SceneLoad>> m_asyncLoads;
+    std::string                             m_lastLoadError;
+    TemplateLibrary                         m_templates;
+    std::unique_ptr<SequenceRunner>         m_sequences;
+    std::unique_ptr<TweenRunner>            m_tweens;
+    std::vector<EngineSystem*>              m_systems;
+    std::vector<DelayedDestroy>             m_delayed;
+    bool                                    m_inFrame = false;
+    bool                                    m_quit    = false;
+    Engine*                                 m_previous = nullptr;
+};
+
+// Free functions over the current engine and scene: what game code calls.
+SceneObject& Instantiate(const Template& source, const Vec3& position, const Quat& rotation,
+                         SceneObject* parent = nullptr);
+SceneObject& Instantiate(const Template& source);
+void         Destroy(SceneObject& object);
+void         Destroy(SceneObject& object, float seconds);
+void         FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out);
+SceneObject* FindWithTag(std::string_view tag);
+
+template <class T>
+T* FindComponent() {
+    Engine* e = Engine::Current();
+    return e && e->CurrentScene() ? e->CurrentScene()->FindComponent<T>() : nullptr;
+}
+template <class T>
+void FindAllComponents(std::vector<T*>& out) {
+    Engine* e = Engine::Current();
+    if (e && e->CurrentScene()) e->CurrentScene()->FindAllComponents<T>(out);
+}
+
+} // namespace gym

@@ -1,0 +1,114 @@
+// Component: behaviour attached to a scene object. The scene calls its lifecycle
+// notifications in one well-defined order (see Scene.h); a component type declares its
+// scene-settable fields and named operations in Describe.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/scene/Fields.h"
+#include "platform/scene/Handle.h"
+
+namespace gym {
+
+class Collider;
+class SceneObject;
+class Scene;
+
+class Component : public Tracked {
+public:
+    static constexpr std::string_view kTypeName = "Component";
+
+    virtual ~Component() = default;
+
+    SceneObject& Object() const { return *m_object; }
+    Scene*       GetScene() const;
+
+    // Active: enabled, on an object active in the hierarchy, and not destroyed.
+    bool IsActive() const { return m_activeNotified; }
+    bool IsEnabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    bool IsDestroyed() const { return m_destroyed; }
+    bool IsStarted() const { return m_started; }
+
+    virtual std::string_view           TypeName() const = 0;
+    virtual std::unique_ptr<Component> Clone() const    = 0;
+    virtual void                       Describe(FieldVisitor&) {}
+
+    // Lifecycle notifications, in the order they can happen.
+    virtual void OnCreate() {}
+    virtual void OnActivate() {}
+    virtual void OnStart() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerLeave(Collider&) {}
+    virtual void OnFrame() {}
+    virtual void OnAfterFrame() {}
+    virtual void OnQuit() {}
+    virtual void OnDeactivate() {}
+    virtual void OnDestroy() {}
+
+protected:
+    Component() = default;
+    // A copy is a fresh, not yet created component with the same field values.
+    Component(const Component& other) : Tracked(other), m_enabled(other.m_enabled) {}
+    Component& operator=(const Component&) = delete;
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class Engine;
+
+    SceneObject* m_object         = nullptr;
+    uint32_t     m_flatIndex      = 0;     // place in the scene's dispatch list, plus one
+    bool         m_enabled        = true;
+    bool         m_created        = false; // OnCreate has run
+    bool         m_activeNotified = false; // OnActivate ran without a matching OnDeactivate
+    bool         m_started        = false;
+    bool         m_startQueued    = false;
+    bool         m_destroyed      = false;
+};
+
+// Base for concrete components: the type name and the copy used by templates.
+// `Derived` declares `static constexpr std::string_view kTypeName = "...";`.
+template <class Derived>
+class ComponentOf : public Component {
+public:
+    std::string_view TypeName() const override { return Derived::kTypeName; }
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+// Every component type that scene data can name, registered explicitly at start-up.
+class ComponentTypes {
+public:
+    using Factory = std::function<std::unique_ptr<Component>()>;
+
+    template <class T>
+    static void Register() {
+        Add(T::kTypeName, [] { return std::make_unique<T>(); });
+    }
+    static void                       Add(std::string_view name, Factory factory);
+    static std::unique_ptr<Component> Create(std::string_view name);
+    static bool                       Has(std::string_view name);
+    static std::vector<std::string>   Names();
+};
+
+namespace detail {
+
+template <class T>
+bool AcceptsComponent(const Component* c) {
+    return dynamic_cast<const T*>(c) != nullptr;
+}
+
+template <class T>
+std::string_view ComponentTypeName() {
+    return T::kTypeName;
+}
+
+} // namespace detail
+
+} // namespace gym

@@ -1,0 +1,85 @@
+// Weak handles: every scene object and component has a slot in one table; a Ref<T> holds the
+// slot index and its generation, and reads as none once the target is destroyed.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+#include <type_traits>
+#include <vector>
+
+namespace gym {
+
+struct HandleId {
+    uint32_t index      = 0; ///< Slot in the handle table; 0 is none.
+    uint32_t generation = 0; ///< Bumped when the slot's target is retired.
+
+    friend bool operator==(const HandleId&, const HandleId&) = default;
+};
+
+class Tracked;
+
+class HandleTable {
+public:
+    static HandleId Add(Tracked* target);
+    static void     Retire(HandleId id);
+    static Tracked* Resolve(HandleId id);
+    static size_t   LiveCount();
+};
+
+// Base of everything a Ref can name. Copies get a handle of their own.
+class Tracked {
+public:
+    HandleId Handle() const { return m_handle; }
+    bool     IsRetired() const { return m_retired; }
+
+protected:
+    Tracked() : m_handle(HandleTable::Add(this)) {}
+    Tracked(const Tracked&) : m_handle(HandleTable::Add(this)) {}
+    Tracked& operator=(const Tracked&) { return *this; }
+    ~Tracked() { Retire(); }
+
+    // From now on no Ref resolves to this, although the memory lives on until reclaimed.
+    void Retire() {
+        if (!m_retired) {
+            m_retired = true;
+            HandleTable::Retire(m_handle);
+        }
+    }
+
+private:
+    HandleId m_handle;
+    bool     m_retired = false;
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : m_id(target ? static_cast<const Tracked*>(target)->Handle() : HandleId{}) {}
+    Ref(T& target) : m_id(static_cast<const Tracked&>(target).Handle()) {}
+
+    template <class U>
+        requires std::is_base_of_v<T, U>
+    Ref(const Ref<U>& other) : m_id(other.Id()) {}
+
+    T* Get() const { return static_cast<T*>(HandleTable::Resolve(m_id)); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+
+    HandleId Id() const { return m_id; }
+    void     Reset() { m_id = {}; }
+    static Ref FromId(HandleId id) {
+        Ref r;
+        r.m_id = id;
+        return r;
+    }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.m_id == b.m_id; }
+
+private:
+    HandleId m_id;
+};
+
+} // namespace gym

@@ -1,0 +1,264 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+
+namespace gym {
+
+Scene::Scene(std::string name) : m_name(std::move(name)) {}
+
+Scene::~Scene() { Clear(); }
+
+SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
+    return Adopt(std::make_unique<SceneObject>(std::move(name)), parent);
+}
+
+SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> root, SceneObject* parent) {
+    SceneObject& object = *root;
+    if (parent && parent->m_scene == this && !parent->m_destroyed) {
+        parent->AttachChild(std::move(root), parent->m_children.size());
+    } else {
+        root->m_parent = nullptr;
+        m_roots.push_back(std::move(root));
+    }
+    OnObjectAdded(object);
+    return object;
+}
+
+void Scene::OnObjectAdded(SceneObject& root) {
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(root, subtree);
+    for (SceneObject* o : subtree) {
+        o->m_scene = this;
+        for (auto& c : o->m_components) Register(*c);
+    }
+    if (!m_awake) return;
+    std::vector<SceneObject*> changed;
+    RefreshHierarchy(root, changed);
+    std::vector<Ref<SceneObject>> order(changed.begin(), changed.end());
+    for (const Ref<SceneObject>& ref : order) {
+        SceneObject* o = ref.Get();
+        if (!o || !o->m_activeInHierarchy) continue;
+        for (size_t i = 0; i < o->m_components.size(); ++i) Activate(*o->m_components[i]);
+    }
+}
+
+void Scene::Awaken() {
+    if (m_awake) return;
+    m_awake = true;
+    // Roots may be added while the first ones wake: walk by index.
+    std::vector<Ref<SceneObject>> roots;
+    for (auto& r : m_roots) roots.emplace_back(r.get());
+    for (const Ref<SceneObject>& ref : roots) {
+        SceneObject* root = ref.Get();
+        if (!root) continue;
+        std::vector<SceneObject*> changed;
+        RefreshHierarchy(*root, changed);
+        std::vector<Ref<SceneObject>> order(changed.begin(), changed.end());
+        for (const Ref<SceneObject>& o : order) {
+            SceneObject* obj = o.Get();
+            if (!obj || !obj->m_activeInHierarchy) continue;
+            for (size_t i = 0; i < obj->m_components.size(); ++i) Activate(*obj->m_components[i]);
+        }
+    }
+}
+
+void Scene::Register(Component& c) {
+    if (c.m_flatIndex != 0) return;
+    m_components.push_back(&c);
+    c.m_flatIndex = static_cast<uint32_t>(m_components.size());
+}
+
+void Scene::Activate(Component& c) {
+    if (c.m_destroyed || !c.m_enabled || c.m_activeNotified) return;
+    SceneObject& o = *c.m_object;
+    if (!o.m_activeInHierarchy) return;
+    if (!c.m_created) {
+        c.m_created = true;
+        c.OnCreate();
+        // OnCreate may have switched the object or the component off.
+        if (c.m_destroyed || !c.m_enabled || !o.m_activeInHierarchy) return;
+    }
+    c.m_activeNotified = true;
+    c.OnActivate();
+    if (!c.m_started && !c.m_startQueued && !c.m_destroyed) {
+        c.m_startQueued = true;
+        m_pendingStart.emplace_back(&c);
+    }
+}
+
+void Scene::Deactivate(Component& c) {
+    if (!c.m_activeNotified) return;
+    c.m_activeNotified = false;
+    c.OnDeactivate();
+}
+
+void Scene::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const {
+    out.push_back(&root);
+    for (auto& child : root.m_children) CollectSubtree(*child, out);
+}
+
+void Scene::RefreshHierarchy(SceneObject& root, std::vector<SceneObject*>& changed) {
+    const bool parentActive = root.m_parent ? root.m_parent->m_activeInHierarchy : true;
+    const bool active       = m_awake && !root.m_destroyed && root.m_activeSelf && parentActive;
+    if (active != root.m_activeInHierarchy) {
+        root.m_activeInHierarchy = active;
+        changed.push_back(&root);
+    }
+    for (auto& child : root.m_children) RefreshHierarchy(*child, changed);
+}
+
+void Scene::OnActiveChanged(SceneObject& object) {
+    if (object.m_scene != this) return;
+    std::vector<SceneObject*> changed;
+    RefreshHierarchy(object, changed);
+    std::vector<Ref<SceneObject>> order(changed.begin(), changed.end());
+    for (const Ref<SceneObject>& ref : order) {
+        SceneObject* o = ref.Get();
+        if (!o) continue;
+        for (size_t i = 0; i < o->m_components.size(); ++i) {
+            Component& c = *o->m_components[i];
+            if (o->m_activeInHierarchy) {
+                Activate(c);
+            } else {
+                Deactivate(c);
+            }
+        }
+    }
+}
+
+void Scene::OnComponentAdded(Component& component) {
+    Register(component);
+    if (m_awake) Activate(component);
+}
+
+void Scene::OnComponentEnabledChanged(Component& component) {
+    if (component.m_enabled) {
+        Activate(component);
+    } else {
+        Deactivate(component);
+    }
+}
+
+void Scene::Destroy(SceneObject& object) {
+    if (object.m_destroyed || object.m_scene != this) return;
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (SceneObject* o : subtree) o->m_destroyed = true;
+
+    Engine* engine = Engine::Current();
+    // Deactivate everything first, then destroy, so OnDestroy sees a quiet subtree.
+    for (SceneObject* o : subtree) {
+        o->m_activeInHierarchy = false;
+        for (auto& c : o->m_components) Deactivate(*c);
+    }
+    for (SceneObject* o : subtree) {
+        for (auto& c : o->m_components) {
+            if (c->m_destroyed) continue;
+            c->m_destroyed = true;
+            if (c->m_created) c->OnDestroy();
+            if (engine) engine->OnComponentDestroyed(*c);
+            if (c->m_flatIndex != 0) {
+                m_components[c->m_flatIndex - 1] = nullptr;
+                c->m_flatIndex                   = 0;
+                ++m_deadComponents;
+            }
+            c->Retire();
+        }
+        if (engine) engine->OnObjectDestroyed(*o);
+        o->Retire();
+    }
+    if (std::unique_ptr<SceneObject> owned = object.Detach()) {
+        m_graveyard.push_back(std::move(owned));
+    }
+}
+
+void Scene::Clear() {
+    while (!m_roots.empty()) Destroy(*m_roots.back());
+    m_graveyard.clear();
+    m_components.clear();
+    m_deadComponents = 0;
+    m_pendingStart.clear();
+}
+
+SceneObject* Scene::FindRoot(std::string_view name) const {
+    for (const auto& r : m_roots) {
+        if (r->m_name == name) return r.get();
+    }
+    return nullptr;
+}
+
+namespace {
+
+void CollectTagged(const SceneObject& o, std::string_view tag, std::vector<SceneObject*>& out) {
+    if (!o.ActiveInHierarchy()) return;
+    if (o.HasTag(tag)) out.push_back(const_cast<SceneObject*>(&o));
+    for (size_t i = 0; i < o.ChildCount(); ++i) CollectTagged(*o.Child(i), tag, out);
+}
+
+const SceneObject* FirstTagged(const SceneObject& o, std::string_view tag) {
+    if (!o.ActiveInHierarchy()) return nullptr;
+    if (o.HasTag(tag)) return &o;
+    for (size_t i = 0; i < o.ChildCount(); ++i) {
+        if (const SceneObject* found = FirstTagged(*o.Child(i), tag)) return found;
+    }
+    return nullptr;
+}
+
+void VisitAll(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
+    visit(o);
+    for (size_t i = 0; i < o.ChildCount(); ++i) VisitAll(*o.Child(i), visit);
+}
+
+} // namespace
+
+void Scene::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    out.clear();
+    for (const auto& r : m_roots) CollectTagged(*r, tag, out);
+}
+
+SceneObject* Scene::FindWithTag(std::string_view tag) const {
+    for (const auto& r : m_roots) {
+        if (const SceneObject* found = FirstTagged(*r, tag)) return const_cast<SceneObject*>(found);
+    }
+    return nullptr;
+}
+
+void Scene::ForEachObject(const std::function<void(SceneObject&)>& visit) const {
+    for (const auto& r : m_roots) VisitAll(*r, visit);
+}
+
+bool Scene::RunPendingStarts() {
+    bool ran = false;
+    // Components activated by a start-up start in the same step, before their first frame.
+    while (!m_pendingStart.empty()) {
+        m_startBatch.swap(m_pendingStart);
+        for (const Ref<Component>& ref : m_startBatch) {
+            Component* c = ref.Get();
+            if (!c) continue;
+            c->m_startQueued = false;
+            if (c->m_started || !c->m_activeNotified) continue;
+            c->m_started = true;
+            ran          = true;
+            c->OnStart();
+        }
+        m_startBatch.resize(0);
+    }
+    return ran;
+}
+
+void Scene::Reclaim() {
+    m_graveyard.clear();
+    if (m_deadComponents == 0) return;
+    size_t out = 0;
+    for (Component* c : m_components) {
+        if (!c) continue;
+        m_components[out++] = c;
+        c->m_flatIndex      = static_cast<uint32_t>(out);
+    }
+    m_components.resize(out);
+    m_deadComponents = 0;
+}
+
+} // namespace gym

@@ -1,0 +1,115 @@
+// Scene: owns its root objects and runs the lifecycle of everything in it.
+//
+// Lifecycle, defined once for the whole program:
+//  - an object that enters the scene active in the hierarchy gets, object by object, depth
+//    first, for each component: OnCreate (first time only) then OnActivate. An object that
+//    enters inactive gets OnCreate the first time it becomes active;
+//  - OnStart runs once, before the component's first OnFrame, in the start-up step of the
+//    frame after the component was activated (components activated during that start-up step
+//    itself start in the same step);
+//  - deactivating an object or an ancestor runs OnDeactivate on its active components;
+//  - destroying runs OnDeactivate (where active) then OnDestroy, takes effect at once (refs
+//    read none) and frees the memory at the end of the frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/SceneObject.h"
+
+namespace gym {
+
+class Engine;
+
+class Scene {
+public:
+    explicit Scene(std::string name);
+    ~Scene();
+    Scene(const Scene&)            = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return m_name; }
+
+    // Creates an empty object under `parent` (none: at the root).
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Takes an object tree into the scene under `parent` and runs its lifecycle when the
+    // scene is awake; a sleeping scene (being built) runs it all at Awaken.
+    SceneObject& Adopt(std::unique_ptr<SceneObject> root, SceneObject* parent = nullptr);
+    void         Awaken();
+    bool         IsAwake() const { return m_awake; }
+
+    void Destroy(SceneObject& object);
+    // Destroys every object (their notifications run) and frees them; the scene stays usable.
+    void Clear();
+
+    size_t       RootCount() const { return m_roots.size(); }
+    SceneObject* Root(size_t index) const {
+        return index < m_roots.size() ? m_roots[index].get() : nullptr;
+    }
+    SceneObject* FindRoot(std::string_view name) const;
+
+    // Searches, in scene order (roots in order, each tree depth first).
+    void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
+    SceneObject* FindWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindComponent() const {
+        for (Component* c : m_components) {
+            if (c && c->IsActive()) {
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    void FindAllComponents(std::vector<T*>& out) const {
+        for (Component* c : m_components) {
+            if (c && c->IsActive()) {
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            }
+        }
+    }
+    // Every object in scene order, active or not.
+    void ForEachObject(const std::function<void(SceneObject&)>& visit) const;
+
+    // The frame's dispatch over active, started components. Components added during a
+    // dispatch are not called until they have started.
+    template <class Fn>
+    void ForEachRunning(Fn&& fn) {
+        const size_t count = m_components.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = m_components[i];
+            if (c && c->m_started && c->m_activeNotified) fn(*c);
+        }
+    }
+    // Runs OnStart for every component activated since the last call; true if any ran.
+    bool RunPendingStarts();
+    // Frees destroyed objects and compacts the dispatch list.
+    void Reclaim();
+
+    // Internal to the platform: lifecycle transitions.
+    void OnObjectAdded(SceneObject& root);
+    void OnActiveChanged(SceneObject& object);
+    void OnComponentAdded(Component& component);
+    void OnComponentEnabledChanged(Component& component);
+
+private:
+    friend class SceneObject;
+    void Register(Component& c);
+    void Activate(Component& c);
+    void Deactivate(Component& c);
+    void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const;
+    void RefreshHierarchy(SceneObject& root, std::vector<SceneObject*>& changed);
+
+    std::string                               m_name;
+    bool                                      m_awake = false;
+    std::vector<std::unique_ptr<SceneObject>> m_roots;
+    std::vector<Component*>                   m_components; // creation order; null once destroyed
+    size_t                                    m_deadComponents = 0;
+    std::vector<Ref<Component>>               m_pendingStart;
+    std::vector<Ref<Component>>               m_startBatch;
+    std::vector<std::unique_ptr<SceneObject>> m_graveyard;
+};
+
+} // namespace gym

@@ -1,0 +1,192 @@
+#include "platform/scene/SceneObject.h"
+
+#include <algorithm>
+
+#include "platform/scene/Scene.h"
+
+namespace gym {
+
+namespace {
+uint32_t g_nextObjectId = 1;
+} // namespace
+
+SceneObject::SceneObject(std::string name) : m_id(g_nextObjectId++), m_name(std::move(name)) {}
+
+SceneObject::~SceneObject() {
+    // Children first, then components, so nothing outlives what it hangs on.
+    m_children.clear();
+    m_components.clear();
+}
+
+Scene* Component::GetScene() const { return m_object ? m_object->GetScene() : nullptr; }
+
+void Component::SetEnabled(bool enabled) {
+    if (m_enabled == enabled || m_destroyed) return;
+    m_enabled = enabled;
+    if (m_object && m_object->GetScene()) m_object->GetScene()->OnComponentEnabledChanged(*this);
+}
+
+void SceneObject::SetActive(bool active) {
+    if (m_activeSelf == active || m_destroyed) return;
+    m_activeSelf = active;
+    if (m_scene) m_scene->OnActiveChanged(*this);
+}
+
+Vec3 SceneObject::Position() const {
+    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+}
+
+Quat SceneObject::Rotation() const {
+    return m_parent ? glm::normalize(m_parent->Rotation() * m_localRotation) : m_localRotation;
+}
+
+Vec3 SceneObject::LossyScale() const {
+    return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale;
+}
+
+Mat4 SceneObject::WorldMatrix() const {
+    Mat4 local = glm::translate(Mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
+                 glm::scale(Mat4(1.0f), m_localScale);
+    return m_parent ? m_parent->WorldMatrix() * local : local;
+}
+
+Vec3 SceneObject::TransformPoint(const Vec3& local) const {
+    return Vec3(WorldMatrix() * Vec4(local, 1.0f));
+}
+
+Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
+    return Vec3(glm::inverse(WorldMatrix()) * Vec4(world, 1.0f));
+}
+
+void SceneObject::SetPosition(const Vec3& world) {
+    m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
+}
+
+void SceneObject::SetRotation(const Quat& world) {
+    m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * world)
+                               : glm::normalize(world);
+}
+
+void SceneObject::LookAt(const Vec3& target, const Vec3& up) {
+    const Vec3 direction = target - Position();
+    if (glm::length(direction) > 1e-6f) SetRotation(LookRotation(direction, up));
+}
+
+SceneObject* SceneObject::FindChild(std::string_view name) const {
+    for (const auto& child : m_children) {
+        if (child->m_name == name && !child->m_destroyed) return child.get();
+    }
+    return nullptr;
+}
+
+bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
+    for (const SceneObject* p = m_parent; p; p = p->m_parent) {
+        if (p == &ancestor) return true;
+    }
+    return false;
+}
+
+std::unique_ptr<SceneObject> SceneObject::Detach() {
+    std::vector<std::unique_ptr<SceneObject>>* siblings = nullptr;
+    if (m_parent) {
+        siblings = &m_parent->m_children;
+    } else if (m_scene) {
+        siblings = &m_scene->m_roots;
+    }
+    if (!siblings) return nullptr;
+    auto it = std::find_if(siblings->begin(), siblings->end(),
+                           [this](const auto& p) { return p.get() == this; });
+    if (it == siblings->end()) return nullptr;
+    std::unique_ptr<SceneObject> self = std::move(*it);
+    siblings->erase(it);
+    m_parent = nullptr;
+    return self;
+}
+
+void SceneObject::AttachChild(std::unique_ptr<SceneObject> child, size_t at) {
+    child->m_parent = this;
+    at              = std::min(at, m_children.size());
+    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(at), std::move(child));
+}
+
+bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
+    if (parent == m_parent || m_destroyed) return parent == m_parent;
+    if (parent && (parent == this || parent->IsDescendantOf(*this))) return false;
+    if (parent && parent->m_scene != m_scene) return false;
+    const Vec3 worldPosition = Position();
+    const Quat worldRotation = Rotation();
+    const Vec3 worldScale    = LossyScale();
+
+    std::unique_ptr<SceneObject> self = Detach();
+    if (!self) return false;
+    if (parent) {
+        parent->AttachChild(std::move(self), parent->m_children.size());
+    } else {
+        m_scene->m_roots.push_back(std::move(self));
+    }
+    if (keepWorldPose) {
+        SetPosition(worldPosition);
+        SetRotation(worldRotation);
+        const Vec3 parentScale = parent ? parent->LossyScale() : Vec3(1.0f);
+        m_localScale           = worldScale / glm::max(parentScale, Vec3(1e-6f));
+    }
+    if (m_scene) m_scene->OnActiveChanged(*this);
+    return true;
+}
+
+SceneObject& SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
+    SceneObject& adopted = *child;
+    AttachChild(std::move(child), m_children.size());
+    if (m_scene) m_scene->OnObjectAdded(adopted);
+    return adopted;
+}
+
+size_t SceneObject::SiblingIndex() const {
+    const auto& siblings = m_parent ? m_parent->m_children : m_scene->m_roots;
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == this) return i;
+    }
+    return 0;
+}
+
+void SceneObject::BringToFront() {
+    auto* siblings = m_parent ? &m_parent->m_children : (m_scene ? &m_scene->m_roots : nullptr);
+    if (!siblings) return;
+    auto it = std::find_if(siblings->begin(), siblings->end(),
+                           [this](const auto& p) { return p.get() == this; });
+    if (it != siblings->end()) std::rotate(it, it + 1, siblings->end());
+}
+
+Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
+    component->m_object = this;
+    Component& added    = *component;
+    m_components.push_back(std::move(component));
+    if (m_scene) m_scene->OnComponentAdded(added);
+    return added;
+}
+
+std::string SceneObject::Path() const {
+    std::string segment = m_name;
+    const auto* siblings =
+        m_parent ? &m_parent->m_children : (m_scene ? &m_scene->m_roots : nullptr);
+    if (siblings) {
+        int index = 0, same = 0;
+        for (const auto& s : *siblings) {
+            if (s->m_name != m_name) continue;
+            if (s.get() == this) index = same;
+            ++same;
+        }
+        if (same > 1) {
+            segment.push_back('[');
+            segment.append(std::to_string(index));
+            segment.push_back(']');
+        }
+    }
+    if (!m_parent) return segment;
+    std::string path = m_parent->Path();
+    path.push_back('/');
+    path.append(segment);
+    return path;
+}
+
+} // namespace gym

@@ -1,0 +1,45 @@
+// Template: a stored object tree outside every scene; its components never run.
+// Instantiating one makes an independent deep copy in a scene, and every reference in the
+// copy that pointed inside the template points to the matching object of the copy.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/scene/SceneObject.h"
+
+namespace gym {
+
+class Template {
+public:
+    Template(std::string name, std::unique_ptr<SceneObject> root);
+
+    const std::string& Name() const { return m_name; }
+    SceneObject&       Root() const { return *m_root; }
+
+private:
+    std::string                  m_name;
+    std::unique_ptr<SceneObject> m_root;
+};
+
+// Deep copies of object trees, with references inside the tree re-pointed into the copy.
+class TemplateCopier {
+public:
+    static std::unique_ptr<SceneObject> Copy(const SceneObject& source);
+};
+
+// Every stored template by name, for the whole run.
+class TemplateLibrary {
+public:
+    Template&       Add(std::string name, std::unique_ptr<SceneObject> root);
+    const Template* Find(std::string_view name) const;
+    bool            Has(std::string_view name) const { return Find(name) != nullptr; }
+    void            Clear() { m_templates.clear(); }
+
+private:
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> m_templates;
+};
+
+} // namespace gym

@@ -1,0 +1,206 @@
+#include "platform/sequence/Sequence.h"
+
+#include <array>
+#include <cstdlib>
+#include <new>
+
+#include "platform/engine/Engine.h"
+
+namespace gym {
+
+namespace {
+
+// Size classes of 64 bytes up to 1 KiB; larger frames use the heap directly.
+constexpr size_t kClass    = 64;
+constexpr size_t kClasses  = 16;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+std::array<FreeBlock*, kClasses>& Pools() {
+    static std::array<FreeBlock*, kClasses> pools{};
+    return pools;
+}
+
+size_t ClassOf(size_t size) { return (size + kClass - 1) / kClass - 1; }
+
+SequenceRunner* CurrentRunner() {
+    Engine* e = Engine::Current();
+    return e ? &e->Sequences() : nullptr;
+}
+
+} // namespace
+
+void* Sequence::promise_type::operator new(size_t size) {
+    const size_t c = ClassOf(size);
+    if (c >= kClasses) return ::operator new(size);
+    auto& pool = Pools()[c];
+    if (pool) {
+        FreeBlock* block = pool;
+        pool             = block->next;
+        return block;
+    }
+    return ::operator new((c + 1) * kClass);
+}
+
+void Sequence::promise_type::operator delete(void* memory, size_t size) {
+    const size_t c = ClassOf(size);
+    if (c >= kClasses) {
+        ::operator delete(memory);
+        return;
+    }
+    auto* block = static_cast<FreeBlock*>(memory);
+    block->next = Pools()[c];
+    Pools()[c]  = block;
+}
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const {
+    if (SequenceRunner* r = CurrentRunner()) r->WaitFor(h.promise().slot, seconds);
+}
+
+void WaitFrame::await_suspend(Sequence::Handle h) const {
+    if (SequenceRunner* r = CurrentRunner()) r->WaitForFrame(h.promise().slot);
+}
+
+SequenceRunner::SequenceRunner() : m_slots(1) {}
+
+SequenceRunner::~SequenceRunner() { StopAll(); }
+
+SequenceHandle SequenceRunner::Start(Component& owner, Sequence sequence) {
+    Sequence::Handle coroutine = sequence.Release();
+    if (!coroutine) return {};
+    if (owner.IsDestroyed()) {
+        coroutine.destroy();
+        return {};
+    }
+    uint32_t index;
+    if (m_freeHead != 0) {
+        index      = m_freeHead;
+        m_freeHead = m_slots[index].nextFree;
+    } else {
+        index = static_cast<uint32_t>(m_slots.size());
+        m_slots.emplace_back();
+    }
+    Slot& slot      = m_slots[index];
+    slot.coroutine  = coroutine;
+    slot.owner      = owner.Handle();
+    slot.inUse      = true;
+    slot.stop       = false;
+    slot.wakeTime   = 0.0;
+    slot.beganFrame = 0;
+    coroutine.promise().slot = index;
+    ++m_running;
+    const SequenceHandle handle{index, slot.generation};
+    if (Engine* e = Engine::Current()) {
+        m_now   = e->Clock().now;
+        m_frame = e->Clock().frame;
+    }
+    RunSlot(index);
+    return handle;
+}
+
+void SequenceRunner::RunSlot(uint32_t index) {
+    m_slots[index].running = true;
+    m_slots[index].coroutine.resume();
+    // The body may have started other sequences: the slot array may have moved.
+    Slot& slot   = m_slots[index];
+    slot.running = false;
+    if (slot.stop || slot.coroutine.done()) Free(index);
+}
+
+void SequenceRunner::Free(uint32_t index) {
+    Slot& slot = m_slots[index];
+    if (!slot.inUse) return;
+    Sequence::Handle coroutine = slot.coroutine;
+    slot.coroutine             = {};
+    slot.inUse                 = false;
+    slot.stop                  = false;
+    ++slot.generation;
+    if (slot.generation == 0) slot.generation = 1;
+    slot.nextFree = m_freeHead;
+    m_freeHead    = index;
+    --m_running;
+    // Destroying the frame runs destructors of its locals, which may touch the runner.
+    if (coroutine) coroutine.destroy();
+}
+
+void SequenceRunner::Stop(SequenceHandle handle) {
+    if (!IsRunning(handle)) return;
+    Slot& slot = m_slots[handle.slot];
+    if (slot.running) {
+        slot.stop = true; // freed when the body next suspends
+    } else {
+        Free(handle.slot);
+    }
+}
+
+void SequenceRunner::StopAllOf(const Component& owner) {
+    const HandleId id = owner.Handle();
+    for (uint32_t i = 1; i < m_slots.size(); ++i) {
+        Slot& slot = m_slots[i];
+        if (!slot.inUse || !(slot.owner == id)) continue;
+        if (slot.running) {
+            slot.stop = true;
+        } else {
+            Free(i);
+        }
+    }
+}
+
+void SequenceRunner::StopAll() {
+    for (uint32_t i = 1; i < m_slots.size(); ++i) {
+        if (!m_slots[i].inUse) continue;
+        if (m_slots[i].running) {
+            m_slots[i].stop = true;
+        } else {
+            Free(i);
+        }
+    }
+}
+
+bool SequenceRunner::IsRunning(SequenceHandle handle) const {
+    return handle.slot != 0 && handle.slot < m_slots.size() && m_slots[handle.slot].inUse &&
+           m_slots[handle.slot].generation == handle.generation && !m_slots[handle.slot].stop;
+}
+
+void SequenceRunner::WaitFor(uint32_t slot, double seconds) {
+    m_slots[slot].wakeTime   = m_now + seconds;
+    m_slots[slot].beganFrame = m_frame;
+}
+
+void SequenceRunner::WaitForFrame(uint32_t slot) {
+    m_slots[slot].wakeTime   = m_now;
+    m_slots[slot].beganFrame = m_frame;
+}
+
+void SequenceRunner::Resume(double now, uint64_t frame) {
+    m_now   = now;
+    m_frame = frame;
+    // Time is summed frame by frame; allow for the rounding of that sum.
+    constexpr double kSlack = 1e-9;
+    const size_t     count  = m_slots.size();
+    for (uint32_t i = 1; i < count; ++i) {
+        Slot& slot = m_slots[i];
+        if (!slot.inUse || slot.running || slot.stop) continue;
+        if (slot.beganFrame >= frame || now + kSlack < slot.wakeTime) continue;
+        RunSlot(i);
+    }
+}
+
+SequenceHandle StartSequence(Component& owner, Sequence sequence) {
+    SequenceRunner* r = CurrentRunner();
+    return r ? r->Start(owner, std::move(sequence)) : SequenceHandle{};
+}
+
+void StopSequence(SequenceHandle& handle) {
+    if (SequenceRunner* r = CurrentRunner()) r->Stop(handle);
+    handle = {};
+}
+
+bool IsSequenceRunning(SequenceHandle handle) {
+    SequenceRunner* r = CurrentRunner();
+    return r && r->IsRunning(handle);
+}
+
+} // namespace gym

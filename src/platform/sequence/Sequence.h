@@ -1,0 +1,135 @@
+// Sequence: a routine that runs across frames, written as a C++20 coroutine.
+//
+//   Sequence Customer::Drink() {
+//       co_await Wait(0.5f);          // resumes on the first frame at least 0.5 s later
+//       for (...) { ...; co_await Wait(0.2f); }
+//       co_await NextFrame();
+//   }
+//   m_drink = StartSequence(*this, Drink());
+//
+// StartSequence runs the body at once up to its first suspension. A wait of any length
+// resumes on a later frame, never the frame it began in. A sequence ends when it returns,
+// when it is stopped (also from inside itself: it does not resume again), or when the
+// component that owns it is destroyed.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+#include "platform/scene/Handle.h"
+
+namespace gym {
+
+class Component;
+
+class Sequence {
+public:
+    struct promise_type {
+        uint32_t slot = 0; // the runner's slot, set when started
+
+        Sequence            get_return_object() { return Sequence(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void                return_void() {}
+        void                unhandled_exception() { std::terminate(); }
+
+        // Coroutine frames come from a recycling pool: starting a sequence in steady state
+        // does not reach the general heap.
+        static void* operator new(size_t size);
+        static void  operator delete(void* memory, size_t size);
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Sequence(Sequence&& other) noexcept : m_handle(other.m_handle) { other.m_handle = {}; }
+    Sequence& operator=(Sequence&&) = delete;
+    ~Sequence() {
+        if (m_handle) m_handle.destroy();
+    }
+
+    Handle Release() {
+        Handle h = m_handle;
+        m_handle = {};
+        return h;
+    }
+
+private:
+    explicit Sequence(Handle h) : m_handle(h) {}
+    Handle m_handle;
+};
+
+// Names a started sequence; reads as not running once it has ended.
+struct SequenceHandle {
+    uint32_t slot       = 0;
+    uint32_t generation = 0;
+
+    explicit operator bool() const { return slot != 0; }
+};
+
+struct WaitSeconds {
+    double seconds;
+    bool   await_ready() const noexcept { return false; }
+    void   await_suspend(Sequence::Handle h) const;
+    void   await_resume() const noexcept {}
+};
+
+struct WaitFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+inline WaitSeconds Wait(double seconds) { return WaitSeconds{seconds}; }
+inline WaitFrame   NextFrame() { return {}; }
+
+class SequenceRunner {
+public:
+    SequenceRunner();
+    ~SequenceRunner();
+    SequenceRunner(const SequenceRunner&)            = delete;
+    SequenceRunner& operator=(const SequenceRunner&) = delete;
+
+    SequenceHandle Start(Component& owner, Sequence sequence);
+    void           Stop(SequenceHandle handle);
+    void           StopAllOf(const Component& owner);
+    void           StopAll();
+    bool           IsRunning(SequenceHandle handle) const;
+    size_t         RunningCount() const { return m_running; }
+
+    // Frame step: resumes every sequence whose wait is due at `now` in `frame`.
+    void Resume(double now, uint64_t frame);
+
+    // Called by the awaiters of the sequence being resumed.
+    void WaitFor(uint32_t slot, double seconds);
+    void WaitForFrame(uint32_t slot);
+
+private:
+    struct Slot {
+        Sequence::Handle coroutine;
+        HandleId         owner;
+        double           wakeTime   = 0.0;
+        uint64_t         beganFrame = 0;
+        uint32_t         generation = 1;
+        uint32_t         nextFree   = 0;
+        bool             inUse      = false;
+        bool             running    = false; // inside a resume right now
+        bool             stop       = false;
+    };
+
+    void RunSlot(uint32_t index);
+    void Free(uint32_t index);
+
+    std::vector<Slot> m_slots;
+    uint32_t          m_freeHead = 0;
+    size_t            m_running  = 0;
+    double            m_now      = 0.0;
+    uint64_t          m_frame    = 0;
+};
+
+// What game code calls: runs under `owner` on the current engine.
+SequenceHandle StartSequence(Component& owner, Sequence sequence);
+void           StopSequence(SequenceHandle& handle);
+bool           IsSequenceRunning(SequenceHandle handle);
+
+} // namespace gym

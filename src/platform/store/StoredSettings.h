@@ -1,0 +1,26 @@
+// StoredSettings: the game's one door to persistent progress. Static calls on whichever
+// SettingsStore main has installed; the store reports its own problems to the log, so game
+// code checks nothing: a missing key reads as the caller's default.
+#pragma once
+
+#include "platform/store/SettingsStore.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace gym {
+
+class StoredSettings {
+public:
+    // Installs the current store (not owned; null uninstalls it). The caller keeps it alive
+    // until it is replaced or uninstalled.
+    static void           Use(SettingsStore* store);
+    static SettingsStore* Current();
+
+    static int32_t Get(std::string_view key, int32_t defaultValue);
+    static bool    Has(std::string_view key);
+    static void    Set(std::string_view key, int32_t value);
+    static bool    Save();
+};
+
+} // namespace gym

@@ -1,0 +1,133 @@
+// Tween: a timed interpolation owned by a scene object: a value, the position, the height,
+// the rotation or the scale. Tweens advance once per frame after the sequences.
+//
+//   Tweens::Move(coin, target, 0.5f).SetEase(Ease::OutQuad).OnComplete([&] { ... });
+//   Tweens::Value(bar, 0.0f, 1.0f, 5.0f, [&](float v) { image->fillAmount = v; });
+//   Tweens::KillAll(coin); // no completion runs
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/scene/Handle.h"
+
+namespace gym {
+
+class SceneObject;
+
+enum class Ease {
+    Linear,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    OutBack,
+    OutBounce,
+};
+
+float ApplyEase(Ease ease, float t);
+
+enum class LoopMode {
+    Restart,  ///< each loop plays from the start value again
+    PingPong, ///< every other loop plays backwards
+};
+
+enum class TweenKind { Value, Position, LocalPosition, Height, Rotation, Scale };
+
+class TweenRunner;
+
+// Names a tween for its setters; all of them are ignored once the tween has ended.
+class TweenHandle {
+public:
+    TweenHandle() = default;
+    TweenHandle(TweenRunner* runner, uint32_t slot, uint32_t generation)
+        : m_runner(runner), m_slot(slot), m_generation(generation) {}
+
+    TweenHandle& SetDelay(float seconds);
+    TweenHandle& SetEase(Ease ease);
+    // `loops` plays in all, or -1 for no end.
+    TweenHandle& SetLoops(int loops, LoopMode mode = LoopMode::Restart);
+    TweenHandle& OnUpdate(std::function<void(float)> action);
+    TweenHandle& OnComplete(std::function<void()> action);
+    void         Kill();
+    bool         IsActive() const;
+
+private:
+    friend class TweenRunner;
+    struct TweenEntry* Get() const;
+    TweenRunner*  m_runner     = nullptr;
+    uint32_t      m_slot       = 0;
+    uint32_t      m_generation = 0;
+};
+
+struct TweenEntry {
+    TweenKind                  kind   = TweenKind::Value;
+    HandleId                   target;
+    Vec3                       from{0.0f};
+    Vec3                       to{0.0f};
+    Quat                       fromRotation = IdentityRotation();
+    Quat                       toRotation   = IdentityRotation();
+    bool                       fromSet      = false; // value tweens know their start
+    float                      duration     = 0.0f;
+    float                      delay        = 0.0f;
+    double                     elapsed      = 0.0;
+    Ease                       ease         = Ease::Linear;
+    int                        loops        = 1;
+    int                        loopsDone    = 0;
+    LoopMode                   loopMode     = LoopMode::Restart;
+    std::function<void(float)> onUpdate;
+    std::function<void()>      onComplete;
+    uint32_t                   generation = 1;
+    uint32_t                   nextFree   = 0;
+    uint64_t                   bornFrame  = 0;
+    bool                       inUse      = false;
+    bool                       started    = false;
+};
+
+class TweenRunner {
+public:
+    TweenRunner();
+
+    TweenHandle Add(TweenKind kind, SceneObject& target, const Vec3& from, const Vec3& to,
+                    bool fromSet, float duration);
+    TweenHandle AddRotation(SceneObject& target, const Quat& to, float duration);
+
+    void   KillAll(const SceneObject& target);
+    void   Clear();
+    size_t ActiveCount() const { return m_active; }
+
+    // Frame step: advances every tween by `delta` seconds.
+    void Advance(float delta, uint64_t frame);
+
+private:
+    friend class TweenHandle;
+    void Start(TweenEntry& e, SceneObject& target);
+    void Apply(TweenEntry& e, SceneObject& target, float t);
+    void Free(uint32_t index);
+
+    std::vector<TweenEntry> m_entries;
+    uint32_t           m_freeHead = 0;
+    size_t             m_active   = 0;
+    uint64_t           m_frame    = 0;
+};
+
+// What game code calls, on the current engine.
+struct Tweens {
+    static TweenHandle Value(SceneObject& owner, float from, float to, float duration,
+                             std::function<void(float)> onUpdate);
+    static TweenHandle Move(SceneObject& target, const Vec3& to, float duration);
+    static TweenHandle MoveLocal(SceneObject& target, const Vec3& to, float duration);
+    static TweenHandle MoveHeight(SceneObject& target, float y, float duration);
+    static TweenHandle Rotate(SceneObject& target, const Vec3& eulerDegrees, float duration);
+    static TweenHandle Scale(SceneObject& target, const Vec3& to, float duration);
+    static void        KillAll(const SceneObject& target);
+};
+
+} // namespace gym

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "../TestComponents.h"
+
+namespace gym {
+namespace {
+
+using test::Recorder;
+using Journal = std::vector<std::string>;
+
+class SceneLifecycle : public ::testing::Test, public test::EngineFixture {};
+
+TEST_F(SceneLifecycle, ActiveObjectsCreateActivateThenStartAtTheNextFrameStep) {
+    Journal& j = journal;
+    SceneObject& parent = scene.CreateObject("parent");
+    AddRecorder(parent, j, "p");
+    SceneObject& child = scene.CreateObject("child", &parent);
+    AddRecorder(child, j, "c");
+    EXPECT_EQ(j, (Journal{"p:create", "p:activate", "c:create", "c:activate"}));
+
+    j.clear();
+    engine.Step();
+    EXPECT_EQ(j, (Journal{"p:start", "c:start", "p:frame", "c:frame"}));
+}
+
+TEST_F(SceneLifecycle, InactiveObjectIsCreatedTheFirstTimeItBecomesActive) {
+    Journal& j = journal;
+    SceneObject& object = scene.CreateObject("sleeper");
+    object.SetActive(false);
+    AddRecorder(object, j, "s");
+    engine.Advance(2);
+    EXPECT_TRUE(j.empty());
+
+    object.SetActive(true);
+    EXPECT_EQ(j, (Journal{"s:create", "s:activate"}));
+    object.SetActive(false);
+    object.SetActive(true);
+    engine.Step();
+    EXPECT_EQ(j, (Journal{"s:create", "s:activate", "s:deactivate", "s:activate", "s:start",
+                          "s:frame"}));
+}
+
+TEST_F(SceneLifecycle, DeactivatingAnAncestorDeactivatesTheSubtree) {
+    Journal& j = journal;
+    SceneObject& root  = scene.CreateObject("root");
+    SceneObject& child = scene.CreateObject("child", &root);
+    AddRecorder(child, j, "c");
+    engine.Step();
+    j.clear();
+
+    root.SetActive(false);
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    EXPECT_TRUE(child.ActiveSelf());
+    engine.Step();
+    EXPECT_EQ(j, (Journal{"c:deactivate"}));
+}
+
+// Made during a frame: a spawner sets fields on a fresh instance before its start-up runs.
+class Spawner : public ComponentOf<Spawner> {
+public:
+    static constexpr std::string_view kTypeName = "Spawner";
+    Journal*                          journal   = nullptr;
+    bool                              spawned   = false;
+
+    void OnFrame() override {
+        if (spawned) return;
+        spawned            = true;
+        SceneObject& fresh = GetScene()->CreateObject("fresh");
+        auto&        r     = fresh.Add<Recorder>();
+        r.journal          = journal;
+        r.label            = "f";
+        journal->push_back("spawner:set fields");
+    }
+};
+
+TEST_F(SceneLifecycle, InstanceMadeDuringAFrameStartsAtTheNextFrame) {
+    Journal& j = journal;
+    auto&   spawner = scene.CreateObject("spawner").Add<Spawner>();
+    spawner.journal = &j;
+    engine.Step();
+    // OnCreate and OnActivate ran with the fields unset; start-up waits for the next frame.
+    EXPECT_EQ(j, (Journal{"spawner:set fields"}));
+    engine.Step();
+    EXPECT_EQ(j, (Journal{"spawner:set fields", "f:start", "f:frame"}));
+}
+
+TEST_F(SceneLifecycle, DestroyDeactivatesThenDestroysAndRefsReadNone) {
+    Journal& j = journal;
+    SceneObject&     object = scene.CreateObject("doomed");
+    Recorder&        r      = AddRecorder(object, j, "d");
+    Ref<SceneObject> objectRef(object);
+    Ref<Recorder>    componentRef(r);
+    engine.Step();
+    j.clear();
+
+    Destroy(object);
+    EXPECT_EQ(j, (Journal{"d:deactivate", "d:destroy"}));
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(componentRef);
+    engine.Step();
+    EXPECT_EQ(j.size(), 2u) << "no notifications after destroy";
+}
+
+TEST_F(SceneLifecycle, DelayedDestroyHappensOnTheFirstFrameAtItsTime) {
+    SceneObject&     object = scene.CreateObject("effect");
+    Ref<SceneObject> ref(object);
+    Destroy(object, 0.25f);
+    engine.Advance(14); // 0.2333 s
+    EXPECT_TRUE(ref);
+    engine.Advance(1); // 0.25 s
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(SceneLifecycle, QuitNotifiesActiveComponentsOnce) {
+    Journal& j = journal;
+    AddRecorder(scene.CreateObject("a"), j, "a");
+    engine.Step();
+    j.clear();
+    engine.Quit();
+    engine.Quit();
+    EXPECT_EQ(j, (Journal{"a:quit"}));
+    EXPECT_TRUE(engine.QuitRequested());
+}
+
+TEST_F(SceneLifecycle, SearchesReturnActiveObjectsInSceneOrder) {
+    SceneObject& a      = scene.CreateObject("a");
+    SceneObject& inner  = scene.CreateObject("inner", &a);
+    SceneObject& b      = scene.CreateObject("b");
+    SceneObject& hidden = scene.CreateObject("hidden");
+    for (SceneObject* o : {&a, &inner, &b, &hidden}) o->SetTag("ZONE");
+    hidden.SetActive(false);
+
+    std::vector<SceneObject*> found;
+    FindAllWithTag("ZONE", found);
+    EXPECT_EQ(found, (std::vector<SceneObject*>{&a, &inner, &b}));
+
+    auto& r1 = inner.Add<Recorder>();
+    auto& r2 = b.Add<Recorder>();
+    hidden.Add<Recorder>();
+    EXPECT_EQ(FindComponent<Recorder>(), &r1);
+    std::vector<Recorder*> all;
+    FindAllComponents(all);
+    EXPECT_EQ(all, (std::vector<Recorder*>{&r1, &r2}));
+}
+
+TEST_F(SceneLifecycle, WorldTransformFollowsTheParent) {
+    SceneObject& parent = scene.CreateObject("parent");
+    parent.SetLocalPosition({10, 0, 0});
+    parent.SetLocalRotation(FromEulerDegrees({0, 90, 0}));
+    SceneObject& child = scene.CreateObject("child", &parent);
+    child.SetLocalPosition({0, 0, 1});
+    const Vec3 world = child.Position();
+    EXPECT_NEAR(world.x, 11.0f, 1e-5f);
+    EXPECT_NEAR(world.z, 0.0f, 1e-5f);
+
+    child.SetParent(nullptr, true);
+    EXPECT_NEAR(child.Position().x, 11.0f, 1e-5f);
+    EXPECT_NEAR(ToEulerDegrees(child.Rotation()).y, 90.0f, 1e-3f);
+    EXPECT_FALSE(parent.SetParent(&parent));
+}
+
+TEST_F(SceneLifecycle, ReplacingTheSceneDestroysEverythingInIt) {
+    Journal& j = journal;
+    SceneObject& object = scene.CreateObject("old");
+    AddRecorder(object, j, "o");
+    Ref<SceneObject> ref(object);
+    engine.SetSceneSource([](std::string_view name, std::string&) {
+        auto next = std::make_unique<Scene>(std::string(name));
+        next->CreateObject("new");
+        return next;
+    });
+    engine.LoadScene("Next");
+    engine.LoadScene("Next"); // two requests in one frame load once
+    EXPECT_TRUE(ref) << "the load waits for the frame";
+    engine.Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(engine.CurrentScene()->Name(), "Next");
+    EXPECT_EQ(j, (Journal{"o:create", "o:activate", "o:deactivate", "o:destroy"}));
+}
+
+TEST_F(SceneLifecycle, AsynchronousLoadReportsProgressAndDone) {
+    engine.SetSceneSource([](std::string_view name, std::string&) {
+        return std::make_unique<Scene>(std::string(name));
+    });
+    auto load = engine.LoadSceneAsync("Far");
+    EXPECT_FALSE(load->done);
+    EXPECT_EQ(load->progress, 0.0f);
+    engine.Step();
+    EXPECT_FALSE(load->done);
+    EXPECT_GT(load->progress, 0.0f);
+    engine.Step();
+    EXPECT_TRUE(load->done);
+    EXPECT_EQ(load->progress, 1.0f);
+    EXPECT_EQ(engine.CurrentScene()->Name(), "Far");
+}
+
+TEST_F(SceneLifecycle, UnknownSceneKeepsTheCurrentOneAndSaysWhy) {
+    engine.SetSceneSource([](std::string_view, std::string& error) {
+        error = "not here";
+        return std::unique_ptr<Scene>();
+    });
+    Log::SetStderr(false);
+    LogCapture log;
+    engine.LoadScene("Missing");
+    engine.Step();
+    EXPECT_EQ(engine.CurrentScene(), &scene);
+    EXPECT_TRUE(log.Contains("not here"));
+    Log::SetStderr(true);
+}
+
+} // namespace
+} // namespace gym

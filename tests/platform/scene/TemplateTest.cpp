@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "../TestComponents.h"
+
+namespace gym {
+namespace {
+
+using test::Recorder;
+
+class Templates : public ::testing::Test, public test::EngineFixture {
+protected:
+    // A customer-like tree: a root whose component references its own label child.
+    const Template& MakeTemplate() {
+        auto  root  = std::make_unique<SceneObject>("customer");
+        auto& label = root->AdoptChild(std::make_unique<SceneObject>("label"));
+        root->SetTag("CUSTOMER");
+        auto& r  = root->Add<Recorder>();
+        r.target = Ref<SceneObject>(label);
+        r.count  = 3;
+        auto& outside = root->Add<Recorder>();
+        outside.target = Ref<SceneObject>(exit);
+        return engine.Templates().Add("customer", std::move(root));
+    }
+    SceneObject& exit = scene.CreateObject("exit");
+};
+
+TEST_F(Templates, CopiesAreIndependentAndInnerReferencesPointIntoTheCopy) {
+    const Template& t = MakeTemplate();
+    SceneObject&    a = Instantiate(t, {1, 0, 0}, IdentityRotation());
+    SceneObject&    b = Instantiate(t, {2, 0, 0}, IdentityRotation());
+
+    auto* ra = a.Get<Recorder>();
+    auto* rb = b.Get<Recorder>();
+    ASSERT_TRUE(ra && rb);
+    EXPECT_EQ(ra->target.Get(), a.FindChild("label"));
+    EXPECT_EQ(rb->target.Get(), b.FindChild("label"));
+    EXPECT_EQ(ra->count, 3);
+    EXPECT_EQ(a.Tag(), "CUSTOMER");
+    EXPECT_EQ(a.Position(), Vec3(1, 0, 0));
+
+    ra->count = 7;
+    EXPECT_EQ(rb->count, 3);
+    EXPECT_EQ(t.Root().Get<Recorder>()->count, 3) << "the template itself is untouched";
+
+    std::vector<Recorder*> both;
+    a.GetAll(both);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[1]->target.Get(), &exit) << "outside references stay";
+}
+
+TEST_F(Templates, TemplateComponentsNeverRunButCopiesDo) {
+    std::vector<std::string>& j = journal;
+    auto  root = std::make_unique<SceneObject>("fx");
+    auto& r    = root->Add<Recorder>();
+    r.journal  = &j;
+    r.label    = "fx";
+    const Template& t = engine.Templates().Add("fx", std::move(root));
+    engine.Advance(2);
+    EXPECT_TRUE(j.empty());
+    Instantiate(t, {}, IdentityRotation());
+    EXPECT_EQ(j, (std::vector<std::string>{"fx:create", "fx:activate"}));
+}
+
+TEST_F(Templates, InstanceUnderAParentKeepsTheWorldPose) {
+    SceneObject& parent = scene.CreateObject("stack");
+    parent.SetLocalPosition({0, 1, 0});
+    const Template& t = MakeTemplate();
+    SceneObject&    c = Instantiate(t, {0, 3, 0}, IdentityRotation(), &parent);
+    EXPECT_EQ(c.Parent(), &parent);
+    EXPECT_NEAR(c.Position().y, 3.0f, 1e-6f);
+    EXPECT_NEAR(c.LocalPosition().y, 2.0f, 1e-6f);
+}
+
+TEST_F(Templates, PathsNameSiblingsThatShareAName) {
+    SceneObject& a  = scene.CreateObject("slot");
+    SceneObject& b  = scene.CreateObject("slot");
+    SceneObject& in = scene.CreateObject("pile", &b);
+    EXPECT_EQ(a.Path(), "slot[0]");
+    EXPECT_EQ(in.Path(), "slot[1]/pile");
+}
+
+} // namespace
+} // namespace gym
