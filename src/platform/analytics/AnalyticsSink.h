@@ -9,7 +9,7 @@ public:
     virtual ~AnalyticsSink() = default;
 
     virtual void GameStarted()             = 0;
-    virtual void GameFinished(float score)   = 0;
+    virtual void GameFinished(float score) = 0;
 };
 
 } // namespace gym

@@ -103,6 +103,20 @@ public:
 
     void AddSystem(EngineSystem& system);
     void RemoveSystem(EngineSystem& system);
+    // The installed system of type T, or none.
+    template <class T>
+    T* FindSystem() const {
+        for (EngineSystem* s : m_systems) {
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        }
+        return nullptr;
+    }
+    // The system of type T of the current engine, or none.
+    template <class T>
+    static T* CurrentSystem() {
+        Engine* e = Current();
+        return e ? e->FindSystem<T>() : nullptr;
+    }
 
     // Frames. Headless, every frame has the fixed frame length.
     void Step();
