@@ -67,9 +67,14 @@ Scene& Engine::NewScene(std::string name) {
     return *m_scene;
 }
 
-void Engine::LoadScene(std::string_view name) { m_pendingLoad = std::string(name); }
+void Engine::LoadScene(std::string_view name) {
+    m_pendingLoad  = std::string(name);
+    // A scene waking up outside a frame (loaded between frames) has its first frame ahead.
+    m_pendingFrame = m_inFrame || !m_waking ? m_clock.frame : m_clock.frame + 1;
+}
 
 std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(std::string_view name) {
+    if (m_pendingLoad == name) m_pendingLoad.clear();
     auto load  = std::make_shared<SceneLoad>();
     load->name = std::string(name);
     m_asyncLoads.push_back(load);
@@ -107,12 +112,14 @@ bool Engine::Replace(std::unique_ptr<Scene> next) {
     m_tweens->Clear();
     m_scene = std::move(next);
     for (EngineSystem* s : m_systems) s->OnSceneActivated(*m_scene);
+    m_waking = true;
     m_scene->Awaken();
+    m_waking = false;
     return true;
 }
 
 void Engine::ApplyPendingLoad() {
-    if (m_pendingLoad.empty()) return;
+    if (m_pendingLoad.empty() || m_pendingFrame >= m_clock.frame) return;
     const std::string name = std::move(m_pendingLoad);
     m_pendingLoad.clear();
     if (std::unique_ptr<Scene> next = Build(name)) Replace(std::move(next));

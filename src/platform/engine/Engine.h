@@ -88,7 +88,10 @@ public:
     void   SetSceneSource(SceneSource source) { m_source = std::move(source); }
     Scene* CurrentScene() const { return m_scene.get(); }
     // Replaces the current scene at the end of the frame; two requests in one frame load once.
+    // A request made while a scene wakes up counts as made in that scene's first frame.
     void LoadScene(std::string_view name);
+    // Loads over the next frames; an immediate request for the same scene still pending is
+    // folded into it, so the scene loads once and its progress can be shown.
     std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
     // Replaces the current scene now; only outside a frame. False (and an error line) when the
     // scene cannot be built: the current scene stays.
@@ -151,6 +154,7 @@ private:
     SceneSource                             m_source;
     std::unique_ptr<Scene>                  m_scene;
     std::string                             m_pendingLoad;
+    uint64_t                                m_pendingFrame = 0; // frame the request belongs to
     std::vector<std::shared_ptr<SceneLoad>> m_asyncLoads;
     std::string                             m_lastLoadError;
     TemplateLibrary                         m_templates;
@@ -159,6 +163,7 @@ private:
     std::vector<EngineSystem*>              m_systems;
     std::vector<DelayedDestroy>             m_delayed;
     bool                                    m_inFrame = false;
+    bool                                    m_waking  = false; // a new scene's lifecycle runs
     bool                                    m_quit    = false;
     Engine*                                 m_previous = nullptr;
 };

@@ -37,6 +37,11 @@ public:
     const Template* Find(std::string_view name) const;
     bool            Has(std::string_view name) const { return Find(name) != nullptr; }
     void            Clear() { m_templates.clear(); }
+    // Moves every template of `other` here (their addresses stay the same).
+    void TakeAll(TemplateLibrary& other) {
+        for (auto& [name, t] : other.m_templates) m_templates[name] = std::move(t);
+        other.m_templates.clear();
+    }
 
 private:
     std::map<std::string, std::unique_ptr<Template>, std::less<>> m_templates;

@@ -1,0 +1,654 @@
+#include "platform/assets/SceneFiles.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/assets/FieldCodec.h"
+#include "platform/scene/ObjectPath.h"
+
+namespace gym {
+
+using nlohmann::json;
+
+namespace {
+
+// A failure while building: the object path and field it concerns, and what is wrong.
+struct BuildError {
+    std::string object;
+    std::string field;
+    std::string problem;
+};
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string Format(std::string_view file, const BuildError& e) {
+    std::string text = std::string(file) + ": ";
+    if (!e.object.empty()) text += "object " + Quote(e.object) + ", ";
+    if (!e.field.empty()) text += "field " + Quote(e.field) + ": ";
+    return text + e.problem;
+}
+
+bool ReadFile(const std::filesystem::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return static_cast<bool>(in) || in.eof();
+}
+
+bool Parse(std::string_view text, json& out, std::string& problem) {
+    out = json::parse(text, nullptr, false);
+    if (out.is_discarded()) {
+        // Parse again with exceptions on, only to learn where it broke.
+        try {
+            const json strict = json::parse(text);
+            (void)strict;
+        } catch (const json::parse_error& e) {
+            problem = std::string("not valid JSON: ") + e.what();
+            return false;
+        }
+        problem = "not valid JSON";
+        return false;
+    }
+    return true;
+}
+
+bool IsComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
+
+// Reference fields wait until the whole file is built, then resolve against its root.
+class DeferredBinder final : public ReferenceBinder {
+public:
+    struct Pending {
+        Component*  component;
+        std::string fieldName;
+        size_t      index;
+        std::string path;
+        std::string object;
+        std::string field;
+    };
+
+    DeferredBinder(const TemplateLibrary& templates, const std::set<std::string, std::less<>>& known)
+        : m_templates(templates), m_knownTemplates(known) {}
+
+    Component*  component = nullptr; // whose field is being read
+    std::string fieldName;
+    std::string object; // where the field being read sits, for messages
+    std::string field;
+    std::vector<Pending> pending;
+    struct PendingTemplate {
+        TemplateRef* ref;
+        std::string  name;
+    };
+    std::vector<PendingTemplate> pendingTemplates;
+
+    bool BindObject(const FieldInfo&, size_t index, std::string_view path, std::string&) override {
+        pending.push_back({component, fieldName, index, std::string(path), object, field});
+        return true;
+    }
+
+    bool BindTemplate(TemplateRef& ref, std::string_view name, std::string& error) override {
+        if (const Template* t = m_templates.Find(name)) {
+            ref.target = t;
+            return true;
+        }
+        if (m_knownTemplates.contains(name)) {
+            pendingTemplates.push_back({&ref, std::string(name)});
+            return true;
+        }
+        error = "no template named " + Quote(name);
+        return false;
+    }
+
+private:
+    const TemplateLibrary&                   m_templates;
+    const std::set<std::string, std::less<>>& m_knownTemplates;
+};
+
+// Builds object trees from one file's JSON.
+class TreeBuilder {
+public:
+    using InstanceSource = std::function<const Template*(std::string_view name, BuildError& error)>;
+
+    TreeBuilder(DeferredBinder& binder, InstanceSource instances)
+        : m_binder(binder), m_instances(std::move(instances)) {}
+
+    std::unique_ptr<SceneObject> Build(const json& node, const std::string& path, BuildError& error) {
+        if (!node.is_object()) return Fail(error, path, "", "an object must be a JSON object");
+        static const std::set<std::string, std::less<>> kKeys = {
+            "name", "tag", "active", "position", "rotation", "scale",
+            "components", "children", "template", "overrides"};
+        for (const auto& [key, value] : node.items()) {
+            if (!kKeys.contains(key) && !IsComment(key)) {
+                return Fail(error, path, key, "unknown key (an object has name, tag, active, position, rotation, scale, components, children, template, overrides)");
+            }
+        }
+        std::unique_ptr<SceneObject> object;
+        if (node.contains("template")) {
+            const json& t = node["template"];
+            if (!t.is_string()) return Fail(error, path, "template", "expected a template name");
+            const Template* source = m_instances(t.get<std::string>(), error);
+            if (!source) {
+                error.object = path;
+                error.field  = "template";
+                return nullptr;
+            }
+            object = TemplateCopier::Copy(source->Root());
+        } else {
+            object = std::make_unique<SceneObject>();
+            if (!node.contains("name")) return Fail(error, path, "name", "an object needs a name");
+        }
+        if (!ApplyHeader(node, *object, path, error)) return nullptr;
+
+        if (node.contains("components")) {
+            const json& list = node["components"];
+            if (!list.is_array()) return Fail(error, path, "components", "expected an array");
+            for (const json& c : list) {
+                if (!AddComponent(c, *object, path, error)) return nullptr;
+            }
+        }
+        if (node.contains("children")) {
+            const json& list = node["children"];
+            if (!list.is_array()) return Fail(error, path, "children", "expected an array");
+            std::map<std::string, int> seen;
+            for (size_t i = 0; i < object->ChildCount(); ++i) ++seen[object->Child(i)->Name()];
+            for (const json& c : list) {
+                std::string name = c.is_object() && c.contains("name") && c["name"].is_string()
+                                       ? c["name"].get<std::string>()
+                                       : std::string("?");
+                std::string childPath = ChildPath(path, name, seen[name]++);
+                std::unique_ptr<SceneObject> child = Build(c, childPath, error);
+                if (!child) return nullptr;
+                object->AdoptChild(std::move(child));
+            }
+        }
+        if (node.contains("overrides") && !ApplyOverrides(node["overrides"], *object, path, error)) {
+            return nullptr;
+        }
+        return object;
+    }
+
+    static std::string ChildPath(const std::string& parent, const std::string& name, int index) {
+        std::string segment = index > 0 ? name + "[" + std::to_string(index) + "]" : name;
+        return parent.empty() ? segment : parent + "/" + segment;
+    }
+
+private:
+    static std::unique_ptr<SceneObject> Fail(BuildError& error, const std::string& object,
+                                             std::string_view field, std::string problem) {
+        error = {object, std::string(field), std::move(problem)};
+        return nullptr;
+    }
+
+    static bool ReadVec3(const json& v, Vec3& out) {
+        if (v.is_number()) {
+            out = Vec3(v.get<float>());
+            return std::isfinite(out.x);
+        }
+        if (!v.is_array() || v.size() != 3) return false;
+        for (int i = 0; i < 3; ++i) {
+            if (!v[static_cast<size_t>(i)].is_number()) return false;
+            out[i] = v[static_cast<size_t>(i)].get<float>();
+            if (!std::isfinite(out[i])) return false;
+        }
+        return true;
+    }
+
+    bool ApplyHeader(const json& node, SceneObject& o, const std::string& path, BuildError& error) {
+        if (node.contains("name")) {
+            if (!node["name"].is_string() || !IsPlainObjectName(node["name"].get<std::string>())) {
+                Fail(error, path, "name", "expected a name without '/', not starting with '#' and not ending with ']'");
+                return false;
+            }
+            o.SetName(node["name"].get<std::string>());
+        }
+        if (node.contains("tag")) {
+            if (!node["tag"].is_string()) return Fail(error, path, "tag", "expected a string"), false;
+            o.SetTag(node["tag"].get<std::string>());
+        }
+        if (node.contains("active")) {
+            if (!node["active"].is_boolean()) return Fail(error, path, "active", "expected true or false"), false;
+            o.SetActive(node["active"].get<bool>());
+        }
+        Vec3 v;
+        if (node.contains("position")) {
+            if (!ReadVec3(node["position"], v) || node["position"].is_number()) {
+                return Fail(error, path, "position", "expected [x, y, z] of finite numbers"), false;
+            }
+            o.SetLocalPosition(v);
+        }
+        if (node.contains("rotation")) {
+            if (!ReadVec3(node["rotation"], v) || node["rotation"].is_number()) {
+                return Fail(error, path, "rotation", "expected [x, y, z] angles in degrees"), false;
+            }
+            o.SetLocalRotation(FromEulerDegrees(v));
+        }
+        if (node.contains("scale")) {
+            if (!ReadVec3(node["scale"], v)) {
+                return Fail(error, path, "scale", "expected [x, y, z] or one number"), false;
+            }
+            o.SetLocalScale(v);
+        }
+        return true;
+    }
+
+    bool ReadFields(Component& component, const json& values, const std::string& path,
+                    std::string_view skipKey, BuildError& error) {
+        std::set<std::string, std::less<>> declared;
+        bool                               ok = true;
+        const std::string                  type(component.TypeName());
+        FieldLister lister([&](const FieldInfo& f) {
+            declared.insert(std::string(f.name));
+            if (!ok || !values.contains(f.name)) return;
+            m_binder.component = &component;
+            m_binder.fieldName = std::string(f.name);
+            m_binder.object    = path;
+            m_binder.field     = type + "." + std::string(f.name);
+            std::string problem;
+            if (!FieldCodec::Read(f, values[std::string(f.name)], m_binder, problem)) {
+                error = {path, m_binder.field, problem};
+                ok    = false;
+            }
+        });
+        component.Describe(lister);
+        if (!ok) return false;
+        for (const auto& [key, value] : values.items()) {
+            if (key == skipKey || IsComment(key) || declared.contains(key)) continue;
+            std::string known;
+            for (const std::string& d : declared) known += (known.empty() ? "" : ", ") + d;
+            Fail(error, path, type + "." + key,
+                 "no such field in " + type + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+            return false;
+        }
+        return true;
+    }
+
+    bool AddComponent(const json& c, SceneObject& o, const std::string& path, BuildError& error) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            Fail(error, path, "components", "each component is an object with a \"type\"");
+            return false;
+        }
+        const std::string type = c["type"].get<std::string>();
+        std::unique_ptr<Component> component = ComponentTypes::Create(type);
+        if (!component) {
+            Fail(error, path, type, "unknown component type " + Quote(type));
+            return false;
+        }
+        Component& added = o.AddComponent(std::move(component));
+        return ReadFields(added, c, path, "type", error);
+    }
+
+    // "Child/Path:Type.field" (or "Type.field" for the instance itself) to a value.
+    bool ApplyOverrides(const json& overrides, SceneObject& root, const std::string& path,
+                        BuildError& error) {
+        if (!overrides.is_object()) {
+            Fail(error, path, "overrides", "expected an object of \"[path:]Type.field\": value");
+            return false;
+        }
+        for (const auto& [key, value] : overrides.items()) {
+            if (IsComment(key)) continue;
+            const size_t     colon  = key.find(':');
+            std::string_view target = colon == std::string::npos ? std::string_view{} : std::string_view(key).substr(0, colon);
+            std::string_view spec   = colon == std::string::npos ? std::string_view(key) : std::string_view(key).substr(colon + 1);
+            const size_t     dot    = spec.find('.');
+            const std::string where = target.empty() ? path : path + "/" + std::string(target);
+            SceneObject* object = FindByPath(root, target);
+            if (!object) {
+                Fail(error, where, key, "the instance has no object at " + Quote(target));
+                return false;
+            }
+            if (dot == std::string_view::npos) {
+                Fail(error, where, key, "expected \"Type.field\"");
+                return false;
+            }
+            const std::string_view type  = spec.substr(0, dot);
+            const std::string_view field = spec.substr(dot + 1);
+            Component* component = nullptr;
+            for (size_t i = 0; i < object->ComponentCount() && !component; ++i) {
+                if (object->ComponentAt(i)->TypeName() == type) component = object->ComponentAt(i);
+            }
+            if (!component) {
+                Fail(error, where, key, "no " + std::string(type) + " component there");
+                return false;
+            }
+            FieldInfo info;
+            if (!FieldCodec::FindField(*component, field, info)) {
+                Fail(error, where, key, "no such field in " + std::string(type));
+                return false;
+            }
+            m_binder.component = component;
+            m_binder.fieldName = std::string(field);
+            m_binder.object    = where;
+            m_binder.field     = std::string(spec);
+            std::string problem;
+            if (!FieldCodec::Read(info, value, m_binder, problem)) {
+                Fail(error, where, key, problem);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    DeferredBinder& m_binder;
+    InstanceSource  m_instances;
+};
+
+// Resolves the deferred references of one file against its roots.
+template <class Find>
+bool ResolvePending(DeferredBinder& binder, Find find, BuildError& error) {
+    for (const DeferredBinder::Pending& p : binder.pending) {
+        // Found again by name: a later override of the same array may have moved it.
+        FieldInfo field;
+        if (!FieldCodec::FindField(*p.component, p.fieldName, field)) continue;
+        if (field.isArray && p.index >= field.arraySize(field.value)) continue;
+        const FieldInfo element = p.index == ReferenceBinder::kNoIndex ? field : field.Element(p.index);
+        SceneObject* target = find(p.path);
+        if (!target) {
+            error = {p.object, p.field, "no object at path " + Quote(p.path)};
+            return false;
+        }
+        if (element.kind == FieldKind::Object) {
+            *static_cast<Ref<SceneObject>*>(element.value) = Ref<SceneObject>(target);
+            continue;
+        }
+        Component* match = nullptr;
+        for (size_t i = 0; i < target->ComponentCount() && !match; ++i) {
+            if (element.accepts(target->ComponentAt(i))) match = target->ComponentAt(i);
+        }
+        if (!match) {
+            error = {p.object, p.field,
+                     "the object at " + Quote(p.path) + " has no " + std::string(element.componentType)};
+            return false;
+        }
+        element.setHandle(element.value, match->Handle());
+    }
+    return true;
+}
+
+} // namespace
+
+bool SceneFiles::IsValidSceneName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+namespace {
+
+struct TemplateDoc {
+    std::string file;
+    json        root;
+};
+
+class TemplateBuilder {
+public:
+    TemplateBuilder(std::map<std::string, TemplateDoc, std::less<>>& docs, TemplateLibrary& library,
+                    std::set<std::string, std::less<>>& known)
+        : m_docs(docs), m_library(library), m_known(known) {}
+
+    const Template* Get(std::string_view name, BuildError& error, std::string& failedFile) {
+        if (const Template* t = m_library.Find(name)) return t;
+        auto it = m_docs.find(name);
+        if (it == m_docs.end()) {
+            error.problem = "no template named " + Quote(name);
+            return nullptr;
+        }
+        if (m_building.contains(name)) {
+            error.problem = "template " + Quote(name) + " contains itself";
+            return nullptr;
+        }
+        m_building.insert(std::string(name));
+        DeferredBinder binder(m_library, m_known);
+        BuildError     inner;
+        TreeBuilder    builder(binder, [&](std::string_view n, BuildError& e) {
+            return Get(n, e, failedFile);
+        });
+        std::unique_ptr<SceneObject> root = builder.Build(it->second.root, "", inner);
+        m_building.erase(std::string(name));
+        if (root && !ResolvePending(binder, [&](const std::string& p) { return FindByPath(*root, p); }, inner)) {
+            root.reset();
+        }
+        if (!root) {
+            if (failedFile.empty()) failedFile = it->second.file;
+            error = inner;
+            if (error.object.empty()) error.object = "(root)";
+            return nullptr;
+        }
+        for (auto& pt : binder.pendingTemplates) m_late.push_back({pt.ref, pt.name});
+        return &m_library.Add(std::string(name), std::move(root));
+    }
+
+    // Template references to templates built later.
+    bool ResolveLate(std::string& error) {
+        for (auto& [ref, name] : m_late) {
+            ref->target = m_library.Find(name);
+            if (!ref->target) {
+                error = "no template named " + Quote(name);
+                return false;
+            }
+        }
+        m_late.clear();
+        return true;
+    }
+
+private:
+    std::map<std::string, TemplateDoc, std::less<>>& m_docs;
+    TemplateLibrary&                                 m_library;
+    std::set<std::string, std::less<>>&              m_known;
+    std::set<std::string, std::less<>>               m_building;
+    std::vector<std::pair<TemplateRef*, std::string>> m_late;
+};
+
+bool ParseTemplateDoc(std::string_view file, std::string_view text, std::string& name, json& root,
+                      std::string& error) {
+    json doc;
+    std::string problem;
+    if (!Parse(text, doc, problem)) {
+        error = std::string(file) + ": " + problem;
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("template") || !doc["template"].is_string() || !doc.contains("root")) {
+        error = std::string(file) + ": a template file is {\"template\": NAME, \"root\": OBJECT}";
+        return false;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        if (key != "template" && key != "root" && !IsComment(key)) {
+            error = std::string(file) + ": unknown key " + Quote(key);
+            return false;
+        }
+    }
+    name = doc["template"].get<std::string>();
+    root = doc["root"];
+    return true;
+}
+
+std::unique_ptr<Scene> BuildSceneFrom(std::string_view file, const json& doc, const TemplateLibrary& templates,
+                                      std::string& error) {
+    const std::string name = doc["scene"].get<std::string>();
+    auto              scene = std::make_unique<Scene>(name);
+    std::set<std::string, std::less<>> none;
+    DeferredBinder    binder(templates, none);
+    TreeBuilder       builder(binder, [&](std::string_view n, BuildError& e) -> const Template* {
+        const Template* t = templates.Find(n);
+        if (!t) e.problem = "no template named " + Quote(n);
+        return t;
+    });
+    std::map<std::string, int> seen;
+    BuildError                 failure;
+    const json&                objects = doc["objects"];
+    for (const json& node : objects) {
+        std::string n = node.is_object() && node.contains("name") && node["name"].is_string()
+                            ? node["name"].get<std::string>()
+                            : std::string("?");
+        std::unique_ptr<SceneObject> root = builder.Build(node, TreeBuilder::ChildPath("", n, seen[n]++), failure);
+        if (!root) {
+            error = Format(file, failure);
+            return nullptr;
+        }
+        scene->Adopt(std::move(root));
+    }
+    if (!ResolvePending(binder, [&](const std::string& p) { return FindByPath(*scene, p); }, failure)) {
+        error = Format(file, failure);
+        return nullptr;
+    }
+    return scene;
+}
+
+bool CheckSceneDoc(std::string_view file, const json& doc, std::string& error) {
+    if (!doc.is_object() || !doc.contains("scene") || !doc["scene"].is_string() || !doc.contains("objects") ||
+        !doc["objects"].is_array()) {
+        error = std::string(file) + ": a scene file is {\"scene\": NAME, \"objects\": [OBJECT...]}";
+        return false;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        if (key != "scene" && key != "objects" && !IsComment(key)) {
+            error = std::string(file) + ": unknown key " + Quote(key);
+            return false;
+        }
+    }
+    if (!SceneFiles::IsValidSceneName(doc["scene"].get<std::string>())) {
+        error = std::string(file) + ": scene names use letters, digits and underscores only";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& templates, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(assetsDir, ec)) {
+        error = assetsDir.string() + ": no assets folder there";
+        return false;
+    }
+    auto jsonFiles = [&](const fs::path& dir) {
+        std::vector<fs::path> files;
+        std::error_code       e;
+        for (const auto& entry : fs::directory_iterator(dir, e)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+
+    std::map<std::string, TemplateDoc, std::less<>> docs;
+    std::set<std::string, std::less<>>              known;
+    for (const fs::path& file : jsonFiles(assetsDir / "templates")) {
+        std::string text, name;
+        json        root;
+        if (!ReadFile(file, text)) {
+            error = file.string() + ": cannot be read";
+            return false;
+        }
+        if (!ParseTemplateDoc(file.string(), text, name, root, error)) return false;
+        if (docs.contains(name)) {
+            error = file.string() + ": template " + Quote(name) + " is also defined in " + docs[name].file;
+            return false;
+        }
+        docs[name] = {file.string(), root};
+        known.insert(name);
+    }
+    TemplateLibrary staged;
+    TemplateBuilder builder(docs, staged, known);
+    for (const auto& [name, doc] : docs) {
+        BuildError  failure;
+        std::string failedFile;
+        if (!builder.Get(name, failure, failedFile)) {
+            error = Format(failedFile.empty() ? doc.file : failedFile, failure);
+            return false;
+        }
+    }
+    std::string late;
+    if (!builder.ResolveLate(late)) {
+        error = late;
+        return false;
+    }
+
+    std::map<std::string, SceneEntry, std::less<>> scenes;
+    for (const fs::path& file : jsonFiles(assetsDir / "scenes")) {
+        std::string text, problem;
+        json        doc;
+        if (!ReadFile(file, text)) {
+            error = file.string() + ": cannot be read";
+            return false;
+        }
+        if (!Parse(text, doc, problem)) {
+            error = file.string() + ": " + problem;
+            return false;
+        }
+        if (!CheckSceneDoc(file.string(), doc, error)) return false;
+        const std::string name = doc["scene"].get<std::string>();
+        if (file.stem().string() != name) {
+            error = file.string() + ": the scene is called " + Quote(name) + " but the file " + Quote(file.stem().string());
+            return false;
+        }
+        if (!BuildSceneFrom(file.string(), doc, staged, error)) return false;
+        scenes[name] = {file.string(), std::move(doc)};
+    }
+    // Everything is sound: publish.
+    templates.TakeAll(staged);
+    m_templates = &templates;
+    m_scenes    = std::move(scenes);
+    return true;
+}
+
+bool SceneFiles::AddTemplateText(std::string_view fileName, std::string_view text, TemplateLibrary& templates,
+                                 std::string& error) {
+    std::string name;
+    json        root;
+    if (!ParseTemplateDoc(fileName, text, name, root, error)) return false;
+    std::map<std::string, TemplateDoc, std::less<>> docs{{name, {std::string(fileName), root}}};
+    std::set<std::string, std::less<>>              known{name};
+    TemplateBuilder builder(docs, templates, known);
+    BuildError      failure;
+    std::string     failedFile;
+    if (!builder.Get(name, failure, failedFile)) {
+        error = Format(fileName, failure);
+        return false;
+    }
+    m_templates = &templates;
+    return builder.ResolveLate(error);
+}
+
+bool SceneFiles::AddSceneText(std::string_view fileName, std::string_view text, TemplateLibrary& templates,
+                              std::string& error) {
+    json        doc;
+    std::string problem;
+    if (!Parse(text, doc, problem)) {
+        error = std::string(fileName) + ": " + problem;
+        return false;
+    }
+    if (!CheckSceneDoc(fileName, doc, error)) return false;
+    if (!BuildSceneFrom(fileName, doc, templates, error)) return false;
+    m_templates = &templates;
+    const std::string name = doc["scene"].get<std::string>();
+    m_scenes[name]         = {std::string(fileName), std::move(doc)};
+    return true;
+}
+
+std::unique_ptr<Scene> SceneFiles::BuildScene(std::string_view name, std::string& error) const {
+    if (!IsValidSceneName(name)) {
+        error = "scene names use letters, digits and underscores only: " + Quote(name);
+        return nullptr;
+    }
+    auto it = m_scenes.find(name);
+    if (it == m_scenes.end() || !m_templates) {
+        error = "no scene named " + Quote(name) + " in the assets folder";
+        return nullptr;
+    }
+    return BuildSceneFrom(it->second.file, it->second.document, *m_templates, error);
+}
+
+bool SceneFiles::HasScene(std::string_view name) const { return m_scenes.contains(name); }
+
+std::vector<std::string> SceneFiles::SceneNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : m_scenes) names.push_back(name);
+    return names;
+}
+
+} // namespace gym

@@ -1,0 +1,53 @@
+// SceneFiles: the scenes and templates of the assets folder, read from JSON.
+//
+// Load() reads every template of assets/templates/ into the template library and builds every
+// scene of assets/scenes/ once, asleep, to prove it sound; a broken file is refused with one
+// message naming the file, the object path and the field, before anything else runs.
+// BuildScene() then makes a fresh, sleeping copy of a scene for the engine to adopt.
+// The format is described in docs/scene-format.md.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/Scene.h"
+#include "platform/scene/Template.h"
+
+namespace gym {
+
+class SceneFiles {
+public:
+    // False with `error` set when any file is broken; the library then holds no template
+    // from this folder.
+    bool Load(const std::filesystem::path& assetsDir, TemplateLibrary& templates, std::string& error);
+
+    // Loads one more file given as text (tests); `fileName` names it in messages.
+    bool AddTemplateText(std::string_view fileName, std::string_view text, TemplateLibrary& templates,
+                         std::string& error);
+    bool AddSceneText(std::string_view fileName, std::string_view text, TemplateLibrary& templates,
+                      std::string& error);
+
+    std::unique_ptr<Scene> BuildScene(std::string_view name, std::string& error) const;
+    bool                   HasScene(std::string_view name) const;
+    std::vector<std::string> SceneNames() const;
+
+    // Scene names name a scene of the assets folder and nothing else.
+    static bool IsValidSceneName(std::string_view name);
+
+private:
+    struct SceneEntry {
+        std::string    file;
+        nlohmann::json document;
+    };
+
+    std::map<std::string, SceneEntry, std::less<>> m_scenes;
+    const TemplateLibrary*                         m_templates = nullptr;
+};
+
+} // namespace gym

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "platform/assets/FieldCodec.h"
+#include "platform/assets/SceneFiles.h"
+#include "platform/engine/Engine.h"
+#include "../TestComponents.h"
+
+namespace gym {
+namespace {
+
+enum class Kind : int32_t { Treadmill, Kettle, Boxing };
+constexpr const char* kKindNames[] = {"Treadmill", "Kettle", "Boxing"};
+
+// A component with one field of every kind scene data can set.
+class Sample : public ComponentOf<Sample> {
+public:
+    static constexpr std::string_view kTypeName = "Sample";
+
+    bool                      flag  = false;
+    int32_t                   count = 0;
+    float                     speed = 1.0f;
+    std::string               text;
+    Vec3                      offset{0.0f};
+    Color                     tint{1.0f};
+    Kind                      kind = Kind::Treadmill;
+    Ref<SceneObject>          target;
+    Ref<test::Recorder>       recorder;
+    TemplateRef               spawn;
+    std::vector<Ref<SceneObject>> slots;
+    int32_t                   pressed = -1;
+
+    void Describe(FieldVisitor& v) override {
+        v.Field("flag", flag);
+        v.Field("count", count);
+        v.Field("speed", speed);
+        v.Field("text", text);
+        v.Field("offset", offset);
+        v.Field("tint", tint);
+        v.Enum("kind", kind, kKindNames);
+        v.Field("target", target);
+        v.Field("recorder", recorder);
+        v.Field("spawn", spawn);
+        v.Field("slots", slots);
+        v.Op<&Sample::Press>("Press");
+    }
+    void Press(int32_t argument) { pressed = argument; }
+};
+
+class SceneFilesTest : public ::testing::Test, public test::EngineFixture {
+protected:
+    SceneFilesTest() {
+        ComponentTypes::Register<Sample>();
+        ComponentTypes::Register<test::Recorder>();
+    }
+
+    bool AddTemplate(const char* text) { return files.AddTemplateText("templates/T.json", text, engine.Templates(), error); }
+    bool AddScene(const char* text) { return files.AddSceneText("scenes/S.json", text, engine.Templates(), error); }
+
+    SceneFiles  files;
+    std::string error;
+};
+
+TEST_F(SceneFilesTest, BuildsObjectsComponentsAndReferences) {
+    ASSERT_TRUE(AddTemplate(R"({"template": "Drink", "root": {"name": "drink", "tag": "DRINK",
+        "children": [{"name": "cap"}]}})")) << error;
+    ASSERT_TRUE(AddScene(R"({"scene": "S", "objects": [
+        {"name": "machine", "tag": "WORKOUTZONE", "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Sample", "flag": true, "count": 3, "speed": 2.5, "text": "hi",
+                         "offset": [0, 1, 0], "tint": "#FF000080", "kind": "Boxing",
+                         "target": "machine/slot[1]", "recorder": "hud", "spawn": "Drink",
+                         "slots": ["machine/slot[0]", "machine/slot[1]"]}],
+         "children": [{"name": "slot"}, {"name": "slot", "active": false}]},
+        {"name": "hud", "components": [{"type": "Recorder", "label": "hud"}]},
+        {"name": "cup", "template": "Drink", "position": [0, 0, 5], "overrides": {}}
+    ]})")) << error;
+
+    std::unique_ptr<Scene> scene = files.BuildScene("S", error);
+    ASSERT_TRUE(scene) << error;
+    SceneObject* machine = scene->FindRoot("machine");
+    ASSERT_TRUE(machine);
+    EXPECT_EQ(machine->Tag(), "WORKOUTZONE");
+    EXPECT_EQ(machine->LocalPosition(), Vec3(1, 2, 3));
+    auto* s = machine->Get<Sample>();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->flag);
+    EXPECT_EQ(s->count, 3);
+    EXPECT_EQ(s->speed, 2.5f);
+    EXPECT_EQ(s->text, "hi");
+    EXPECT_NEAR(s->tint.w, 128.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(s->kind, Kind::Boxing);
+    EXPECT_EQ(s->target.Get(), machine->Child(1));
+    EXPECT_FALSE(machine->Child(1)->ActiveSelf());
+    EXPECT_EQ(s->recorder.Get(), scene->FindRoot("hud")->Get<test::Recorder>());
+    ASSERT_TRUE(s->spawn);
+    EXPECT_EQ(s->spawn.Get()->Name(), "Drink");
+    ASSERT_EQ(s->slots.size(), 2u);
+    EXPECT_EQ(s->slots[0].Get(), machine->Child(0));
+    SceneObject* cup = scene->FindRoot("cup");
+    ASSERT_TRUE(cup);
+    EXPECT_EQ(cup->Tag(), "DRINK");
+    EXPECT_EQ(cup->Name(), "cup");
+    EXPECT_TRUE(cup->FindChild("cap"));
+    EXPECT_FALSE(scene->IsAwake()) << "a built scene sleeps until the engine adopts it";
+}
+
+TEST_F(SceneFilesTest, InstanceOverridesReachIntoTheCopyAndInnerReferencesStayInside) {
+    ASSERT_TRUE(AddTemplate(R"({"template": "Customer", "root": {"name": "customer",
+        "components": [{"type": "Sample", "target": "label", "count": 1}],
+        "children": [{"name": "label", "components": [{"type": "Sample", "text": "?"}]}]}})")) << error;
+    ASSERT_TRUE(AddScene(R"({"scene": "S", "objects": [
+        {"name": "a", "template": "Customer", "overrides": {"Sample.count": 5, "label:Sample.text": "3"}},
+        {"name": "b", "template": "Customer"}]})")) << error;
+    std::unique_ptr<Scene> scene = files.BuildScene("S", error);
+    ASSERT_TRUE(scene) << error;
+    SceneObject* a = scene->FindRoot("a");
+    SceneObject* b = scene->FindRoot("b");
+    EXPECT_EQ(a->Get<Sample>()->count, 5);
+    EXPECT_EQ(b->Get<Sample>()->count, 1);
+    EXPECT_EQ(a->FindChild("label")->Get<Sample>()->text, "3");
+    EXPECT_EQ(a->Get<Sample>()->target.Get(), a->FindChild("label"));
+    EXPECT_EQ(b->Get<Sample>()->target.Get(), b->FindChild("label"));
+}
+
+struct BrokenCase {
+    const char* what;
+    const char* scene;
+    const char* message; // a fragment the one message must hold
+};
+
+class BrokenScene : public SceneFilesTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenScene, IsRefusedWithOneMessageNamingFileObjectAndField) {
+    ASSERT_TRUE(AddTemplate(R"({"template": "Drink", "root": {"name": "drink"}})")) << error;
+    EXPECT_FALSE(AddScene(GetParam().scene));
+    EXPECT_NE(error.find("scenes/S.json"), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_FALSE(files.HasScene("S"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenScene,
+    ::testing::Values(
+        BrokenCase{"bad JSON", R"({"scene": "S", "objects": [)", "not valid JSON"},
+        BrokenCase{"unknown type", R"({"scene": "S", "objects": [{"name": "a", "children": [{"name": "b",
+            "components": [{"type": "Teleporter"}]}]}]})", R"(object "a/b", field "Teleporter": unknown component type)"},
+        BrokenCase{"misspelt field", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "sped": 2}]}]})", R"(object "a", field "Sample.sped": no such field)"},
+        BrokenCase{"wrong value type", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "count": "three"}]}]})", R"(field "Sample.count": expected a whole number, got a string)"},
+        BrokenCase{"dangling reference", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "target": "nowhere/else"}]}]})", R"(object "a", field "Sample.target": no object at path "nowhere/else")"},
+        BrokenCase{"wrong component at the path", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "recorder": "a"}]}]})", "has no Recorder"},
+        BrokenCase{"missing template", R"({"scene": "S", "objects": [{"name": "a", "template": "Ghost"}]})",
+                   R"(object "a", field "template": no template named "Ghost")"},
+        BrokenCase{"missing template reference", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "spawn": "Ghost"}]}]})", R"(field "Sample.spawn": no template named "Ghost")"},
+        BrokenCase{"bad enumeration name", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "kind": "Rowing"}]}]})", R"("Rowing" is not one of Treadmill Kettle Boxing)"},
+        BrokenCase{"override of a missing field", R"({"scene": "S", "objects": [{"name": "a", "template": "Drink",
+            "overrides": {"Sample.count": 1}}]})", "no Sample component there"},
+        BrokenCase{"scene name from outside", R"({"scene": "../etc", "objects": []})", "letters, digits and underscores"},
+        BrokenCase{"unknown object key", R"({"scene": "S", "objects": [{"name": "a", "postion": [0, 0, 0]}]})",
+                   R"(object "a", field "postion": unknown key)"},
+        BrokenCase{"out of range", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "count": 3000000000}]}]})", "outside the 32-bit range"}),
+    [](const ::testing::TestParamInfo<BrokenCase>& param) {
+        std::string name = param.param.what;
+        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST_F(SceneFilesTest, TemplateThatContainsItselfIsRefused) {
+    EXPECT_FALSE(AddTemplate(R"({"template": "Loop", "root": {"name": "x", "children": [{"name": "y", "template": "Loop"}]}})"));
+    EXPECT_NE(error.find("contains itself"), std::string::npos) << error;
+}
+
+TEST_F(SceneFilesTest, SceneNamesFromOutsideNameNothing) {
+    for (const char* name : {"../Level1", "Level1/..", "", "Level 1", "/tmp/x", "Level1.json"}) {
+        EXPECT_FALSE(SceneFiles::IsValidSceneName(name)) << name;
+        EXPECT_FALSE(files.BuildScene(name, error)) << name;
+    }
+    EXPECT_TRUE(SceneFiles::IsValidSceneName("Level10"));
+}
+
+TEST_F(SceneFilesTest, FieldsWriteBackAsJsonWithReferencesAsPaths) {
+    ASSERT_TRUE(AddScene(R"({"scene": "S", "objects": [{"name": "a",
+        "components": [{"type": "Sample", "target": "a/slot", "kind": "Kettle", "slots": [null, "a/slot"]}],
+        "children": [{"name": "slot"}]}]})")) << error;
+    engine.SetSceneSource([this](std::string_view n, std::string& e) { return files.BuildScene(n, e); });
+    ASSERT_TRUE(engine.LoadSceneNow("S"));
+    Component* s = FindComponent<Sample>();
+    ASSERT_TRUE(s);
+    const nlohmann::json all = FieldCodec::WriteAll(*s);
+    EXPECT_EQ(all["target"], "a/slot");
+    EXPECT_EQ(all["kind"], "Kettle");
+    EXPECT_EQ(all["slots"], nlohmann::json::parse(R"([null, "a/slot"])"));
+    EXPECT_EQ(all["spawn"], nullptr);
+    OperationInfo op;
+    ASSERT_TRUE(FieldCodec::FindOperation(*s, "Press", op));
+    op.invoke(*s, 7);
+    EXPECT_EQ(static_cast<Sample*>(s)->pressed, 7);
+}
+
+} // namespace
+} // namespace gym
