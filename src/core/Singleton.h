@@ -1,0 +1,55 @@
+// Singleton: base of the level scene's managers, which are ordinary components reached from
+// anywhere through Instance():
+//
+//     class GameManager : public Singleton<GameManager> { ... };
+//
+//     if (GameManager* game = GameManager::Instance()) game->...;
+//
+// Instance() finds the scene's one active component of type T and remembers it (weakly: once
+// that component is destroyed, for example with its scene, the next access finds the manager
+// of the new scene). It never creates a manager: the scene must contain it. It returns none
+// when the scene has no manager of that type, or, for the access that resolves it, when it
+// has two or more (logged as an error). Callers skip their action on none, and ask again each
+// time rather than keeping the result.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
+
+namespace gym {
+
+template <class T>
+class Singleton : public ComponentOf<T> {
+public:
+    static T* Instance() {
+        const std::lock_guard<std::mutex> hold(s_lock);
+        if (T* remembered = s_instance.Get()) return remembered;
+
+        s_instance = Ref<T>(FindComponent<T>());
+        std::vector<T*> active;
+        FindAllComponents<T>(active);
+        if (active.size() > 1) {
+            // The first one found stays remembered: the next access returns it.
+            Log::Error("[Singleton] Something went really wrong  - there should never be more "
+                       "than 1 singleton! Reopening the Init scene and destroying all instances");
+            return nullptr;
+        }
+        return s_instance.Get();
+    }
+
+protected:
+    Singleton()                            = default;
+    Singleton(const Singleton&)            = default;
+    Singleton& operator=(const Singleton&) = delete;
+
+private:
+    static inline std::mutex s_lock;
+    static inline Ref<T>     s_instance;
+};
+
+} // namespace gym
