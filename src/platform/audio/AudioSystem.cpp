@@ -1,0 +1,19 @@
+#include "platform/audio/AudioSystem.h"
+
+#include "platform/audio/NullAudioBackend.h"
+
+namespace gym {
+
+AudioSystem::AudioSystem() : m_backend(std::make_unique<NullAudioBackend>()) {}
+
+AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) { SetBackend(std::move(backend)); }
+
+AudioSystem::~AudioSystem() {
+    if (Engine* engine = Engine::Current()) engine->RemoveSystem(*this);
+}
+
+void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
+    m_backend = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+}
+
+} // namespace gym

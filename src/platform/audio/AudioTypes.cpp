@@ -1,0 +1,7 @@
+#include "platform/audio/AudioTypes.h"
+
+namespace gym {
+
+void RegisterAudioComponents() { ComponentTypes::Register<AudioSource>(); }
+
+} // namespace gym
