@@ -1,0 +1,11 @@
+#include "platform/render/Camera.h"
+#include "platform/render/Model.h"
+
+namespace gym {
+
+void RegisterRenderComponents() {
+    RegisterCameraComponents();
+    ComponentTypes::Register<Model>();
+}
+
+} // namespace gym

@@ -1,0 +1,109 @@
+#include "platform/ui/Button.h"
+
+#include "platform/log/Log.h"
+#include "platform/scene/SceneObject.h"
+
+namespace gym {
+
+namespace {
+
+// Finds a declared operation by name while a component describes itself.
+class OperationFinder final : public FieldVisitor {
+public:
+    explicit OperationFinder(std::string_view name) : m_name(name) {}
+    void Visit(const FieldInfo&) override {}
+    void VisitOperation(const OperationInfo& op) override {
+        if (!found && op.name == m_name) {
+            found = true;
+            info  = op;
+        }
+    }
+
+    bool          found = false;
+    OperationInfo info;
+
+private:
+    std::string_view m_name;
+};
+
+struct Binding {
+    Component*    owner = nullptr;
+    OperationInfo op;
+};
+
+// The first live component of `target` that declares `name`.
+Binding Resolve(SceneObject& target, std::string_view name) {
+    for (size_t i = 0; i < target.ComponentCount(); ++i) {
+        Component* c = target.ComponentAt(i);
+        if (!c || c->IsDestroyed()) continue;
+        OperationFinder finder(name);
+        c->Describe(finder);
+        if (finder.found) return {c, finder.info};
+    }
+    return {};
+}
+
+std::string Unresolved(const SceneObject& target, const std::string& operation) {
+    return "no component of \"" + target.Path() + "\" declares an operation \"" + operation + "\"";
+}
+
+} // namespace
+
+void Button::Describe(FieldVisitor& v) {
+    v.Field("target", target);
+    v.Field("operation", operation);
+    v.Field("argument", argument);
+    v.Field("hasArgument", hasArgument);
+    v.Field("interactable", interactable);
+}
+
+void Button::OnStart() {
+    if (const std::string problem = CheckBinding(); !problem.empty()) {
+        Log::Error("Button \"" + Object().Path() + "\": " + problem);
+        m_reported = true;
+    }
+}
+
+std::string Button::CheckBinding() const {
+    SceneObject* t = target.Get();
+    if (!t) return "no target object";
+    if (operation.empty()) return "no operation named";
+    const Binding b = Resolve(*t, operation);
+    if (!b.owner) return Unresolved(*t, operation);
+    if (b.op.takesArgument && !hasArgument) {
+        return "operation \"" + operation + "\" of " + std::string(b.owner->TypeName()) +
+               " takes an argument but the button sets none (hasArgument is false)";
+    }
+    return {};
+}
+
+bool Button::Press(std::optional<int32_t> argumentOverride, std::string* problem) {
+    const auto refuse = [&](const std::string& why, bool isDataError) {
+        if (problem) *problem = "button \"" + Object().Path() + "\": " + why;
+        if (isDataError && !m_reported) {
+            Log::Error("Button \"" + Object().Path() + "\": " + why);
+            m_reported = true;
+        }
+        return false;
+    };
+    if (!IsActive()) return refuse("not active", false);
+    if (!interactable) return refuse("not interactable", false);
+    SceneObject* t = target.Get();
+    if (!t) return refuse("no target object", true);
+    const Binding b = Resolve(*t, operation);
+    if (!b.owner) return refuse(Unresolved(*t, operation), true);
+    int32_t value = 0;
+    if (b.op.takesArgument) {
+        if (argumentOverride) {
+            value = *argumentOverride;
+        } else if (hasArgument) {
+            value = argument;
+        } else {
+            return refuse("operation \"" + operation + "\" takes an argument but none is set", true);
+        }
+    }
+    b.op.invoke(*b.owner, value);
+    return true;
+}
+
+} // namespace gym

@@ -1,0 +1,57 @@
+#include "platform/ui/UiCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene/SceneObject.h"
+
+namespace gym {
+
+namespace {
+
+std::vector<Ref<UiCanvas>>& ActiveCanvases() {
+    static std::vector<Ref<UiCanvas>> canvases;
+    return canvases;
+}
+
+} // namespace
+
+void UiCanvas::Describe(FieldVisitor& v) {
+    v.Field("referenceResolution", referenceResolution);
+    v.Field("matchWidthOrHeight", matchWidthOrHeight);
+    v.Field("sortOrder", sortOrder);
+}
+
+void UiCanvas::OnActivate() {
+    auto& canvases = ActiveCanvases();
+    std::erase_if(canvases, [](const Ref<UiCanvas>& c) { return !c; });
+    canvases.push_back(Ref<UiCanvas>(this));
+}
+
+void UiCanvas::OnDeactivate() {
+    std::erase_if(ActiveCanvases(), [this](const Ref<UiCanvas>& c) { return !c || c.Get() == this; });
+}
+
+float UiCanvas::ScaleFor(Vec2 window) const {
+    const auto safe = [](float v) { return std::isfinite(v) ? std::max(v, 1.0f) : 1.0f; };
+    const float match = std::isfinite(matchWidthOrHeight) ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 0.5f;
+    // Blending in log space keeps a window twice as wide and half as high at scale 1 for 0.5.
+    const float byWidth  = std::log2(safe(window.x) / safe(referenceResolution.x));
+    const float byHeight = std::log2(safe(window.y) / safe(referenceResolution.y));
+    return std::exp2(byWidth + (byHeight - byWidth) * match);
+}
+
+void UiCanvas::CollectActive(const Scene& scene, std::vector<UiCanvas*>& out) {
+    out.resize(0);
+    for (const Ref<UiCanvas>& ref : ActiveCanvases()) {
+        UiCanvas* c = ref.Get();
+        if (c && c->IsActive() && c->GetScene() == &scene) out.push_back(c);
+    }
+    // Object ids are unique, so the order is total and the sort needs no scratch memory.
+    std::sort(out.begin(), out.end(), [](const UiCanvas* a, const UiCanvas* b) {
+        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+        return a->Object().Id() < b->Object().Id();
+    });
+}
+
+} // namespace gym

@@ -1,0 +1,35 @@
+// UiCanvas: the root of a UI tree. Its children are laid out in the window (or, with a UiRect on
+// the canvas object, in that rectangle of the window), in canvas units that scale with the
+// window: a reference resolution is the size the layout was made for, and the match factor
+// blends between following the window's width (0) and its height (1).
+//
+// Canvases are drawn in ascending sortOrder (ties: the one created first is drawn first); a
+// canvas inside another canvas's tree is a root of its own.
+#pragma once
+
+#include <vector>
+
+#include "platform/scene/Component.h"
+
+namespace gym {
+
+class UiCanvas final : public ComponentOf<UiCanvas> {
+public:
+    static constexpr std::string_view kTypeName = "UiCanvas";
+
+    Vec3    referenceResolution{1080.0f, 1920.0f, 0.0f}; ///< layout size, canvas units. [>= 1]
+    float   matchWidthOrHeight = 0.5f;                    ///< 0 follows width, 1 height. [0, 1]
+    int32_t sortOrder          = 0;                       ///< drawing order; higher is in front
+
+    void Describe(FieldVisitor& v) override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+
+    // Window pixels per canvas unit for a window of `window` pixels.
+    float ScaleFor(Vec2 window) const;
+
+    // The active canvases of `scene`, in drawing order.
+    static void CollectActive(const Scene& scene, std::vector<UiCanvas*>& out);
+};
+
+} // namespace gym

@@ -1,0 +1,163 @@
+#include "platform/ui/UiSystem.h"
+
+#include <cmath>
+#include <type_traits>
+#include <typeinfo>
+
+#include "platform/input/InputSystem.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/WorldLabel.h"
+
+namespace gym {
+
+namespace {
+
+Scene* CurrentScene() {
+    const Engine* engine = Engine::Current();
+    return engine ? engine->CurrentScene() : nullptr;
+}
+
+bool IsIdentity(const glm::mat3& m) { return m == glm::mat3(1.0f); }
+
+bool Contains(const UiElement& e, Vec2 pixel) {
+    if (IsIdentity(e.transform)) return e.rect.Contains(pixel);
+    if (std::abs(glm::determinant(e.transform)) < 1e-8f) return false; // scaled to nothing
+    const glm::vec3 local = glm::inverse(e.transform) * glm::vec3(pixel, 1.0f);
+    return e.rect.Contains(Vec2(local));
+}
+
+// The layout's components of one object, found in one look over its components.
+struct Parts {
+    UiRect*      rect     = nullptr;
+    UiCanvas*    canvas   = nullptr;
+    WorldLabel*  label    = nullptr;
+    ProgressBar* bar      = nullptr;
+    Button*      button   = nullptr;
+    Joystick*    joystick = nullptr;
+
+    // What a press here reaches: an interactable button, else a joystick's area.
+    bool IsTarget() const { return (button && button->interactable) || joystick; }
+    bool Blocks() const { return rect && rect->blocksPointer; }
+};
+
+// The UI component types are final, so an exact type test finds them (cheaper than a cast).
+template <class T>
+T* Exactly(Component& c, const std::type_info& type) {
+    static_assert(std::is_final_v<T>);
+    return type == typeid(T) ? static_cast<T*>(&c) : nullptr;
+}
+
+Parts PartsOf(const SceneObject& o) {
+    Parts p;
+    for (size_t i = 0; i < o.ComponentCount(); ++i) {
+        Component* c = o.ComponentAt(i);
+        if (!c->IsActive()) continue;
+        const std::type_info& type = typeid(*c);
+        if (!p.rect && (p.rect = Exactly<UiRect>(*c, type))) continue;
+        if (!p.canvas && (p.canvas = Exactly<UiCanvas>(*c, type))) continue;
+        if (!p.label && (p.label = Exactly<WorldLabel>(*c, type))) continue;
+        if (!p.bar && (p.bar = Exactly<ProgressBar>(*c, type))) continue;
+        if (!p.button && (p.button = Exactly<Button>(*c, type))) continue;
+        if (!p.joystick) p.joystick = Exactly<Joystick>(*c, type);
+    }
+    return p;
+}
+
+} // namespace
+
+void UiSystem::Input() {
+    m_input.BeginFrame();
+    Layout();
+    const PointerState& pointer = m_input.Current().pointer;
+    if (pointer.wentDown) DeliverPress(pointer.position);
+    // After the press: a pressed button may have switched joysticks on or off.
+    Scene* scene = CurrentScene();
+    if (!scene) return;
+    Joystick::CollectActive(*scene, m_joysticks);
+    for (Joystick* j : m_joysticks) {
+        if (j->IsActive()) j->Update(m_input.Current());
+    }
+}
+
+void UiSystem::Render() { Layout(); }
+
+void UiSystem::Layout() {
+    m_elements.resize(0);
+    Scene* scene = CurrentScene();
+    if (!scene) return;
+    m_window = m_input.Current().windowSize;
+    UiCanvas::CollectActive(*scene, m_canvases);
+    for (UiCanvas* canvas : m_canvases) {
+        const UiFrame window{{Vec2(0.0f), m_window}, canvas->ScaleFor(m_window), true};
+        Walk(canvas->Object(), window, glm::mat3(1.0f), true, true, canvas->sortOrder);
+    }
+}
+
+void UiSystem::Walk(SceneObject& object, const UiFrame& parent, const glm::mat3& transform, bool visible,
+                    bool isRoot, int32_t sortOrder) {
+    if (!object.ActiveInHierarchy()) return;
+    const Parts parts = PartsOf(object);
+    // A canvas further down is laid out as a root of its own.
+    if (!isRoot && parts.canvas) return;
+    UiFrame     frame = parent;
+    UiRect*     rect  = parts.rect;
+    WorldLabel* label = parts.label;
+    if (label) {
+        label->Update(m_window);
+        visible = visible && label->IsShown();
+        if (rect) {
+            frame.rect = label->IsShown() ? rect->PlaceAt(label->ScreenPoint(), parent.rect, parent.scale)
+                                          : rect->Place(parent.rect, parent.scale);
+        }
+    } else if (rect) {
+        frame.rect = rect->Place(parent.rect, parent.scale);
+    }
+    // Canvases and labels may hang on 3D objects (and face the camera): their transform is not
+    // a drawing effect.
+    glm::mat3 drawn = transform;
+    if (!isRoot && !label) {
+        drawn = transform * UiLayout::LocalEffect(object, rect ? frame.rect.PointAt(Vec2(rect->pivot))
+                                                              : frame.rect.Center());
+    }
+    if (rect) rect->StoreLayout(frame.rect, drawn, frame.scale, visible);
+    if (parts.bar) parts.bar->Apply();
+    if (visible) m_elements.push_back({Ref<SceneObject>(object), frame.rect, drawn, frame.scale, sortOrder});
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        Walk(*object.Child(i), frame, drawn, visible, false, sortOrder);
+    }
+}
+
+SceneObject* UiSystem::TargetAt(Vec2 pixel) const {
+    for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+        SceneObject* o = it->object.Get();
+        if (!o || !o->ActiveInHierarchy()) continue;
+        const Parts parts = PartsOf(*o);
+        if ((!parts.IsTarget() && !parts.Blocks()) || !Contains(*it, pixel)) continue;
+        if (parts.IsTarget()) return o;
+        // A blocking rectangle inside a button or a joystick area hands the press to it.
+        for (SceneObject* up = o->Parent(); up; up = up->Parent()) {
+            const Parts above = PartsOf(*up);
+            if (above.IsTarget()) return up;
+            if (above.canvas) break;
+        }
+        return o;
+    }
+    return nullptr;
+}
+
+void UiSystem::DeliverPress(Vec2 pixel) {
+    SceneObject* hit = TargetAt(pixel);
+    if (!hit) return;
+    const Parts parts = PartsOf(*hit);
+    if (parts.button && parts.button->interactable) {
+        parts.button->Press();
+    } else if (parts.joystick) {
+        parts.joystick->BeginDrag(pixel, UiLayout::FrameOf(*hit, m_window).scale);
+    }
+}
+
+} // namespace gym

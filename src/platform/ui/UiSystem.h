@@ -1,0 +1,62 @@
+// UiSystem: the UI's part of the frame. In the input step it lays every canvas out, sends a
+// pointer press to the topmost target under the pointer (an interactable button, a joystick's
+// area, or a rectangle that blocks the pointer), and updates the joysticks; before drawing it
+// lays everything out again, world labels included, so the renderer (and the headless driver)
+// read this frame's final places.
+//
+// Drawing order: canvases by sortOrder, then each tree depth first, parents before children,
+// earlier siblings before later ones (SceneObject::BringToFront moves an element in front).
+// A press goes to the last target in that order that contains the pointer.
+#pragma once
+
+#include <vector>
+
+#include <glm/mat3x3.hpp>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/UiRect.h"
+
+namespace gym {
+
+class Button;
+class InputSystem;
+class Joystick;
+class UiCanvas;
+
+// One visible element of the last layout pass, in drawing order.
+struct UiElement {
+    Ref<SceneObject> object;
+    PixelRect        rect;            ///< laid-out rectangle, window pixels
+    glm::mat3        transform{1.0f}; ///< laid-out to drawn pixels (rotation and scale effects)
+    float            scale     = 1.0f; ///< window pixels per canvas unit
+    int32_t          sortOrder = 0;    ///< of its canvas
+};
+
+class UiSystem : public EngineSystem {
+public:
+    explicit UiSystem(InputSystem& input) : m_input(input) {}
+
+    void Input() override;
+    void Render() override;
+
+    // Lays out every canvas of the current scene now.
+    void Layout();
+    // The visible elements of the last pass, in drawing order.
+    const std::vector<UiElement>& Elements() const { return m_elements; }
+    // The object that a press at `pixel` would reach now (a button's, a joystick's or a
+    // blocking rectangle's), or none; from the last pass.
+    SceneObject* TargetAt(Vec2 pixel) const;
+
+private:
+    void Walk(SceneObject& object, const UiFrame& parent, const glm::mat3& transform, bool visible,
+              bool isRoot, int32_t sortOrder);
+    void DeliverPress(Vec2 pixel);
+
+    InputSystem&           m_input;
+    Vec2                   m_window{1.0f};
+    std::vector<UiCanvas*> m_canvases; // scratch, per pass
+    std::vector<Joystick*> m_joysticks;
+    std::vector<UiElement> m_elements;
+};
+
+} // namespace gym

@@ -1,0 +1,16 @@
+#include "platform/ui/UiTypes.h"
+
+namespace gym {
+
+void RegisterUiComponents() {
+    ComponentTypes::Register<UiCanvas>();
+    ComponentTypes::Register<UiRect>();
+    ComponentTypes::Register<UiText>();
+    ComponentTypes::Register<UiImage>();
+    ComponentTypes::Register<Button>();
+    ComponentTypes::Register<ProgressBar>();
+    ComponentTypes::Register<Joystick>();
+    ComponentTypes::Register<WorldLabel>();
+}
+
+} // namespace gym
