@@ -47,20 +47,15 @@ void Scene::OnObjectAdded(SceneObject& root) {
 void Scene::Awaken() {
     if (m_awake) return;
     m_awake = true;
-    // Roots may be added while the first ones wake: walk by index.
-    std::vector<Ref<SceneObject>> roots;
-    for (auto& r : m_roots) roots.emplace_back(r.get());
-    for (const Ref<SceneObject>& ref : roots) {
-        SceneObject* root = ref.Get();
-        if (!root) continue;
-        std::vector<SceneObject*> changed;
-        RefreshHierarchy(*root, changed);
-        std::vector<Ref<SceneObject>> order(changed.begin(), changed.end());
-        for (const Ref<SceneObject>& o : order) {
-            SceneObject* obj = o.Get();
-            if (!obj || !obj->m_activeInHierarchy) continue;
-            for (size_t i = 0; i < obj->m_components.size(); ++i) Activate(*obj->m_components[i]);
-        }
+    // The whole scene is marked active first, so a component waking early (a manager that
+    // builds the navigation mesh when created) already sees every active object.
+    std::vector<SceneObject*> changed;
+    for (auto& r : m_roots) RefreshHierarchy(*r, changed);
+    std::vector<Ref<SceneObject>> order(changed.begin(), changed.end());
+    for (const Ref<SceneObject>& o : order) {
+        SceneObject* obj = o.Get();
+        if (!obj || !obj->m_activeInHierarchy) continue;
+        for (size_t i = 0; i < obj->m_components.size(); ++i) Activate(*obj->m_components[i]);
     }
 }
 

@@ -1,0 +1,178 @@
+#include "core/GameManager.h"
+
+#include "core/AutoLoading.h"
+#include "core/EventManager.h"
+#include "core/LevelRule.h"
+#include "core/StoredKeys.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/log/Log.h"
+#include "platform/nav/NavMeshBuilder.h"
+#include "platform/store/StoredSettings.h"
+
+namespace gym {
+
+void GameManager::Describe(FieldVisitor& v) {
+    v.Field("navmesh", navmesh);
+    v.Field("isGameStarted", isGameStarted);
+    v.Field("isGameOver", isGameOver);
+    v.Field("moneybalance", moneybalance);
+    v.Field("currentLevel", currentLevel);
+    v.Field("zonesTemplates", zonesTemplates);
+    v.Field("zonesHeadsTemplates", zonesHeadsTemplates);
+    v.Field("zonesPlaceholdersTemplates", zonesPlaceholdersTemplates);
+    v.Field("zonesFullTemplates", zonesFullTemplates);
+    v.Field("zonesHeadsFullTemplates", zonesHeadsFullTemplates);
+    v.Field("nextlevelTemplate", nextlevelTemplate);
+    v.Field("initPlaceholder", initPlaceholder);
+    v.Field("initTreadmill", initTreadmill);
+    v.Field("maxnbractivatedzones", maxnbractivatedzones);
+    v.Field("maxsamezone", maxsamezone);
+    v.Field("currentZoneIndex", currentZoneIndex);
+    v.Field("nbrsamezone", nbrsamezone);
+    v.Field("nbractivatedzones", nbractivatedzones);
+    v.Field("spawnpos", spawnpos);
+    v.Op<&GameManager::GameRestart>("GameRestart");
+    v.Op<&GameManager::LevelSuccess>("LevelSuccess");
+}
+
+void GameManager::OnCreate() {
+    currentZoneIndex  = 0;
+    spawnpos          = Vec3(0.0f);
+    currentLevel      = Load(keys::CURRENT_LEVEL);
+    nbractivatedzones = Load(keys::ACTIVATED_ZONES);
+    // The zones bought before a relaunch come back before anyone looks for machines; the
+    // rebuild ends with the one navigation-mesh build of the level start.
+    RebuildZones();
+}
+
+void GameManager::OnActivate() {
+    EventManager::OnGameStart().Add<&GameManager::StartGame>(this);
+    EventManager::OnGameRestart().Add<&GameManager::GameRestart>(this);
+    EventManager::OnLevelSuccess().Add<&GameManager::LevelSuccess>(this);
+    EventManager::OnLevelFail().Add<&GameManager::GameOver>(this);
+    EventManager::OnSpawnNewZone().Add<&GameManager::SpawnNewZone>(this);
+    EventManager::OnNewMachine().Add<&GameManager::NewMachine>(this);
+}
+
+void GameManager::OnDeactivate() {
+    EventManager::OnGameStart().Remove<&GameManager::StartGame>(this);
+    EventManager::OnGameRestart().Remove<&GameManager::GameRestart>(this);
+    EventManager::OnLevelSuccess().Remove<&GameManager::LevelSuccess>(this);
+    EventManager::OnLevelFail().Remove<&GameManager::GameOver>(this);
+    EventManager::OnSpawnNewZone().Remove<&GameManager::SpawnNewZone>(this);
+    EventManager::OnNewMachine().Remove<&GameManager::NewMachine>(this);
+}
+
+void GameManager::OnStart() { Analytics::GameStarted(); }
+
+void GameManager::OnQuit() { Analytics::GameFinished(static_cast<float>(moneybalance)); }
+
+void GameManager::StartGame() { isGameStarted = true; }
+
+void GameManager::GameOver() { isGameOver = true; }
+
+void GameManager::GameRestart() {
+    currentLevel = Load(keys::CURRENT_LEVEL);
+    if (Engine* engine = Engine::Current()) {
+        engine->LoadScene(LevelSceneName(LevelSceneNumber(currentLevel)));
+    }
+}
+
+void GameManager::LevelSuccess() {
+    nbractivatedzones = 0;
+    currentLevel      = currentLevel + 1;
+    for (const StoredKey& key : keys::kLevelResetKeys) {
+        StoredSettings::Set(key.name, key.name == keys::CURRENT_LEVEL.name ? currentLevel : 0);
+    }
+    StoredSettings::Save();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Zones
+
+const Template* GameManager::At(const std::vector<TemplateRef>& list, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    return list[static_cast<size_t>(index)].Get();
+}
+
+void GameManager::Place(const Template* piece) {
+    if (!piece) {
+        Log::Error("GameManager: no zone template for kind " + std::to_string(currentZoneIndex));
+        return;
+    }
+    Instantiate(*piece, spawnpos, IdentityRotation());
+}
+
+void GameManager::NewMachine(SceneObject*) {
+    std::vector<SceneObject*> placeholders;
+    FindAllWithTag("MACHINEPLACEHOLDER", placeholders);
+    if (placeholders.empty()) SpawnNextPlaceHolder();
+}
+
+void GameManager::SpawnNextPlaceHolder() {
+    if (nbrsamezone < maxsamezone) {
+        StepBack(nbrsamezone == 1 ? 7.5f : 5.0f);
+        Place(At(zonesPlaceholdersTemplates, currentZoneIndex));
+    } else {
+        const int32_t kinds = static_cast<int32_t>(zonesTemplates.size());
+        currentZoneIndex    = kinds > 0 ? (currentZoneIndex + 1) % kinds : 0;
+        StepBack(5.0f);
+        if (nbractivatedzones == maxnbractivatedzones) {
+            Place(nextlevelTemplate.Get());
+        } else {
+            Place(At(zonesPlaceholdersTemplates, currentZoneIndex));
+        }
+    }
+    RebuildNavMesh();
+}
+
+void GameManager::SpawnNewZone(Vec3) {
+    nbractivatedzones += 1;
+    Store(keys::ACTIVATED_ZONES, nbractivatedzones);
+    const Template* piece;
+    if (nbrsamezone > 2) {
+        Log::Info("HEAD : " + std::to_string(nbractivatedzones));
+        nbrsamezone = 1;
+        StepBack(2.5f);
+        piece = At(zonesHeadsTemplates, currentZoneIndex);
+    } else {
+        piece = At(zonesTemplates, currentZoneIndex);
+        nbrsamezone += 1;
+    }
+    Place(piece);
+    RebuildNavMesh();
+}
+
+void GameManager::RebuildZones() {
+    nbrsamezone = 1;
+    if (nbractivatedzones >= 1) {
+        if (SceneObject* placeholder = initPlaceholder.Get()) placeholder->SetActive(false);
+        if (SceneObject* treadmill = initTreadmill.Get()) treadmill->SetActive(true);
+    }
+    const int32_t kinds = static_cast<int32_t>(zonesTemplates.size());
+    for (int32_t i = 0; i < nbractivatedzones; ++i) {
+        const bool last = i == nbractivatedzones - 1;
+        if (nbrsamezone < maxsamezone) {
+            StepBack(nbrsamezone == 1 ? 7.5f : 5.0f);
+            Place(At(last ? zonesTemplates : zonesFullTemplates, currentZoneIndex));
+            nbrsamezone += 1;
+        } else {
+            nbrsamezone      = 1;
+            currentZoneIndex = kinds > 0 ? (currentZoneIndex + 1) % kinds : 0;
+            StepBack(7.5f);
+            Place(At(last ? zonesHeadsTemplates : zonesHeadsFullTemplates, currentZoneIndex));
+        }
+    }
+    RebuildNavMesh();
+}
+
+void GameManager::RebuildNavMesh() {
+    if (NavMeshBuilder* builder = navmesh.Get()) builder->Rebuild();
+}
+
+void RegisterCoreComponents() {
+    ComponentTypes::Register<GameManager>();
+    ComponentTypes::Register<AutoLoading>();
+}
+
+} // namespace gym

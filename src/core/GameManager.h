@@ -1,0 +1,75 @@
+// GameManager: the level scene's manager of the game as a whole. It knows the level number,
+// mirrors the money balance for those who read it, marks the game started or over, picks and
+// loads the level scene on a restart, clears the per-level progress when a level is won, and
+// grows the gym zone by zone as placeholders are bought.
+#pragma once
+
+#include <vector>
+
+#include "core/Singleton.h"
+#include "platform/math/Math.h"
+#include "platform/scene/SceneObject.h"
+
+namespace gym {
+
+class NavMeshBuilder;
+
+class GameManager : public Singleton<GameManager> {
+public:
+    static constexpr std::string_view kTypeName = "GameManager";
+
+    // Flow.
+    Ref<NavMeshBuilder> navmesh;               ///< the level's navigation-mesh builder
+    bool                isGameStarted = false; ///< set by the first tap on the main menu
+    bool                isGameOver    = false;
+    int32_t             moneybalance  = 0; ///< mirror of the HUD's balance
+    int32_t             currentLevel  = 1; ///< stored level number, read when created
+
+    // Zones: one entry per zone kind in each template array.
+    std::vector<TemplateRef> zonesTemplates;             ///< regular zone piece of each kind
+    std::vector<TemplateRef> zonesHeadsTemplates;        ///< head piece of each kind
+    std::vector<TemplateRef> zonesPlaceholdersTemplates; ///< zone pay-in placeholder of each kind
+    std::vector<TemplateRef> zonesFullTemplates;         ///< regular piece with its machines built
+    std::vector<TemplateRef> zonesHeadsFullTemplates;    ///< head piece with its machines built
+    TemplateRef              nextlevelTemplate;          ///< the level-exit pay-in placeholder
+    Ref<SceneObject>         initPlaceholder;            ///< starting machine placeholder
+    Ref<SceneObject>         initTreadmill;              ///< the machine it builds
+    int32_t                  maxnbractivatedzones = 5;   ///< zones bought when the exit is placed [>= 0]
+    int32_t                  maxsamezone          = 3;   ///< slot count at which a kind is complete
+    int32_t                  currentZoneIndex     = 0;   ///< current zone kind
+    int32_t                  nbrsamezone          = 1;   ///< slot counter within the kind
+    int32_t                  nbractivatedzones    = 0;   ///< zones bought in this level
+    Vec3                     spawnpos{0.0f};             ///< where the last piece went, world units
+
+    void Describe(FieldVisitor& v) override;
+
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnStart() override;
+    void OnQuit() override;
+
+    void    StartGame();
+    bool    IsGameStarted() const { return isGameStarted; }
+    void    GameOver();
+    bool    IsGameOver() const { return isGameOver; }
+    void    GameRestart();
+    void    SetBalance(int32_t nbr) { moneybalance = nbr; }
+    int32_t GetBalance() const { return moneybalance; }
+    void    LevelSuccess();
+
+    void SpawnNewZone(Vec3 pos);
+    void NewMachine(SceneObject* go);
+
+private:
+    void SpawnNextPlaceHolder();
+    void RebuildZones();
+    void RebuildNavMesh();
+    void StepBack(float distance) { spawnpos -= kWorldForward * distance; }
+    static const Template* At(const std::vector<TemplateRef>& list, int32_t index);
+    void Place(const Template* piece);
+};
+
+void RegisterCoreComponents();
+
+} // namespace gym
