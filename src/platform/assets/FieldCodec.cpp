@@ -1,5 +1,6 @@
 #include "platform/assets/FieldCodec.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -148,19 +149,21 @@ bool ReadScalar(const FieldInfo& f, const json& v, ReferenceBinder& binder, std:
     return false;
 }
 
+json F(float v) { return FieldCodec::Shortest(v); }
+
 json WriteScalar(const FieldInfo& f) {
     switch (f.kind) {
     case FieldKind::Bool: return *static_cast<const bool*>(f.value);
     case FieldKind::Int: return *static_cast<const int32_t*>(f.value);
-    case FieldKind::Float: return *static_cast<const float*>(f.value);
+    case FieldKind::Float: return F(*static_cast<const float*>(f.value));
     case FieldKind::String: return *static_cast<const std::string*>(f.value);
     case FieldKind::Vec3: {
         const Vec3& p = *static_cast<const Vec3*>(f.value);
-        return json::array({p.x, p.y, p.z});
+        return json::array({F(p.x), F(p.y), F(p.z)});
     }
     case FieldKind::Color: {
         const Color& c = *static_cast<const Color*>(f.value);
-        return json::array({c.x, c.y, c.z, c.w});
+        return json::array({F(c.x), F(c.y), F(c.z), F(c.w)});
     }
     case FieldKind::Enum: {
         const int32_t i = *static_cast<const int32_t*>(f.value);
@@ -250,6 +253,16 @@ bool FieldCodec::FindOperation(Component& component, std::string_view name, Oper
     component.Describe(finder);
     if (finder.found) out = finder.result;
     return finder.found;
+}
+
+double FieldCodec::Shortest(float value) {
+    if (!std::isfinite(value)) return 0.0;
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc()) return value;
+    double out = value;
+    std::from_chars(buffer, end, out);
+    return out;
 }
 
 std::string FieldCodec::KindName(const FieldInfo& field) {

@@ -39,6 +39,8 @@ public:
     static bool FindField(Component& component, std::string_view name, FieldInfo& out);
     static bool FindOperation(Component& component, std::string_view name, OperationInfo& out);
     static std::string KindName(const FieldInfo& field);
+    // A float as the shortest decimal that reads back as the same float (0.9f prints 0.9).
+    static double Shortest(float value);
 };
 
 // Describes every field of a component to a callback (a visitor made of a lambda).

@@ -1,0 +1,72 @@
+// Driver: the headless game's command interpreter. It reads one command per line, runs it,
+// and writes one JSON object per line to standard output, flushed after every command, so that
+// another program can converse with the game over a pipe. docs/driver.md is its manual.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace gym {
+
+class Engine;
+
+class Driver {
+public:
+    Driver(Engine& engine, std::ostream& out);
+    ~Driver();
+    Driver(const Driver&)            = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // Runs every line of `in`; the process exit status: 0 after `quit` or the end of the
+    // input, 2 after a bad command.
+    int Run(std::istream& in);
+
+    // Runs one line (blank lines and comments do nothing); false after an error line.
+    bool Execute(std::string_view line, int lineNumber);
+    bool QuitRequested() const { return m_quit; }
+
+private:
+    using Args = std::vector<std::string>;
+
+    void Emit(const nlohmann::ordered_json& line);
+    bool Fail(const std::string& text);
+    bool Ok(std::string_view command);
+
+    bool Store(const Args& a);
+    bool StoreQuery(const Args& a);
+    bool Boot(const Args& a);
+    bool Load(const Args& a);
+    bool Frames(const Args& a);
+    bool Seconds(const Args& a);
+    bool Tap(const Args& a);
+    bool Joystick(const Args& a);
+    bool Press(const Args& a);
+    bool Teleport(const Args& a);
+    bool Get(const Args& a);
+    bool Set(const Args& a);
+    bool Find(const Args& a);
+    bool FindType(const Args& a);
+    bool Raise(const Args& a);
+    bool Toggle(const Args& a);
+    bool SceneQuery(const Args& a);
+    bool Quit(const Args& a);
+
+    void           StepFrame();
+    nlohmann::ordered_json FrameLine() const;
+
+    Engine&       m_engine;
+    std::ostream& m_out;
+    int           m_line       = 0;
+    bool          m_quit       = false;
+    bool          m_events     = false;
+    bool          m_log        = false;
+    bool          m_sound      = false;
+    int           m_logSink    = 0;
+};
+
+} // namespace gym

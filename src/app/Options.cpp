@@ -1,0 +1,73 @@
+#include "app/Options.h"
+
+#include <charconv>
+
+namespace gym {
+
+const char* UsageText() {
+    return "usage: gym [options]\n"
+           "  --headless         run without a window, reading driver commands\n"
+           "  --data-dir DIR     folder of progress.db and analytics.jsonl\n"
+           "                     (default: $XDG_DATA_HOME/gym or ~/.local/share/gym)\n"
+           "  --store PATH       the stored-progress file (overrides DIR/progress.db)\n"
+           "  --memory-store     keep progress in memory only\n"
+           "  --assets DIR       the assets folder (default: the installed or source assets/)\n"
+           "  --seed N           seed of the random generator (default: from the clock, printed)\n"
+           "  --fps N            headless frame rate, 1 to 1000 (default 60)\n"
+           "  --script FILE      headless commands (default: standard input)\n"
+           "  --help             this text\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        std::string text;
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--memory-store") {
+            out.memoryStore = true;
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--data-dir") {
+            if (!value(out.dataDir)) return false;
+        } else if (a == "--store") {
+            if (!value(out.storePath)) return false;
+        } else if (a == "--assets") {
+            if (!value(out.assetsDir)) return false;
+        } else if (a == "--script") {
+            if (!value(out.scriptPath)) return false;
+        } else if (a == "--seed") {
+            if (!value(text)) return false;
+            uint64_t seed = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (ec != std::errc() || end != text.data() + text.size()) {
+                error = "--seed: \"" + text + "\" is not a whole number from 0 up";
+                return false;
+            }
+            out.seed = seed;
+        } else if (a == "--fps") {
+            if (!value(text)) return false;
+            int fps = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fps);
+            if (ec != std::errc() || end != text.data() + text.size() || fps < 1 || fps > 1000) {
+                error = "--fps: \"" + text + "\" is not a frame rate from 1 to 1000";
+                return false;
+            }
+            out.fps = fps;
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace gym

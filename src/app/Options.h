@@ -1,0 +1,27 @@
+// The command line of the gym program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gym {
+
+struct Options {
+    bool                    headless    = false;
+    bool                    memoryStore = false;
+    bool                    help        = false;
+    std::string             dataDir;   ///< holds progress.db and analytics.jsonl
+    std::string             storePath; ///< overrides the store file
+    std::string             assetsDir;
+    std::string             scriptPath; ///< headless commands; empty: standard input
+    std::optional<uint64_t> seed;
+    int                     fps = 60; ///< headless frame rate
+};
+
+// False with `error` set for an unknown option or a bad value.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+const char* UsageText();
+
+} // namespace gym

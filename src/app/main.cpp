@@ -1,0 +1,104 @@
+// The gym program: reads the assets, opens the stored progress and the analytics file, and runs
+// the game headless (driver commands in, JSON lines out) or, once it exists, in a window.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "app/Driver.h"
+#include "app/Options.h"
+#include "core/GameHost.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/analytics/JsonLinesAnalytics.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/store/MemorySettingsStore.h"
+#include "platform/store/SqliteSettingsStore.h"
+#include "platform/store/StoredSettings.h"
+
+namespace fs = std::filesystem;
+using namespace gym;
+
+namespace {
+
+fs::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "gym";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/gym";
+    return fs::current_path() / "gym-data";
+}
+
+// The installed assets (next to the program or in ../share/gym), else the source tree's.
+fs::path DefaultAssets(const char* argv0) {
+    std::error_code ec;
+    const fs::path  exe = fs::canonical("/proc/self/exe", ec);
+    const fs::path  dir = ec ? fs::path(argv0).parent_path() : exe.parent_path();
+    for (const fs::path& candidate : {dir / "assets", dir / ".." / "share" / "gym" / "assets"}) {
+        if (fs::is_directory(candidate / "scenes", ec)) return candidate;
+    }
+    return GameHost::SourceAssets();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options     options;
+    std::string error;
+    if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::cerr << "gym: " << error << "\n" << UsageText();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (!options.headless) {
+        std::cerr << "gym: the windowed game is not built yet; run it with --headless\n";
+        return 1;
+    }
+
+    const uint64_t seed = options.seed.value_or(static_cast<uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    Random::Seed(seed);
+    std::cerr << "gym: seed " << seed << "\n";
+
+    // Every asset is read and checked before anything is written.
+    GameHost host;
+    Engine&  engine = host.GetEngine();
+    engine.Clock().frameLength = 1.0 / options.fps;
+    const fs::path assets = options.assetsDir.empty() ? DefaultAssets(argv[0]) : fs::path(options.assetsDir);
+    if (!host.LoadAssets(assets, error)) {
+        std::cerr << "gym: " << error << "\n";
+        return 1;
+    }
+
+    std::ifstream script;
+    if (!options.scriptPath.empty()) {
+        script.open(options.scriptPath);
+        if (!script) {
+            std::cerr << "gym: cannot read the script \"" << options.scriptPath << "\"\n";
+            return 1;
+        }
+    }
+
+    const fs::path dataDir = options.dataDir.empty() ? DefaultDataDir() : fs::path(options.dataDir);
+    std::unique_ptr<SettingsStore> store;
+    if (options.memoryStore) {
+        store = std::make_unique<MemorySettingsStore>();
+    } else {
+        store = SqliteSettingsStore::Open(options.storePath.empty() ? dataDir / "progress.db" : fs::path(options.storePath));
+    }
+    StoredSettings::Use(store.get());
+    JsonLinesAnalytics analytics(dataDir / "analytics.jsonl");
+    Analytics::Use(&analytics);
+
+    int status;
+    {
+        Driver driver(engine, std::cout);
+        status = driver.Run(script.is_open() ? static_cast<std::istream&>(script) : std::cin);
+        // The end of the commands ends the game as a quit does.
+        if (!driver.QuitRequested() && status == 0) engine.Quit();
+    }
+    Analytics::Use(nullptr);
+    StoredSettings::Use(nullptr);
+    return status;
+}

@@ -1,0 +1,60 @@
+// GameHost: one running game without its frontend. It owns the engine and the platform
+// systems, registers every component type, reads the assets folder and serves its scenes.
+// The gym program, the scenario tests and the benchmarks all start the game through it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/anim/AnimationSystem.h"
+#include "platform/assets/SceneFiles.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/InputSystem.h"
+#include "platform/nav/NavigationWorld.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/UiSystem.h"
+
+namespace gym {
+
+// Every component type of the platform and the game, registered once.
+void RegisterAllComponents();
+
+class GameHost {
+public:
+    GameHost();
+    ~GameHost();
+    GameHost(const GameHost&)            = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    // Reads animation graphs, sounds, templates and scenes; false with one message naming the
+    // file, object and field of the first broken one.
+    bool LoadAssets(const std::filesystem::path& assetsDir, std::string& error);
+
+    Engine&          GetEngine() { return *m_engine; }
+    SceneFiles&      Files() { return m_files; }
+    PhysicsWorld&    Physics() { return m_physics; }
+    NavigationWorld& Navigation() { return m_navigation; }
+    AnimationSystem& Animation() { return m_animation; }
+    AudioSystem&     Audio() { return m_audio; }
+    InputSystem&     Input() { return m_input; }
+    UiSystem&        Ui() { return m_ui; }
+
+    // The assets folder of a source checkout (tests, tools).
+    static std::filesystem::path SourceAssets();
+
+private:
+    // Systems first: the engine, declared last, is destroyed first and closes its scene while
+    // the systems still exist.
+    PhysicsWorld            m_physics;
+    NavigationWorld         m_navigation;
+    AnimationSystem         m_animation;
+    AudioSystem             m_audio;
+    InputSystem             m_input;
+    UiSystem                m_ui{m_input};
+    SceneFiles              m_files;
+    std::unique_ptr<Engine> m_engine;
+};
+
+} // namespace gym
