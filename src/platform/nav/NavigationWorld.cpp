@@ -1,0 +1,537 @@
+#include "platform/nav/NavigationWorld.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include "platform/log/Log.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavMeshBake.h"
+
+namespace gym {
+
+namespace {
+
+constexpr int   kQueryNodes    = 2048;
+constexpr int   kMinCrowd      = 64; // crowd slots at first; doubled when they run out
+constexpr float kNearSearch[3] = {2.0f, 4.0f, 2.0f};
+constexpr float kFarSearch[3]  = {1000.0f, 1000.0f, 1000.0f};
+constexpr float kMovedEpsilon  = 1e-4f; // an object moved further than this was moved by game code
+constexpr float kMinApproach   = 0.2f;  // slowest final approach, as a share of the agent's speed
+constexpr float kArrived       = 1e-4f;
+constexpr float kDroppedCorner = 0.05f; // the crowd drops a path's last corner closer than 0.01
+constexpr float kTurnMinSpeed  = 0.05f; // below this an agent keeps its facing, units per second
+
+struct QueryFree {
+    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+struct CrowdFree {
+    void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+
+Vec3 FromDt(const float* v) { return Vec3(v[0], v[1], v[2]); }
+
+float Distance2D(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+std::string Text(const Vec3& v) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g, %g)", static_cast<double>(v.x),
+                  static_cast<double>(v.y), static_cast<double>(v.z));
+    return text;
+}
+
+// A field value in its limits; `ok` is cleared when it was not finite.
+float Sanitize(float value, float lo, float hi, float fallback, bool& ok) {
+    if (!std::isfinite(value)) {
+        ok = false;
+        return fallback;
+    }
+    return std::clamp(value, lo, hi);
+}
+
+// The agent's body and walk as the crowd wants them.
+struct AgentShape {
+    float speed = 0, acceleration = 0, radius = 0, height = 0, arrival = 0;
+    bool  operator==(const AgentShape&) const = default;
+};
+
+AgentShape ShapeOf(const NavAgent& a, bool& ok) {
+    return {Sanitize(a.speed, 0.0f, 100.0f, 3.5f, ok),
+            Sanitize(a.acceleration, 0.0f, 1000.0f, 8.0f, ok),
+            Sanitize(a.radius, 0.0f, 5.0f, 0.35f, ok), Sanitize(a.height, 0.01f, 10.0f, 2.0f, ok),
+            Sanitize(a.arrivalDistance, 0.0f, 100.0f, 0.0f, ok)};
+}
+
+dtCrowdAgentParams CrowdParams(const AgentShape& s) {
+    dtCrowdAgentParams p{};
+    p.radius                = s.radius;
+    p.height                = s.height;
+    p.maxAcceleration       = s.acceleration;
+    p.maxSpeed              = s.speed;
+    p.collisionQueryRange   = std::max(1.0f, s.radius * 8.0f);
+    p.pathOptimizationRange = std::max(5.0f, s.radius * 30.0f);
+    p.separationWeight      = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType       = 0;
+    return p;
+}
+
+// Turns the object about the vertical toward its horizontal velocity, by at most
+// `degreesPerSecond` times the frame length.
+void TurnToward(SceneObject& object, const Vec3& velocity, float degreesPerSecond, float dt) {
+    if (!(degreesPerSecond > 0.0f) || std::hypot(velocity.x, velocity.z) < kTurnMinSpeed) return;
+    const float wanted  = std::atan2(velocity.x, velocity.z);
+    const Vec3  forward = object.Forward();
+    const float current =
+        std::hypot(forward.x, forward.z) > 1e-4f ? std::atan2(forward.x, forward.z) : wanted;
+    float       delta = std::remainder(wanted - current, 2.0f * glm::pi<float>());
+    const float step  = glm::radians(degreesPerSecond) * dt;
+    delta             = std::clamp(delta, -step, step);
+    object.SetRotation(glm::angleAxis(current + delta, kWorldUp));
+}
+
+} // namespace
+
+struct NavigationWorld::Impl {
+    struct Entry {
+        Ref<NavAgent> agent;
+        int           crowd = -1; // slot in the crowd; kept here too so a lost agent is released
+        AgentShape    shape;
+        bool          hold      = false;
+        bool          badFields = false; // a non-finite field was reported
+        bool          refined =
+            false; // an unreachable destination was replaced by the nearest reachable point
+        Vec3 prevPos{0.0f};
+        Vec3 prevVel{0.0f};
+    };
+
+    NavMeshPtr                                 mesh;
+    std::unique_ptr<dtNavMeshQuery, QueryFree> query;
+    std::unique_ptr<dtCrowd, CrowdFree>        crowd;
+    dtQueryFilter                              filter;
+    NavBuildSettings                           settings;
+    NavBuildStats                              stats;
+    std::vector<Entry>                         entries;
+    std::vector<dtPolyRef>                     reachable; // scratch for the reachable-area search
+
+    Entry* Find(const NavAgent& a) {
+        for (Entry& e : entries) {
+            if (e.agent.Id() == a.Handle()) return &e;
+        }
+        return nullptr;
+    }
+
+    bool Nearest(const Vec3& p, dtPolyRef& ref, Vec3& out) const {
+        if (!query) return false;
+        for (const float* extents : {kNearSearch, kFarSearch}) {
+            float     point[3];
+            dtPolyRef r = 0;
+            if (dtStatusSucceed(query->findNearestPoly(&p.x, extents, &filter, &r, point)) && r) {
+                ref = r;
+                out = FromDt(point);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    dtCrowdAgent* CrowdAgent(const Entry& e) const {
+        return e.crowd >= 0 && crowd ? crowd->getEditableAgent(e.crowd) : nullptr;
+    }
+
+    void PutObject(NavAgent& a, const Vec3& p) {
+        a.Object().SetPosition(p);
+        a.m_run.lastPosition = a.Object().Position();
+    }
+
+    void Detach(Entry& e, NavAgent* a) {
+        if (e.crowd >= 0 && crowd) crowd->removeAgent(e.crowd);
+        e.crowd = -1;
+        if (a) a->m_run.crowdIndex = -1;
+    }
+
+    // Reads the agent's fields into the entry; true when they changed.
+    bool ReadShape(Entry& e, const NavAgent& a) {
+        bool             ok    = true;
+        const AgentShape shape = ShapeOf(a, ok);
+        if (!ok && !e.badFields) {
+            Log::Error("NavAgent on " + a.Object().Path() +
+                       ": speed, acceleration, radius, height and arrivalDistance must be finite; "
+                       "using defaults for the bad ones");
+        }
+        e.badFields        = !ok;
+        const bool changed = !(shape == e.shape);
+        e.shape            = shape;
+        return changed;
+    }
+
+    // Sends the crowd agent toward the agent's destination, or holds it.
+    void Retarget(Entry& e, NavAgent& a) {
+        e.refined = false;
+        if (e.crowd < 0) return;
+        dtPolyRef ref = 0;
+        Vec3      on;
+        if (!a.m_run.hasDestination || !Nearest(a.m_run.requested, ref, on)) {
+            crowd->resetMoveTarget(e.crowd);
+            return;
+        }
+        a.m_run.target = on;
+        if (a.holdPosition) {
+            crowd->resetMoveTarget(e.crowd);
+        } else {
+            crowd->requestMoveTarget(e.crowd, ref, &on.x);
+        }
+    }
+
+    int Placed() const {
+        return static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                              [](const Entry& e) { return e.crowd >= 0; }));
+    }
+
+    // Puts the agent into the crowd at the point of the mesh nearest to `position`.
+    void Place(Entry& e, NavAgent& a, const Vec3& position) {
+        Detach(e, &a);
+        dtPolyRef ref = 0;
+        Vec3      on;
+        if (!crowd || !Nearest(position, ref, on)) return;
+        if (Placed() >= crowd->getAgentCount()) {
+            NewCrowd(crowd->getAgentCount() * 2); // places everyone, this agent too
+            return;
+        }
+        ReadShape(e, a);
+        const dtCrowdAgentParams params = CrowdParams(e.shape);
+        const int                index  = crowd->addAgent(&on.x, &params);
+        if (index < 0) return;
+        e.crowd = a.m_run.crowdIndex = index;
+        e.hold                       = a.holdPosition;
+        dtCrowdAgent* ag             = crowd->getEditableAgent(index);
+        const Vec3    v              = a.holdPosition ? Vec3(0.0f) : a.m_run.velocity;
+        dtVcopy(ag->vel, &v.x);
+        a.m_run.velocity = v;
+        PutObject(a, on);
+        Retarget(e, a);
+    }
+
+    // A fresh crowd on the current mesh with every agent placed where its object stands.
+    void NewCrowd(int capacity) {
+        crowd.reset();
+        if (!mesh) return;
+        float maxRadius = settings.agentRadius;
+        for (Entry& e : entries) {
+            e.crowd = -1;
+            if (NavAgent* a = e.agent.Get()) {
+                a->m_run.crowdIndex = -1;
+                ReadShape(e, *a);
+                maxRadius = std::max(maxRadius, e.shape.radius);
+            }
+        }
+        crowd.reset(dtAllocCrowd());
+        if (!crowd || !crowd->init(capacity, std::max(0.1f, maxRadius), mesh.get())) {
+            crowd.reset();
+            Log::Error("navigation: could not make room for " + std::to_string(capacity) +
+                       " agents");
+            return;
+        }
+        dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+        avoid.velBias                   = 0.5f;
+        avoid.adaptiveDivs              = 5;
+        avoid.adaptiveRings             = 2;
+        avoid.adaptiveDepth             = 2;
+        crowd->setObstacleAvoidanceParams(0, &avoid);
+        for (Entry& e : entries) {
+            NavAgent* a = e.agent.Get();
+            if (!a) continue;
+            const Vec3 here = a->Object().Position();
+            Place(e, *a, IsFinite(here) ? here : a->m_run.lastPosition);
+        }
+    }
+
+    // Before the crowd moves: picks up what game code changed since the last frame.
+    void Sync(Entry& e, NavAgent& a) {
+        SceneObject& object = a.Object();
+        const Vec3   here   = object.Position();
+        if (!IsFinite(here)) {
+            Log::Error("NavAgent on " + object.Path() + ": position " + Text(here) +
+                       " is not finite; put back at " + Text(a.m_run.lastPosition));
+            object.SetPosition(a.m_run.lastPosition);
+        } else if (glm::distance(here, a.m_run.lastPosition) > kMovedEpsilon || e.crowd < 0) {
+            Place(e, a, here); // moved by game code: the agent goes along
+        }
+        dtCrowdAgent* ag = CrowdAgent(e);
+        if (!ag) return;
+        if (ReadShape(e, a)) {
+            const dtCrowdAgentParams params = CrowdParams(e.shape);
+            crowd->updateAgentParameters(e.crowd, &params);
+        }
+        if (a.holdPosition != e.hold) {
+            e.hold = a.holdPosition;
+            if (e.hold) dtVset(ag->vel, 0.0f, 0.0f, 0.0f);
+            Retarget(e, a);
+        }
+        e.prevPos = FromDt(ag->npos);
+        e.prevVel = FromDt(ag->vel);
+    }
+
+    // The crowd slows agents ever more as they near the end of the path and never quite gets
+    // there. Near the end, with the end in straight sight, the agent instead walks straight on
+    // to it, braking but never below a share of its speed, and stops exactly on it.
+    void Approach(Entry& e, NavAgent& a, float dt) {
+        dtCrowdAgent* ag = CrowdAgent(e);
+        if (!ag || !a.m_run.hasDestination || e.hold || ag->state != DT_CROWDAGENT_STATE_WALKING ||
+            ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+            return;
+        }
+        const float stop  = e.shape.arrival;
+        const float brake = std::max(0.1f, 2.0f * e.shape.radius); // as far out as the crowd slows
+        const Vec3  goal  = FromDt(ag->corridor.getTarget());
+        const float distance = Distance2D(e.prevPos, goal);
+        // The end is the only corner left, or so close that the crowd dropped it.
+        const bool endInSight = (ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END)) ||
+                                (ag->ncorners == 0 && distance < kDroppedCorner);
+        if (!endInSight || distance > brake + stop) return;
+
+        const float left = distance - stop;
+        Vec3        next = e.prevPos, velocity(0.0f);
+        if (left > kArrived) {
+            const Vec3  dir  = Vec3(goal.x - e.prevPos.x, 0.0f, goal.z - e.prevPos.z) / distance;
+            float       v    = e.shape.speed * std::clamp(left / brake, kMinApproach, 1.0f);
+            const float was  = std::hypot(e.prevVel.x, e.prevVel.z);
+            v                = std::min(v, was + e.shape.acceleration * dt);
+            const float step = std::min(left, v * dt);
+            next             = left - step <= kArrived ? goal - dir * stop : e.prevPos + dir * step;
+            if (left - step > kArrived) velocity = dir * v;
+        }
+        ag->corridor.movePosition(&next.x, query.get(), &filter);
+        dtVcopy(ag->npos, ag->corridor.getPos());
+        dtVcopy(ag->vel, &velocity.x);
+        dtVcopy(ag->nvel, &velocity.x);
+    }
+
+    // A destination the agent cannot reach (on a floor not joined to its own) leaves the crowd
+    // with a path that ends somewhere near it. The agent is sent instead to the point nearest
+    // the destination among all the places it can reach.
+    void Refine(Entry& e, NavAgent& a) {
+        dtCrowdAgent* ag = CrowdAgent(e);
+        if (!ag || e.refined || !ag->partial || ag->targetState != DT_CROWDAGENT_TARGET_VALID)
+            return;
+        e.refined             = true;
+        const dtPolyRef start = ag->corridor.getFirstPoly();
+        reachable.resize(kQueryNodes);
+        int count = 0;
+        if (!start || dtStatusFailed(query->findPolysAroundCircle(start, ag->npos, 1e6f, &filter,
+                                                                  reachable.data(), nullptr,
+                                                                  nullptr, &count, kQueryNodes))) {
+            return;
+        }
+        const Vec3 wanted = a.m_run.requested;
+        dtPolyRef  best   = 0;
+        Vec3       bestPoint;
+        float      bestDistance = INFINITY;
+        for (int i = 0; i < count; ++i) {
+            float point[3];
+            if (dtStatusFailed(query->closestPointOnPoly(reachable[static_cast<size_t>(i)],
+                                                         &wanted.x, point, nullptr)))
+                continue;
+            const float d = glm::distance(FromDt(point), wanted);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best         = reachable[static_cast<size_t>(i)];
+                bestPoint    = FromDt(point);
+            }
+        }
+        if (!best || glm::distance(bestPoint, FromDt(ag->corridor.getTarget())) < 1e-3f) return;
+        a.m_run.target = bestPoint;
+        crowd->requestMoveTarget(e.crowd, best, &bestPoint.x);
+    }
+
+    // After the crowd moved: the object follows its agent.
+    void WriteBack(Entry& e, NavAgent& a, float dt) {
+        dtCrowdAgent* ag = CrowdAgent(e);
+        if (!ag) return;
+        const Vec3 position = FromDt(ag->npos);
+        const Vec3 velocity = FromDt(ag->vel);
+        if (!IsFinite(position) || !IsFinite(velocity)) {
+            Log::Error("NavAgent on " + a.Object().Path() +
+                       ": the crowd produced no finite position; put back at " +
+                       Text(a.m_run.lastPosition));
+            a.m_run.velocity = Vec3(0.0f);
+            Place(e, a, a.m_run.lastPosition);
+            return;
+        }
+        PutObject(a, position);
+        a.m_run.velocity = velocity;
+        if (a.m_run.hasDestination && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+            a.m_run.target = FromDt(ag->corridor.getTarget());
+        }
+        TurnToward(a.Object(), velocity, a.turnSpeed, dt);
+    }
+
+    // Entries whose agent vanished without leaving (cannot happen through the lifecycle, but a
+    // stale slot must never move anything).
+    void Purge() {
+        std::erase_if(entries, [this](Entry& e) {
+            if (e.agent) return false;
+            Detach(e, nullptr);
+            return true;
+        });
+    }
+};
+
+NavigationWorld::NavigationWorld() : m_impl(std::make_unique<Impl>()) {}
+
+NavigationWorld::~NavigationWorld() {
+    if (Engine* engine = Engine::Current()) engine->RemoveSystem(*this);
+    for (Impl::Entry& e : m_impl->entries) {
+        if (NavAgent* a = e.agent.Get()) {
+            a->m_run.crowdIndex = -1;
+            a->m_run.registered = false;
+        }
+    }
+    m_impl->crowd.reset();
+    m_impl->query.reset();
+    m_impl->mesh.reset();
+}
+
+bool NavigationWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settings,
+                            std::string_view who) {
+    const auto                                 started = std::chrono::steady_clock::now();
+    NavBuildStats                              stats;
+    std::string                                error;
+    NavMeshPtr                                 mesh = BakeNavMesh(geometry, settings, stats, error);
+    std::unique_ptr<dtNavMeshQuery, QueryFree> query;
+    if (mesh) {
+        query.reset(dtAllocNavMeshQuery());
+        if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes)))
+            error = "setting up path queries failed";
+    }
+    if (!error.empty()) {
+        Log::Error("navigation mesh for " + std::string(who) + " not built: " + error +
+                   (m_impl->mesh ? "; the previous mesh stays" : "; there is no mesh yet"));
+        return false;
+    }
+
+    Impl& w = *m_impl;
+    w.crowd.reset();
+    w.query      = std::move(query);
+    w.mesh       = std::move(mesh);
+    w.settings   = settings;
+    int capacity = kMinCrowd;
+    while (capacity < static_cast<int>(w.entries.size())) capacity *= 2;
+    w.NewCrowd(capacity);
+    w.stats = stats;
+    w.stats.milliseconds =
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    return true;
+}
+
+void NavigationWorld::Clear() {
+    Impl& w = *m_impl;
+    for (Impl::Entry& e : w.entries) {
+        e.crowd = -1;
+        if (NavAgent* a = e.agent.Get()) a->m_run.crowdIndex = -1;
+    }
+    w.crowd.reset();
+    w.query.reset();
+    w.mesh.reset();
+}
+
+bool                    NavigationWorld::HasMesh() const { return m_impl->mesh != nullptr; }
+const NavBuildStats&    NavigationWorld::LastBuild() const { return m_impl->stats; }
+const NavBuildSettings& NavigationWorld::Settings() const { return m_impl->settings; }
+size_t                  NavigationWorld::AgentCount() const { return m_impl->entries.size(); }
+
+bool NavigationWorld::NearestPoint(const Vec3& point, Vec3& out) const {
+    dtPolyRef ref = 0;
+    return IsFinite(point) && m_impl->Nearest(point, ref, out);
+}
+
+void NavigationWorld::OnSceneClosing(Scene&) { Clear(); }
+
+void NavigationWorld::AfterFrame(float delta) {
+    Impl& w = *m_impl;
+    w.Purge();
+    if (!w.crowd || !(delta > 0.0f)) return;
+    for (Impl::Entry& e : w.entries) w.Sync(e, *e.agent);
+    w.crowd->update(delta, nullptr);
+    for (Impl::Entry& e : w.entries) {
+        NavAgent& a = *e.agent;
+        w.Approach(e, a, delta);
+        w.WriteBack(e, a, delta);
+        w.Refine(e, a);
+    }
+}
+
+void NavigationWorld::Register(NavAgent& agent) {
+    Impl& w = *m_impl;
+    if (agent.m_run.registered || w.Find(agent)) return;
+    agent.m_run.registered   = true;
+    agent.m_run.crowdIndex   = -1;
+    agent.m_run.lastPosition = agent.Object().Position();
+    Impl::Entry entry;
+    entry.agent = Ref<NavAgent>(agent);
+    w.ReadShape(entry, agent);
+    w.entries.push_back(entry);
+    if (w.crowd) w.Place(w.entries.back(), agent, agent.m_run.lastPosition);
+}
+
+void NavigationWorld::Unregister(NavAgent& agent) {
+    Impl& w                = *m_impl;
+    agent.m_run.registered = false;
+    if (Impl::Entry* e = w.Find(agent)) {
+        w.Detach(*e, &agent);
+        w.entries.erase(w.entries.begin() + (e - w.entries.data()));
+    }
+}
+
+void NavigationWorld::RequestTarget(NavAgent& agent) {
+    if (Impl::Entry* e = m_impl->Find(agent)) m_impl->Retarget(*e, agent);
+}
+
+void NavigationWorld::ApplyVelocity(NavAgent& agent) {
+    Impl::Entry* e = m_impl->Find(agent);
+    if (dtCrowdAgent* ag = e ? m_impl->CrowdAgent(*e) : nullptr)
+        dtVcopy(ag->vel, &agent.m_run.velocity.x);
+}
+
+void NavigationWorld::Teleport(NavAgent& agent, const Vec3& position) {
+    Impl&        w = *m_impl;
+    Impl::Entry* e = w.Find(agent);
+    if (e && w.crowd) {
+        w.Place(*e, agent, position);
+        if (e->crowd >= 0) return;
+    }
+    w.PutObject(agent, position);
+}
+
+float NavigationWorld::DistanceLeft(const NavAgent& agent) const {
+    Impl&               w        = *m_impl;
+    const Vec3          position = agent.Object().Position();
+    const Impl::Entry*  e        = w.Find(agent);
+    const dtCrowdAgent* ag       = e ? w.CrowdAgent(*e) : nullptr;
+    if (!ag || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0) {
+        return glm::distance(position, agent.m_run.target);
+    }
+    float distance = 0.0f;
+    Vec3  from     = FromDt(ag->npos);
+    for (int i = 0; i < ag->ncorners; ++i) {
+        const Vec3 corner = FromDt(&ag->cornerVerts[i * 3]);
+        distance += glm::distance(from, corner);
+        from = corner;
+    }
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+        distance += glm::distance(from, FromDt(ag->corridor.getTarget()));
+    }
+    return distance;
+}
+
+} // namespace gym

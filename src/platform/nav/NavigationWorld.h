@@ -1,0 +1,55 @@
+// NavigationWorld: the navigation service of one engine. It holds the current navigation mesh,
+// the queries on it and the crowd that moves every active NavAgent after the frame updates
+// (with local avoidance between agents). A rebuild replaces the mesh at once; agents keep their
+// places and destinations on the new one. Install it with engine.AddSystem(world).
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/engine/Engine.h"
+#include "platform/nav/NavGeometry.h"
+
+namespace gym {
+
+class NavAgent;
+
+class NavigationWorld : public EngineSystem {
+public:
+    NavigationWorld();
+    ~NavigationWorld() override; // leaves the current engine's systems
+    NavigationWorld(const NavigationWorld&)            = delete;
+    NavigationWorld& operator=(const NavigationWorld&) = delete;
+
+    // Builds a mesh from the geometry and makes it current; every agent is placed on it again
+    // and walks on toward its destination. On failure one error line names `who` and the
+    // reason, and the current mesh stays (false).
+    bool Build(const NavGeometry& geometry, const NavBuildSettings& settings, std::string_view who);
+    // Drops the mesh; agents stand still until the next build.
+    void Clear();
+
+    bool                    HasMesh() const;
+    const NavBuildStats&    LastBuild() const;
+    const NavBuildSettings& Settings() const;   ///< of the current mesh
+    size_t                  AgentCount() const; ///< registered (active) agents
+
+    // The point of the mesh nearest to `point`; false when there is no mesh.
+    bool NearestPoint(const Vec3& point, Vec3& out) const;
+
+    void OnSceneClosing(Scene& scene) override;
+    void AfterFrame(float delta) override;
+
+private:
+    friend class NavAgent;
+    void  Register(NavAgent& agent);
+    void  Unregister(NavAgent& agent);
+    void  RequestTarget(NavAgent& agent);
+    void  ApplyVelocity(NavAgent& agent);
+    void  Teleport(NavAgent& agent, const Vec3& position);
+    float DistanceLeft(const NavAgent& agent) const;
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace gym

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavMeshBuilder.h"
+#include "platform/nav/NavTypes.h"
+#include "platform/nav/NavigationWorld.h"
+
+namespace gym {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+class NavigationTest : public ::testing::Test {
+protected:
+    Engine          engine;
+    NavigationWorld nav;
+    Scene&          scene   = engine.NewScene("Gym");
+    NavMeshBuilder& builder = scene.CreateObject("Navigation").Add<NavMeshBuilder>();
+
+    NavigationTest() {
+        engine.AddSystem(nav);
+        Log::SetStderr(false);
+    }
+    ~NavigationTest() override { Log::SetStderr(true); }
+
+    // A floor whose top is at the object's position, `width` along x and `depth` along z.
+    SceneObject& Floor(const char* name, const Vec3& at, float width, float depth) {
+        SceneObject& o = scene.CreateObject(name);
+        o.SetPosition(at);
+        o.Add<NavFloor>().size = {width, 0.2f, depth};
+        return o;
+    }
+    // A box standing on the floor, centred at (x, z).
+    SceneObject& Obstacle(const char* name, float x, float z, const Vec3& size) {
+        SceneObject& o = scene.CreateObject(name);
+        o.SetPosition({x, 0.0f, z});
+        NavObstacle& box = o.Add<NavObstacle>();
+        box.size         = size;
+        box.center       = {0.0f, size.y * 0.5f, 0.0f};
+        return o;
+    }
+    NavAgent& Agent(const char* name, const Vec3& at) {
+        SceneObject& o = scene.CreateObject(name);
+        o.SetPosition(at);
+        return o.Add<NavAgent>();
+    }
+    // Steps frames until `done` holds (true) or `frames` have passed (false); `each` sees every
+    // frame.
+    bool RunUntil(const std::function<bool()>& done, int frames,
+                  const std::function<void()>& each = {}) {
+        for (int i = 0; i < frames; ++i) {
+            engine.Step();
+            if (each) each();
+            if (done()) return true;
+        }
+        return false;
+    }
+    static bool Arrived(const NavAgent& a, const Vec3& at) {
+        return glm::distance(a.Object().Position(), at) < 0.05f &&
+               glm::length(a.Velocity()) < 1e-3f;
+    }
+};
+
+TEST_F(NavigationTest, AgentWalksAroundAnObstacleAndStopsOnItsDestination) {
+    Floor("Floor", {0, 0, 0}, 20.0f, 12.0f);
+    Obstacle("Wall", 0.0f, 0.0f, {1.0f, 1.5f, 8.0f}); // x in [-0.5, 0.5], z in [-4, 4]
+    ASSERT_TRUE(builder.Rebuild());
+    NavAgent&  agent = Agent("Customer", {-5, 0, 0});
+    const Vec3 goal{5, 0, 0};
+    agent.SetDestination(goal);
+
+    float widest  = 0.0f;
+    bool  crossed = false, flat = true;
+    Vec3  heading(0.0f);
+    ASSERT_TRUE(RunUntil([&] { return Arrived(agent, goal); }, 20 * 60,
+                         [&] {
+                             const Vec3 p = agent.Object().Position();
+                             // The centre keeps most of its radius clear of the wall.
+                             crossed = crossed || (std::abs(p.x) < 0.5f + 0.25f &&
+                                                   std::abs(p.z) < 4.0f + 0.25f);
+                             flat    = flat && std::abs(p.y) < 1e-4f;
+                             widest  = std::max(widest, std::abs(p.z));
+                             if (glm::length(agent.Velocity()) > 0.5f)
+                                 heading = glm::normalize(agent.Velocity());
+                         }));
+    EXPECT_FALSE(crossed);
+    EXPECT_TRUE(flat);
+    EXPECT_GT(widest, 4.0f); // it went round the end of the wall
+    EXPECT_LT(agent.DistanceLeft(), 0.05f);
+    engine.Advance(60); // and it stays there
+    EXPECT_LT(glm::distance(agent.Object().Position(), goal), 0.05f);
+    EXPECT_GT(glm::dot(agent.Object().Forward(), heading), 0.98f); // facing the way it came in
+}
+
+TEST_F(NavigationTest, ARebuildMidWalkKeepsPlaceAndDestination) {
+    Floor("Start", {0, 0, 0}, 10.0f, 10.0f); // z in [-5, 5]
+    ASSERT_TRUE(builder.Rebuild());
+    NavAgent&  agent = Agent("Customer", {0, 0, 3});
+    const Vec3 goal{0, 0, -12}; // beyond the floor until the next zone is placed
+    agent.SetDestination(goal);
+    EXPECT_NEAR(agent.Destination().z, -4.5f, 0.2f); // for now: the nearest point of the floor
+
+    engine.Advance(60);
+    const Vec3 before = agent.Object().Position();
+    EXPECT_LT(before.z, 1.0f);
+    Floor("Zone1", {0, 0, -10}, 10.0f, 10.0f); // z in [-15, -5], flush with the start
+    ASSERT_TRUE(builder.Rebuild());
+    EXPECT_LT(glm::distance(agent.Object().Position(), before), 1e-3f);
+
+    Vec3  last = before;
+    float jump = 0.0f;
+    ASSERT_TRUE(RunUntil([&] { return Arrived(agent, goal); }, 20 * 60,
+                         [&] {
+                             jump = std::max(jump, glm::distance(agent.Object().Position(), last));
+                             last = agent.Object().Position();
+                         }));
+    EXPECT_LT(jump, agent.speed / 60.0f * 1.5f); // no teleport at the rebuild
+    EXPECT_LT(glm::distance(agent.Destination(), goal), 1e-3f);
+}
+
+TEST_F(NavigationTest, DestinationsOffTheMeshBecomeTheNearestReachablePoint) {
+    Floor("Floor", {0, 0, 0}, 10.0f, 10.0f); // x, z in [-5, 5]
+    Floor("Island", {20, 0, 0}, 4.0f, 4.0f); // not joined to the floor
+    Obstacle("Machine", -2.0f, -2.0f, {2.0f, 1.0f, 2.0f});
+    ASSERT_TRUE(builder.Rebuild());
+    struct Case {
+        const char* what;
+        Vec3        target;
+        Vec3        lo, hi; // where the agent must end up
+    };
+    const Case cases[] = {
+        {"past the edge", {9, 0, 1}, {4.4f, -0.01f, 0.9f}, {4.7f, 0.01f, 1.1f}},
+        {"high above", {1, 7, 1}, {0.95f, -0.01f, 0.95f}, {1.05f, 0.01f, 1.05f}},
+        {"inside an obstacle", {-2, 0, -1.9f}, {-2.1f, -0.01f, -0.7f}, {-1.9f, 0.01f, -0.4f}},
+        {"on an island out of reach", {20, 0, 1}, {4.4f, -0.01f, 0.9f}, {4.7f, 0.01f, 1.1f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavAgent& agent = Agent(c.what, {0, 0, 2});
+        agent.SetDestination(c.target);
+        int frames = 0;
+        RunUntil([&] { return ++frames > 10 && glm::length(agent.Velocity()) < 1e-3f; }, 15 * 60);
+        const Vec3 p = agent.Object().Position();
+        EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, c.lo)) &&
+                    glm::all(glm::lessThanEqual(p, c.hi)))
+            << p.x << ", " << p.y << ", " << p.z;
+        EXPECT_LT(glm::distance(agent.Destination(), p), 0.05f);
+        Destroy(agent.Object());
+        engine.Step();
+    }
+}
+
+TEST_F(NavigationTest, NonFiniteInputIsRefusedAndTheAgentKeepsWhatItHad) {
+    Floor("Floor", {0, 0, 0}, 12.0f, 12.0f);
+    ASSERT_TRUE(builder.Rebuild());
+    struct Case {
+        const char*                    what;
+        std::function<bool(NavAgent&)> act; // false when refused
+        const char*                    message;
+    };
+    const Case cases[] = {
+        {"destination",
+         [](NavAgent& a) {
+             return a.SetDestination({kNaN, 0, 0});
+         },
+         "destination (nan, 0, 0) is not finite"},
+        {"teleport",
+         [](NavAgent& a) {
+             return a.Teleport({0, kInf, 0});
+         },
+         "teleport position (0, inf, 0) is not finite"},
+        {"velocity",
+         [](NavAgent& a) {
+             return a.SetVelocity({kNaN, kNaN, 0});
+         },
+         "velocity (nan, nan, 0) is not finite"},
+        {"object moved by game code",
+         [](NavAgent& a) {
+             a.Object().SetPosition(Vec3(kNaN));
+             return false;
+         },
+         "position (nan, nan, nan) is not finite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavAgent&  agent = Agent("Runner", {-4, 0, 0});
+        const Vec3 goal{4, 0, 1};
+        agent.SetDestination(goal);
+        engine.Advance(20);
+        LogCapture log;
+        EXPECT_FALSE(c.act(agent));
+        bool finite = true;
+        ASSERT_TRUE(RunUntil([&] { return Arrived(agent, goal); }, 10 * 60,
+                             [&] {
+                                 finite = finite && IsFinite(agent.Object().Position()) &&
+                                          IsFinite(agent.Velocity());
+                             }));
+        EXPECT_TRUE(finite);
+        EXPECT_LT(glm::distance(agent.Destination(), goal), 1e-3f);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+        EXPECT_TRUE(log.Contains("NavAgent on Runner: ")) << log.Lines()[0].text;
+        EXPECT_TRUE(log.Contains(c.message)) << log.Lines()[0].text;
+        Destroy(agent.Object());
+        engine.Step();
+    }
+}
+
+TEST_F(NavigationTest, CrossingAgentsAvoidEachOtherAndBothArrive) {
+    Floor("Floor", {0, 0, 0}, 16.0f, 16.0f);
+    ASSERT_TRUE(builder.Rebuild());
+    struct Case {
+        const char* what;
+        Vec3        fromA, toA, fromB, toB;
+    };
+    const Case cases[] = {
+        {"head on", {-5, 0, 0}, {5, 0, 0}, {5, 0, 0}, {-5, 0, 0}},
+        {"across", {-5, 0, 0}, {5, 0, 0}, {0, 0, -5}, {0, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavAgent& a = Agent("A", c.fromA);
+        NavAgent& b = Agent("B", c.fromB);
+        a.SetDestination(c.toA);
+        b.SetDestination(c.toB);
+        float closest = INFINITY;
+        EXPECT_TRUE(RunUntil([&] { return Arrived(a, c.toA) && Arrived(b, c.toB); }, 20 * 60,
+                             [&] {
+                                 closest = std::min(
+                                     closest, Flat(a.Object().Position(), b.Object().Position()));
+                             }));
+        EXPECT_GT(closest, 0.5f); // two bodies of radius 0.35 hardly touch
+        Destroy(a.Object());
+        Destroy(b.Object());
+        engine.Step();
+    }
+}
+
+TEST_F(NavigationTest, StoppingKeepsTheDestination) {
+    Floor("Floor", {0, 0, 0}, 12.0f, 12.0f);
+    ASSERT_TRUE(builder.Rebuild());
+    NavAgent&  agent = Agent("Assistant", {-4, 0, 0});
+    const Vec3 goal{4, 0, 0};
+    agent.SetDestination(goal);
+    engine.Advance(30);
+
+    // Velocity to zero: it stands this instant, then sets off again on its own.
+    ASSERT_TRUE(agent.SetVelocity(Vec3(0.0f)));
+    EXPECT_EQ(agent.Velocity(), Vec3(0.0f));
+    const float x = agent.Object().Position().x;
+    engine.Step();
+    EXPECT_LT(agent.Object().Position().x - x, agent.acceleration / 3600.0f + 1e-4f);
+
+    // Holding: it stays put for as long as the flag is set.
+    agent.holdPosition = true;
+    engine.Advance(5);
+    const Vec3 held = agent.Object().Position();
+    engine.Advance(60);
+    EXPECT_LT(glm::distance(agent.Object().Position(), held), 1e-3f);
+    EXPECT_TRUE(agent.HasDestination());
+    agent.holdPosition = false;
+    EXPECT_TRUE(RunUntil([&] { return Arrived(agent, goal); }, 10 * 60));
+
+    // An arrival distance stops it short.
+    agent.arrivalDistance = 1.0f;
+    agent.SetDestination({-4, 0, 0});
+    RunUntil(
+        [&] { return glm::length(agent.Velocity()) < 1e-3f && agent.Object().Position().x < 0.0f; },
+        10 * 60);
+    EXPECT_NEAR(agent.Object().Position().x, -3.0f, 0.05f);
+}
+
+TEST_F(NavigationTest, AgentsJoinTheMeshWhenItIsBuiltAndLeaveWithTheirObjects) {
+    Floor("Floor", {0, 0, 0}, 10.0f, 10.0f);
+    NavAgent& early = Agent("Early", {1, 0.4f, 1}); // before any mesh, a little above the floor
+    early.SetDestination({3, 0, 3});
+    engine.Advance(10);
+    EXPECT_FALSE(early.IsOnMesh());
+    EXPECT_EQ(early.Object().Position(), Vec3(1, 0.4f, 1));
+
+    ASSERT_TRUE(builder.Rebuild());
+    EXPECT_TRUE(early.IsOnMesh());
+    EXPECT_NEAR(early.Object().Position().y, 0.0f, 1e-4f);
+    EXPECT_TRUE(RunUntil([&] { return Arrived(early, {3, 0, 3}); }, 10 * 60));
+
+    NavAgent& other = Agent("Other", {-2, 0, -2});
+    EXPECT_EQ(nav.AgentCount(), 2u);
+    other.Object().SetActive(false);
+    EXPECT_EQ(nav.AgentCount(), 1u);
+    EXPECT_FALSE(other.IsOnMesh());
+    other.Object().SetActive(true);
+    EXPECT_TRUE(other.IsOnMesh());
+    Destroy(other.Object());
+    Destroy(early.Object());
+    EXPECT_EQ(nav.AgentCount(), 0u);
+    engine.Advance(2);
+}
+
+TEST_F(NavigationTest, AFailedBuildSaysWhyAndKeepsTheMeshItHad) {
+    SceneObject& floor = Floor("Floor", {0, 0, 0}, 10.0f, 10.0f);
+    ASSERT_TRUE(builder.Rebuild());
+    const int polygons = nav.LastBuild().polygons;
+    struct Case {
+        const char*           what;
+        std::function<void()> spoil, mend;
+        const char*           message;
+    };
+    const Case cases[] = {
+        {"no floor", [&] { floor.SetActive(false); }, [&] { floor.SetActive(true); },
+         "there is no floor to walk on"},
+        {"bad setting", [&] { builder.cellSize = 0.0f; }, [&] { builder.cellSize = 0.15f; },
+         "cellSize must lie in"},
+        {"all covered",
+         [&] {
+             floor.Get<NavFloor>()->size = {0.5f, 0.2f, 0.5f};
+         },
+         [&] {
+             floor.Get<NavFloor>()->size = {10.0f, 0.2f, 10.0f};
+         },
+         "no walkable area is left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        LogCapture log;
+        EXPECT_FALSE(builder.Rebuild());
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(log.Contains("navigation mesh for Navigation not built: "))
+            << log.Lines()[0].text;
+        EXPECT_TRUE(log.Contains(c.message)) << log.Lines()[0].text;
+        EXPECT_TRUE(log.Contains("the previous mesh stays"));
+        EXPECT_TRUE(nav.HasMesh());
+        EXPECT_EQ(nav.LastBuild().polygons, polygons);
+        c.mend();
+    }
+
+    // A broken declaration is left out with its own line; the rest still builds.
+    SceneObject& broken            = Floor("Broken", {20, 0, 0}, 4.0f, 4.0f);
+    broken.Get<NavFloor>()->size.x = kNaN;
+    LogCapture log;
+    EXPECT_TRUE(builder.Rebuild());
+    EXPECT_TRUE(log.Contains("NavFloor on Broken: size must be finite"));
+    Vec3 near;
+    ASSERT_TRUE(nav.NearestPoint({20, 0, 0}, near));
+    EXPECT_LT(near.x, 5.0f);
+}
+
+// A component that builds the mesh as soon as it is created, as the game's manager does.
+class BuildsOnCreate : public ComponentOf<BuildsOnCreate> {
+public:
+    static constexpr std::string_view kTypeName = "BuildsOnCreate";
+    bool                              built     = false;
+    void OnCreate() override { built = Object().Get<NavMeshBuilder>()->Rebuild(); }
+};
+
+TEST_F(NavigationTest, ABuildWhileTheSceneWakesSeesTheWholeScene) {
+    engine.SetSceneSource([](std::string_view name, std::string&) {
+        auto         level   = std::make_unique<Scene>(std::string(name));
+        SceneObject& manager = level->CreateObject("Manager");
+        manager.Add<NavMeshBuilder>();
+        manager.Add<BuildsOnCreate>();
+        level->CreateObject("Zone").SetPosition({0, 0, -20});
+        level->FindRoot("Zone")->Add<NavFloor>();
+        SceneObject& closed = level->CreateObject("Closed"); // inactive: not walkable
+        closed.SetPosition({30, 0, 0});
+        closed.Add<NavFloor>();
+        closed.SetActive(false);
+        return level;
+    });
+    ASSERT_TRUE(engine.LoadSceneNow("Level1"));
+    EXPECT_TRUE(engine.CurrentScene()->FindRoot("Manager")->Get<BuildsOnCreate>()->built);
+    Vec3 near;
+    ASSERT_TRUE(nav.NearestPoint({0, 0, -20}, near));
+    EXPECT_LT(glm::distance(near, Vec3(0, 0, -20)), 1e-3f);
+    ASSERT_TRUE(nav.NearestPoint({30, 0, 0}, near));
+    EXPECT_LT(near.x, 6.0f);
+}
+
+} // namespace
+} // namespace gym
