@@ -1,0 +1,328 @@
+#include "player/PlayerController.h"
+
+#include <algorithm>
+
+#include <glm/gtx/norm.hpp>
+
+#include "core/EventManager.h"
+#include "core/StoredKeys.h"
+#include "gym/CustomerController.h"
+#include "gym/MachineController.h"
+#include "platform/anim/Animator.h"
+#include "platform/log/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/time/Time.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/UiImage.h"
+#include "player/StackManager.h"
+#include "ui/SoundManager.h"
+
+namespace gym {
+
+namespace {
+
+constexpr const char* kStateNames[] = {"PATROLLING", "STACKING", "STACKINGWATER", "DISTACKING"};
+
+constexpr int32_t kUpgradedCapacity = 5;    // both capacities once the capacity upgrade is bought
+constexpr float   kChargeSpeedScale = 0.5f; // stackdelay factor of the pick-up speed upgrade
+constexpr float   kHandOverPause    = 0.2f; // between two drinks handed to a customer, seconds
+constexpr float   kZoneFXLifetime   = 3.0f; // seconds
+constexpr float   kTurnTime         = 0.5f; // the turn towards the camera on winning, seconds
+constexpr float   kStillEpsilon     = 1e-10f; // squared length below which a move counts as none
+
+void PlayStackSound() {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayStackSound();
+}
+
+} // namespace
+
+void PlayerController::Describe(FieldVisitor& v) {
+    v.Field("zoneFX", zoneFX);
+    v.Field("progressBar", progressBar);
+    v.Field("maxText", maxText);
+    v.Field("maxStack", maxStack);
+    v.Field("maxWaterStack", maxWaterStack);
+    v.Field("stack", stack);
+    v.Field("joystick", joystick);
+    v.Field("speedMover", speedMover);
+    v.Field("stackdelay", stackdelay);
+    // Run-time state, readable by the headless driver; start-up resets it.
+    v.Enum("currentState", currentState, kStateNames);
+    v.Field("nbrDrinks", nbrDrinks);
+    v.Field("nbrWater", nbrWater);
+    v.Field("isUpgrading", isUpgrading);
+    v.Field("isLevelFail", isLevelFail);
+    v.Field("isLevelSuccess", isLevelSuccess);
+    v.Op<&PlayerController::LevelFail>("LevelFail");
+    v.Op<&PlayerController::LevelSuccess>("LevelSuccess");
+    v.Op<&PlayerController::HideUpgrade>("HideUpgrade");
+    v.Op<&PlayerController::UpgradeCapacity>("UpgradeCapacity");
+    v.Op<&PlayerController::ChargeSpeedUpgrade>("ChargeSpeedUpgrade");
+}
+
+void PlayerController::OnCreate() {
+    // A template copy brings its source's run-time values along: start clean.
+    isLevelFail    = false;
+    isLevelSuccess = false;
+    isUpgrading    = false;
+    currentState   = State::PATROLLING;
+    nbrDrinks      = 0;
+    nbrWater       = 0;
+    m_step         = Step::None;
+    m_stepTween    = {};
+}
+
+void PlayerController::OnActivate() {
+    EventManager::OnLevelFail().Add<&PlayerController::LevelFail>(this);
+    EventManager::OnLevelSuccess().Add<&PlayerController::LevelSuccess>(this);
+    EventManager::OnHideUpgradeView().Add<&PlayerController::HideUpgrade>(this);
+    EventManager::OnUpgradePlayerCapacity().Add<&PlayerController::UpgradeCapacity>(this);
+    EventManager::OnUpgradePlayerChargeSpeed().Add<&PlayerController::ChargeSpeedUpgrade>(this);
+}
+
+void PlayerController::OnDeactivate() {
+    EventManager::OnLevelFail().Remove<&PlayerController::LevelFail>(this);
+    EventManager::OnLevelSuccess().Remove<&PlayerController::LevelSuccess>(this);
+    EventManager::OnHideUpgradeView().Remove<&PlayerController::HideUpgrade>(this);
+    EventManager::OnUpgradePlayerCapacity().Remove<&PlayerController::UpgradeCapacity>(this);
+    EventManager::OnUpgradePlayerChargeSpeed().Remove<&PlayerController::ChargeSpeedUpgrade>(this);
+}
+
+void PlayerController::OnStart() {
+    player         = Object().Get<RigidBody>();
+    animatorPlayer = Object().Get<Animator>();
+    if (!player) Log::Error("PlayerController on \"" + Object().Path() + "\": no RigidBody on the object; the runner cannot move");
+    currentState  = State::PATROLLING;
+    lastStackTime = static_cast<float>(Time::Now());
+    SetFill(0.0f);
+    nbrDrinks = 0;
+    nbrWater  = 0;
+    if (IsBought(keys::YOURCAPACITY)) {
+        maxStack      = kUpgradedCapacity;
+        maxWaterStack = kUpgradedCapacity;
+    }
+    if (IsBought(keys::CHARGESPEED)) stackdelay *= kChargeSpeedScale;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Movement
+
+void PlayerController::OnPhysicsStep() {
+    if (isLevelFail || isLevelSuccess || isUpgrading) return;
+    const Joystick* stick = joystick.Get();
+    const float     h     = stick ? stick->Horizontal() : 0.0f;
+    const float     v     = stick ? stick->Vertical() : 0.0f;
+
+    Vec3 move(h * speedMover, 0.0f, v * speedMover);
+    const float length = glm::length(move);
+    if (length > speedMover && length > 0.0f) move *= speedMover / length;
+
+    RigidBody* body = player.Get();
+    if (glm::length2(move) >= kStillEpsilon) {
+        if (body) {
+            body->MovePosition(Object().Position() + move * Time::Delta());
+            body->MoveRotation(LookRotation(move, kWorldUp));
+        }
+        SetAnimFlag("run", true);
+    } else {
+        if (body) body->SetVelocityZero();
+        SetAnimFlag("run", false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stacking at the supply zones
+
+void PlayerController::OnFrame() {
+    switch (currentState) {
+    case State::STACKING: StackDrinks(); break;
+    case State::STACKINGWATER: StackWater(); break;
+    case State::PATROLLING:
+    case State::DISTACKING: break;
+    }
+}
+
+void PlayerController::StackDrinks() { BeginStep(Step::Energy); }
+
+void PlayerController::StackWater() { BeginStep(Step::Water); }
+
+void PlayerController::BeginStep(Step kind) {
+    const bool     energy   = kind == Step::Energy;
+    int32_t&       count    = energy ? nbrDrinks : nbrWater;
+    const int32_t  capacity = energy ? maxStack : maxWaterStack;
+    if (!(Time::Now() - static_cast<double>(lastStackTime) > static_cast<double>(stackdelay))) return;
+    if (count >= capacity) return;
+
+    lastStackTime = static_cast<float>(Time::Now());
+    ++count; // the item counts from the moment its step begins
+    m_step = kind;
+    const uint32_t serial = ++m_stepSerial;
+
+    const Ref<PlayerController> self(*this);
+    const Ref<UiImage>          bar = progressBar;
+    SceneObject&                owner = bar ? bar->Object() : Object();
+    m_stepTween = Tweens::Value(owner, 0.0f, 1.0f, stackdelay, [bar](float fill) {
+                      if (UiImage* image = bar.Get()) image->SetFillAmount(fill);
+                  }).OnComplete([self, kind, serial] {
+        if (PlayerController* runner = self.Get()) runner->FinishStep(kind, serial);
+    });
+}
+
+void PlayerController::FinishStep(Step kind, uint32_t serial) {
+    const bool energy = kind == Step::Energy;
+    // The next step may have begun earlier in this frame; then that one stays under way.
+    if (serial == m_stepSerial) {
+        m_step      = Step::None;
+        m_stepTween = {};
+    }
+    if (StackManager* carried = stack.Get()) energy ? carried->AddToStack() : carried->AddWaterToStack();
+    PlayStackSound();
+    SetFill(0.0f);
+    // The count this step brings: a step of the same kind that began in this very frame is
+    // counted already but has not arrived.
+    const bool    later = serial != m_stepSerial && m_step == kind;
+    const int32_t count = (energy ? nbrDrinks : nbrWater) - (later ? 1 : 0);
+    if (count == (energy ? maxStack : maxWaterStack)) SetMaxText(true);
+}
+
+void PlayerController::AbandonStep() {
+    if (const UiImage* bar = progressBar.Get()) Tweens::KillAll(bar->Object());
+    m_stepTween.Kill(); // without a bar the step's tween lives on the runner
+    // The counted item never arrives: take it back, whatever the bar showed.
+    if (m_step == Step::Energy) --nbrDrinks;
+    if (m_step == Step::Water) --nbrWater;
+    m_step = Step::None;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trigger volumes
+
+void PlayerController::OnTriggerEnter(Collider& other) {
+    SceneObject& volume = other.Object();
+    if (volume.HasTag("DRINKZONE")) {
+        currentState = State::STACKING;
+        ShowHelpOnce(keys::IS_DRINK_ARROW_HELP_SHOWN, EventManager::OnHideDrinkZoneArrow());
+        SpawnZoneFX(volume);
+    }
+    if (volume.HasTag("WATERZONE")) {
+        ShowHelpOnce(keys::IS_WATER_ARROW_HELP_SHOWN, EventManager::OnHideWaterZoneArrow());
+        currentState = State::STACKINGWATER;
+        SpawnZoneFX(volume);
+    }
+    if (volume.HasTag("WORKOUTZONE")) {
+        if (Load(keys::IS_TREADMILL_ARROW_HELP_SHOWN) == 1) EventManager::OnHideTreadmillArrow().Raise();
+        if (MachineController* machine = volume.Get<MachineController>()) StartSequence(*this, DistackDrinks(*machine));
+    }
+    if (volume.HasTag("UPGRADEZONE")) {
+        ShowHelpOnce(keys::IS_UPGRADE_ARROW_HELP_SHOWN, EventManager::OnHideUpgradeZoneArrow());
+        SpawnZoneFX(volume);
+        isUpgrading = true;
+        EventManager::OnShowUpgradeView().Raise();
+        if (RigidBody* body = player.Get()) body->SetVelocityZero();
+        SetAnimFlag("run", false);
+    }
+}
+
+void PlayerController::OnTriggerLeave(Collider& other) {
+    const SceneObject& volume = other.Object();
+    if (!volume.HasTag("DRINKZONE") && !volume.HasTag("WATERZONE")) return;
+    currentState = State::PATROLLING;
+    AbandonStep();
+    SetFill(0.0f);
+    SetMaxText(false);
+    ShowHelpOnce(keys::IS_TREADMILL_ARROW_HELP_SHOWN, EventManager::OnShowTreadmillArrow());
+}
+
+void PlayerController::SpawnZoneFX(const SceneObject& volume) {
+    const Template* source = zoneFX.Get();
+    if (!source) return;
+    const Vec3   at = volume.Position();
+    SceneObject& fx = Instantiate(*source, Vec3(at.x, 0.0f, at.z), FromEulerDegrees(Vec3(-90.0f, 0.0f, 0.0f)));
+    Destroy(fx, kZoneFXLifetime);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hand-over at a machine
+
+Sequence PlayerController::DistackDrinks(MachineController& machine) {
+    // Nothing here outlives a wait but handles: the machine, the customer or the stack may go.
+    const Ref<MachineController> machineRef(machine);
+    SceneObject*                 customerObject = machine.currentcustomer.Get();
+    CustomerController*          customer = customerObject ? customerObject->Get<CustomerController>() : nullptr;
+    if (!customer || !customer->IsInPlace() || customer->HasDrinked()) co_return;
+    const Ref<CustomerController> customerRef(customer);
+    const StackManager*           carried = stack.Get();
+    if (!carried) co_return;
+
+    const bool energy = customer->drinktype == CustomerController::DrinkType::ENERGY;
+    const bool water  = customer->drinktype == CustomerController::DrinkType::WATER;
+    if (!energy && !water) co_return;
+    const int32_t n = std::min(customer->nbrdrinks, energy ? carried->nbrenergy : carried->nbrwater);
+
+    for (int32_t i = 0; i < n; ++i) {
+        MachineController*  m = machineRef.Get();
+        CustomerController* c = customerRef.Get();
+        StackManager*       s = stack.Get();
+        if (!m || !c || !s) co_return;
+        // An overlapping hand-over at the same machine may have served the customer or emptied
+        // the stack in the meantime: then this drink is not handed over.
+        if (c->nbrdrinks <= 0 || c->HasDrinked() || (energy ? s->nbrenergy : s->nbrwater) <= 0) continue;
+
+        if (energy) {
+            --nbrDrinks;
+            s->MoveEnergyDrink(*m);
+        } else {
+            --nbrWater;
+            s->MoveWaterDrink(*m);
+        }
+        c->RemoveDrink();
+        PlayStackSound();
+        energy ? s->RemoveFirst() : s->RemoveLast();
+        if (c->nbrdrinks == 0) c->SetHasDrinked();
+        co_await Wait(kHandOverPause);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level end and upgrades
+
+void PlayerController::LevelFail() {
+    isLevelFail = true;
+    SetAnimFlag("run", false);
+    SetAnimFlag("sad", true);
+}
+
+void PlayerController::LevelSuccess() {
+    isLevelSuccess = true;
+    Tweens::Rotate(Object(), Vec3(0.0f, 180.0f, 0.0f), kTurnTime);
+    SetAnimFlag("run", false);
+    SetAnimFlag("dance", true);
+}
+
+void PlayerController::HideUpgrade() { isUpgrading = false; }
+
+void PlayerController::UpgradeCapacity() {
+    maxStack      = kUpgradedCapacity;
+    maxWaterStack = kUpgradedCapacity;
+}
+
+void PlayerController::ChargeSpeedUpgrade() { stackdelay *= kChargeSpeedScale; }
+
+// ---------------------------------------------------------------------------------------------
+// Small helpers
+
+void PlayerController::SetAnimFlag(const char* flag, bool value) {
+    if (Animator* animator = animatorPlayer.Get()) animator->SetFlag(flag, value);
+}
+
+void PlayerController::SetFill(float amount) {
+    if (UiImage* bar = progressBar.Get()) bar->SetFillAmount(amount);
+}
+
+void PlayerController::SetMaxText(bool shown) {
+    if (SceneObject* text = maxText.Get()) text->SetActive(shown);
+}
+
+} // namespace gym

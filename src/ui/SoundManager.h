@@ -1,0 +1,41 @@
+// SoundManager: the level's one player of short sound cues, each played once per call as a
+// one-shot on the manager's audio source, overlapping freely.
+#pragma once
+
+#include <string>
+
+#include "core/Singleton.h"
+
+namespace gym {
+
+class AudioSource;
+
+class SoundManager : public Singleton<SoundManager> {
+public:
+    static constexpr std::string_view kTypeName = "SoundManager";
+
+    std::string      stackSound;   ///< an item lands on or leaves a carried stack (clip name)
+    std::string      collectSound; ///< collect cue
+    std::string      spawnSound;   ///< something was built; may be empty
+    std::string      clickSound;   ///< shop button
+    std::string      moneySound;   ///< money collection starts
+    std::string      winSound;     ///< level won
+    Ref<AudioSource> audio;        ///< found on the own object when created
+
+    void Describe(FieldVisitor& v) override;
+    void OnCreate() override;
+
+    void PlayStackSound();
+    void PlaySpawnSound();
+    void PlayCollectSound();
+    void PlayClickSound();
+    void PlayMOneySound();
+    void PlayWinSound();
+
+private:
+    void Play(const std::string& clip, std::string_view label);
+};
+
+void RegisterUiGameComponents();
+
+} // namespace gym
