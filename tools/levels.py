@@ -26,6 +26,20 @@ LOOKS = {
     10: ("#D5C8E8", "#5A4A8C", "#FFE45D"),
 }
 
+# Machines standing at level start: (template, x, z, yaw degrees).
+STARTING_MACHINES = {
+    1: [("Treadmill", 0, 0, 0)],
+    2: [("Treadmill", -3.5, 0, 0), ("KettlebellMachine", 3.5, 0, 0)],
+    3: [("Treadmill", -3.5, 0, 0), ("DumbellMachine", 3.5, 0, 0)],
+    4: [("Treadmill", -3.5, 0, 0), ("BarbellMachine", 3.5, 0, 0)],
+    5: [("Treadmill", -3.5, 0, 0), ("BoxingMachine", 3.5, 0, 0)],
+    6: [("Treadmill", -3.5, 0, 0), ("BackflipMachine", 3.5, 0, 0)],
+    7: [("KettlebellMachine", -4.5, 0, 0), ("Treadmill", 0, 0, 0), ("DumbellMachine", 4.5, 0, 0)],
+    8: [("BarbellMachine", -4.5, 0, 0), ("Treadmill", 0, 0, 0), ("BoxingMachine", 4.5, 0, 0)],
+    9: [("BackflipMachine", -4.5, 0, 0), ("Treadmill", 0, 0, 0), ("KettlebellMachine", 4.5, 0, 0)],
+    10: [("DumbellMachine", -4.5, 0, 0), ("Treadmill", 0, 0, 0), ("BarbellMachine", 4.5, 0, 0)],
+}
+
 # The starting area: x from -8 to 8, z from -4 to 10 (the gym grows toward -z).
 FLOOR_HALF_WIDTH = 8.0
 FLOOR_NEAR, FLOOR_FAR = 10.0, -4.0
@@ -54,9 +68,11 @@ def level(n):
         {"name": "NavMesh", "components": [{"type": "NavMeshBuilder"}]},
         {
             "name": "Camera",
-            "position": [0, 12, 18],
-            "rotation": [50, 180, 0],
-            "components": [{"type": "Camera", "fieldOfView": 50}],
+            "position": [0, 12, -4],
+            "rotation": [52, 0, 0],
+            "components": [{"type": "Camera", "fieldOfView": 50},
+                           {"type": "CameraFollow", "player": "Runner", "Offset": [0, 12, -9],
+                            "OnboardingOffset": [0, 12, -9]}],
         },
         {
             "name": "Floor",
@@ -83,7 +99,62 @@ def level(n):
             ],
         },
     ]
+    objects += serve_loop(n)
     return {"_": "Written by tools/levels.py: edit the script, not this file.", "scene": f"Level{n}", "objects": objects}
+
+
+def rect(anchor_min, anchor_max, size, position=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "UiRect", "anchorMin": [*anchor_min, 0], "anchorMax": [*anchor_max, 0],
+            "pivot": [*pivot, 0], "anchoredPosition": [*position, 0], "size": [*size, 0]}
+
+
+def serve_loop(n):
+    """The runner, its joystick and stacking bar, the camera's follow, the supply zones, the
+    customers' spawner and exit, the sound cues and the machines standing at level start."""
+    objects = [
+        {"name": "SoundManager", "components": [
+            {"type": "AudioSource", "volume": 0.8},
+            {"type": "SoundManager", "stackSound": "pickup", "collectSound": "coin", "spawnSound": "unlock",
+             "clickSound": "click", "moneySound": "coin", "winSound": "success"}]},
+        {"name": "Runner", "template": "Runner", "position": [0, 0, 5], "overrides": {
+            "PlayerController.joystick": "HUD/Joystick",
+            "PlayerController.progressBar": "StackBar/Fill",
+            "PlayerController.maxText": "StackBar/Max"}},
+        {"name": "StackBar", "components": [
+            {"type": "UiCanvas", "sortOrder": -1},
+            {"type": "UiRect", "size": [220, 90, 0], "pivot": [0.5, 1, 0]},
+            {"type": "WorldLabel", "target": "Runner", "offset": [0, 2.6, 0]}],
+         "children": [
+            {"name": "Back", "components": [rect((0, 0.6), (1, 1), (0, 0)), {"type": "UiImage", "color": "#00000080"}]},
+            {"name": "Fill", "components": [rect((0, 0.6), (1, 1), (-8, -8)),
+                                              {"type": "UiImage", "color": "#3DDC84", "fillAmount": 0}]},
+            {"name": "Max", "active": False, "components": [rect((0, 0), (1, 0.55), (0, 0)),
+                                                            {"type": "UiText", "text": "MAX", "fontSize": 44,
+                                                             "bold": True, "color": "#FF5D5D"}]}]},
+        {"name": "HUD", "components": [{"type": "UiCanvas"}], "children": [
+            {"name": "Joystick", "components": [
+                rect((0, 0.35), (1, 1), (0, 0)),
+                {"type": "Joystick", "handleRange": 140, "deadZone": 0.1,
+                 "background": "HUD/Joystick/Base", "handle": "HUD/Joystick/Base/Handle"}],
+             "children": [
+                {"name": "Base", "components": [rect((0.5, 0.5), (0.5, 0.5), (300, 300)),
+                                                {"type": "UiImage", "color": "#FFFFFF40", "icon": "circle"}],
+                 "children": [
+                    {"name": "Handle", "components": [rect((0.5, 0.5), (0.5, 0.5), (130, 130)),
+                                                      {"type": "UiImage", "color": "#FFFFFFC0", "icon": "circle"}]}]}]}]},
+        {"name": "DrinkZone", "template": "DrinkZone", "position": [-5, 0, 4]},
+        {"name": "WaterZone", "template": "WaterZone", "position": [5, 0, 4]},
+        {"name": "CustomersSpawner", "position": [-1.2, 0, 9.3], "components": [
+            {"type": "CustomersSpawner",
+             "cutomerTemplate": ["CustomerNormal1", "CustomerNormal2", "CustomerFatman"],
+             "vipCutomerTemplate": "CustomerVIP", "bodybuilderCutomerTemplate": "CustomerBodybuilder",
+             "cashier": "Exit"}]},
+        {"name": "Exit", "position": [1.2, 0, 9.3]},
+    ]
+    for template, x, z, yaw in STARTING_MACHINES[n]:
+        objects.append({"name": template, "template": template,
+                        "position": [x, 0, z], "rotation": [0, yaw, 0]})
+    return objects
 
 
 def main():

@@ -1,12 +1,15 @@
 #include "core/GameHost.h"
 
 #include "core/GameManager.h"
+#include "gym/CustomersSpawner.h"
+#include "player/CameraFollow.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/Model.h"
 #include "platform/ui/UiTypes.h"
+#include "ui/SoundManager.h"
 
 #ifndef GYM_SOURCE_DIR
 #define GYM_SOURCE_DIR "."
@@ -23,6 +26,9 @@ void RegisterAllComponents() {
         RegisterUiComponents();
         RegisterRenderComponents();
         RegisterCoreComponents();
+        RegisterGymComponents();
+        RegisterPlayerComponents();
+        RegisterUiGameComponents();
         return true;
     }();
     (void)once;

@@ -12,7 +12,7 @@ float Wrap360(float degrees) {
     float d = std::fmod(degrees, 360.0f);
     if (d < 0.0f) d += 360.0f;
     // Values a hair under 360 read better as 0.
-    if (d > 359.9995f) d = 0.0f;
+    if (d > 359.9995f || d == 0.0f) d = 0.0f; // also drops the sign of -0
     return d;
 }
 

@@ -8,6 +8,20 @@ namespace gym {
 
 Scene::Scene(std::string name) : m_name(std::move(name)) {}
 
+Scene::Scratch::Scratch(Scene& scene)
+    : list([&scene]() -> std::vector<SceneObject*>& {
+          if (scene.m_scratchDepth == scene.m_scratch.size()) {
+              scene.m_scratch.push_back(std::make_unique<std::vector<SceneObject*>>());
+          }
+          return *scene.m_scratch[scene.m_scratchDepth++];
+      }()),
+      m_scene(scene) {}
+
+Scene::Scratch::~Scratch() {
+    list.clear();
+    --m_scene.m_scratchDepth;
+}
+
 Scene::~Scene() { Clear(); }
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
@@ -27,19 +41,21 @@ SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> root, SceneObject* parent
 }
 
 void Scene::OnObjectAdded(SceneObject& root) {
-    std::vector<SceneObject*> subtree;
-    CollectSubtree(root, subtree);
-    for (SceneObject* o : subtree) {
-        o->m_scene = this;
-        for (auto& c : o->m_components) Register(*c);
+    {
+        Scratch subtree(*this);
+        CollectSubtree(root, subtree.list);
+        for (SceneObject* o : subtree.list) {
+            o->m_scene = this;
+            for (auto& c : o->m_components) Register(*c);
+        }
     }
     if (!m_awake) return;
-    std::vector<SceneObject*> changed;
-    RefreshHierarchy(root, changed);
-    std::vector<Ref<SceneObject>> order(changed.begin(), changed.end());
-    for (const Ref<SceneObject>& ref : order) {
-        SceneObject* o = ref.Get();
-        if (!o || !o->m_activeInHierarchy) continue;
+    // Objects destroyed by a notification stay in memory until the end of the frame, so the
+    // list may hold them: they are skipped.
+    Scratch changed(*this);
+    RefreshHierarchy(root, changed.list);
+    for (SceneObject* o : changed.list) {
+        if (o->m_destroyed || !o->m_activeInHierarchy) continue;
         for (size_t i = 0; i < o->m_components.size(); ++i) Activate(*o->m_components[i]);
     }
 }
@@ -106,12 +122,10 @@ void Scene::RefreshHierarchy(SceneObject& root, std::vector<SceneObject*>& chang
 
 void Scene::OnActiveChanged(SceneObject& object) {
     if (object.m_scene != this) return;
-    std::vector<SceneObject*> changed;
-    RefreshHierarchy(object, changed);
-    std::vector<Ref<SceneObject>> order(changed.begin(), changed.end());
-    for (const Ref<SceneObject>& ref : order) {
-        SceneObject* o = ref.Get();
-        if (!o) continue;
+    Scratch changed(*this);
+    RefreshHierarchy(object, changed.list);
+    for (SceneObject* o : changed.list) {
+        if (o->m_destroyed) continue;
         for (size_t i = 0; i < o->m_components.size(); ++i) {
             Component& c = *o->m_components[i];
             if (o->m_activeInHierarchy) {
@@ -138,7 +152,8 @@ void Scene::OnComponentEnabledChanged(Component& component) {
 
 void Scene::Destroy(SceneObject& object) {
     if (object.m_destroyed || object.m_scene != this) return;
-    std::vector<SceneObject*> subtree;
+    Scratch                    lease(*this);
+    std::vector<SceneObject*>& subtree = lease.list;
     CollectSubtree(object, subtree);
     for (SceneObject* o : subtree) o->m_destroyed = true;
 

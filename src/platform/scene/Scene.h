@@ -110,6 +110,21 @@ private:
     std::vector<Ref<Component>>               m_pendingStart;
     std::vector<Ref<Component>>               m_startBatch;
     std::vector<std::unique_ptr<SceneObject>> m_graveyard;
+
+    // Reused lists for walks over a subtree; walks nest when a notification changes the tree.
+    class Scratch {
+    public:
+        explicit Scratch(Scene& scene);
+        ~Scratch();
+        Scratch(const Scratch&)            = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        std::vector<SceneObject*>& list;
+
+    private:
+        Scene& m_scene;
+    };
+    std::vector<std::unique_ptr<std::vector<SceneObject*>>> m_scratch;
+    size_t                                                  m_scratchDepth = 0;
 };
 
 } // namespace gym

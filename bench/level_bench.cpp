@@ -1,0 +1,121 @@
+// One frame of Level1 grown to six busy machines, with the runner on the move: the main
+// thread's time per frame and its heap allocations once warm.
+//
+// The level is the real one from the assets folder. Five more machines stand beside the
+// starting treadmill; every waiting customer is served at once and every payout collected at
+// once, so the machines keep cycling (walk in, drink, work out, dance, pay, walk out) while the
+// runner walks between the supply zones.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "BenchReport.h"
+#include "core/EventManager.h"
+#include "core/GameHost.h"
+#include "gym/CustomerController.h"
+#include "gym/MachineController.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/sequence/Sequence.h"
+#include "platform/store/MemorySettingsStore.h"
+#include "platform/store/StoredSettings.h"
+
+using namespace gym;
+
+namespace {
+
+// Serves every customer waiting at its machine and collects every payout that is ready, as
+// the staff would.
+void KeepMachinesBusy() {
+    std::vector<MachineController*> machines;
+    FindAllComponents(machines);
+    for (MachineController* m : machines) {
+        if (m->IsMoneyShown() && !m->IsMoneyCollected()) StartSequence(*m, m->HideMoney());
+        SceneObject* customer = m->currentcustomer.Get();
+        auto*        c        = customer ? customer->Get<CustomerController>() : nullptr;
+        if (!c || !c->IsInPlace() || c->HasDrinked()) continue;
+        while (c->nbrdrinks > 0) c->RemoveDrink();
+        c->SetHasDrinked();
+    }
+}
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+} // namespace
+
+int main() {
+    Log::SetStderr(false);
+    MemorySettingsStore store;
+    StoredSettings::Use(&store);
+    Random::Seed(3);
+
+    GameHost    host;
+    std::string error;
+    if (!host.LoadAssets(GameHost::SourceAssets(), error) || !host.GetEngine().LoadSceneNow("Level1")) {
+        std::fprintf(stderr, "level_bench: %s %s\n", error.c_str(), host.GetEngine().LastLoadError().c_str());
+        return 1;
+    }
+    Engine&            engine = host.GetEngine();
+    const char* const  extra[] = {"KettlebellMachine", "DumbellMachine", "BackflipMachine", "BarbellMachine", "BoxingMachine"};
+    const float        xs[]    = {-5.5f, -2.75f, 2.75f, 5.5f, 0.0f};
+    const float        zs[]    = {-2.0f, -2.0f, -2.0f, -2.0f, -3.0f};
+    for (int i = 0; i < 5; ++i) {
+        const Template* t = engine.Templates().Find(extra[i]);
+        if (!t) return 1;
+        SceneObject& machine = Instantiate(*t, Vec3(xs[i], 0.0f, zs[i]), IdentityRotation());
+        EventManager::OnSpawnCustomer().Raise(&machine);
+    }
+
+    constexpr int kWarmFrames = 60 * 30;
+    constexpr int kFrames     = 60 * 60;
+    std::vector<double>   frameUs;
+    std::vector<uint64_t> allocs;
+    frameUs.reserve(kFrames);
+    allocs.reserve(kFrames);
+    for (int f = 0; f < kWarmFrames + kFrames; ++f) {
+        // The runner walks a slow figure between the zones.
+        const float t = static_cast<float>(f) / 60.0f;
+        Input::ScriptJoystick(std::sin(t * 0.7f), std::cos(t * 0.45f) * 0.6f);
+        if (f % 30 == 0) KeepMachinesBusy();
+        const uint64_t before = bench::AllocationCount();
+        const auto     start  = std::chrono::steady_clock::now();
+        engine.Step();
+        const auto end = std::chrono::steady_clock::now();
+        if (f >= kWarmFrames) {
+            frameUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            allocs.push_back(bench::AllocationCount() - before);
+        }
+    }
+    std::vector<MachineController*> machines;
+    FindAllComponents(machines);
+    std::vector<SceneObject*> customers;
+    FindAllWithTag("CUSTOMER", customers);
+    if (machines.size() != 6 || customers.empty()) {
+        std::fprintf(stderr, "level_bench: %zu machines, %zu customers\n", machines.size(), customers.size());
+        return 1;
+    }
+
+    const double median = Percentile(frameUs, 0.5);
+    size_t       allocatingFrames = 0;
+    uint64_t     total            = 0;
+    for (uint64_t a : allocs) {
+        allocatingFrames += a > 0 ? 1 : 0;
+        total += a;
+    }
+    std::vector<double> allocsAsDouble(allocs.begin(), allocs.end());
+    bench::PrintValue("level1_six_machines_frame_median", median, "us");
+    bench::PrintValue("level1_six_machines_frame_p99", Percentile(frameUs, 0.99), "us");
+    bench::PrintRatio("level1_six_machines_frame_median", 300.0, median); // against the 0.3 ms goal
+    bench::PrintValue("level1_six_machines_allocs_median", Percentile(allocsAsDouble, 0.5), "allocs/frame");
+    bench::PrintValue("level1_six_machines_allocs_mean", static_cast<double>(total) / static_cast<double>(allocs.size()), "allocs/frame");
+    bench::PrintValue("level1_six_machines_allocating_frames", 100.0 * static_cast<double>(allocatingFrames) / static_cast<double>(allocs.size()), "%");
+    StoredSettings::Use(nullptr);
+    return 0;
+}
