@@ -1,0 +1,329 @@
+#include "gym/CustomerController.h"
+
+#include <string>
+
+#include "core/EventManager.h"
+#include "core/StoredKeys.h"
+#include "gym/MachineController.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/SkinnedMesh.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/random/Random.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/UiText.h"
+
+namespace gym {
+
+namespace {
+
+constexpr const char* kCustomerTypeNames[] = {"NORMAL", "VIP", "BODYBUILDER", "FATMAN"};
+constexpr const char* kDrinkTypeNames[]    = {"ENERGY", "WATER"};
+
+constexpr float kArrivalDistance = 0.1f; // strictly closer than this counts as arrived
+constexpr float kPickupDelay     = 0.5f; // from being served to taking the first drink
+constexpr float kPickupInterval  = 0.2f; // between two drinks taken
+constexpr float kFlightTime      = 0.2f; // a drink's flight from its slot to the hand
+constexpr float kSlimWeight      = 0.0f; // blend shape 0 of a slim (or not yet bulked) body
+constexpr float kFullWeight      = 100.0f;
+constexpr float kBulkScale       = 1.1f; // body scale reached at the dumbbell machine
+
+void SetActiveIfPresent(const Ref<SceneObject>& object, bool active) {
+    if (SceneObject* o = object.Get()) o->SetActive(active);
+}
+
+// The slot at `index`, or none when the index lies outside the array or the slot is absent.
+SceneObject* SlotAt(const std::vector<Ref<SceneObject>>& slots, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= slots.size()) return nullptr;
+    return slots[static_cast<size_t>(index)].Get();
+}
+
+// The animation flag a customer works out with on each kind of machine.
+const char* WorkoutFlag(MachineType type) {
+    switch (type) {
+    case MachineType::Treadmill: return "run";
+    case MachineType::Kettlebell: return "kettle";
+    case MachineType::Dumbell: return "dumbell";
+    case MachineType::Backflip: return "backflip";
+    case MachineType::Barbell: return "barbell";
+    case MachineType::Boxing: return "boxing";
+    }
+    return "run";
+}
+
+// The MachineController on `object` or, failing that, on its nearest ancestor that has one.
+MachineController* MachineAbove(SceneObject* object) {
+    for (SceneObject* o = object; o; o = o->Parent()) {
+        if (MachineController* machine = o->Get<MachineController>()) return machine;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CustomerController::Describe(FieldVisitor& v) {
+    v.Field("nbrdrinksText", nbrdrinksText);
+    v.Field("nbrdrinks", nbrdrinks);
+    v.Enum("customertype", customertype, kCustomerTypeNames);
+    v.Enum("drinktype", drinktype, kDrinkTypeNames);
+    v.Field("startdrinksnbr", startdrinksnbr);
+    v.Field("target", target);
+    v.Field("cashier", cashier);
+    v.Field("vipcanvas", vipcanvas);
+    v.Field("colacanvas", colacanvas);
+    v.Field("colabottle", colabottle);
+    v.Field("kettlebell", kettlebell);
+    v.Field("dumbell1", dumbell1);
+    v.Field("dumbell2", dumbell2);
+    v.Field("barbell", barbell);
+    v.Field("energyimage", energyimage);
+    v.Field("waterimage", waterimage);
+    v.Field("waterbottle", waterbottle);
+    v.Field("slimtime", slimtime);
+    v.Field("waterTemplate", waterTemplate);
+    v.Field("drinkTemplate", drinkTemplate);
+    v.Field("skinnedMeshRenderer", skinnedMeshRenderer);
+    v.Op<&CustomerController::HideBottle>("HideBottle");
+    v.Op<&CustomerController::MoveOut>("MoveOut");
+}
+
+void CustomerController::OnStart() {
+    myAgent    = Object().Get<NavAgent>();
+    myAnimator = Object().Get<Animator>();
+
+    currentState       = State::MOVING;
+    currentDestination = Destination::WORKOUTMACHINE;
+    if (NavAgent* agent = myAgent.Get(); agent && target) agent->SetDestination(target->Position());
+    SetFlag("walk");
+
+    SetActiveIfPresent(colacanvas, false);
+    SetActiveIfPresent(colabottle, false);
+    SetActiveIfPresent(waterbottle, false);
+    SetActiveIfPresent(kettlebell, false);
+    SetActiveIfPresent(dumbell1, false);
+    SetActiveIfPresent(dumbell2, false);
+    SetActiveIfPresent(barbell, false);
+    if (customertype == CustomerType::VIP) SetActiveIfPresent(vipcanvas, true);
+
+    nbrdrinks      = Random::Range(1, 4);
+    startdrinksnbr = nbrdrinks;
+    ShowCount();
+
+    const bool energy = Random::Range(0, 2) == 1;
+    drinktype         = energy ? DrinkType::ENERGY : DrinkType::WATER;
+    SetActiveIfPresent(energyimage, energy);
+    SetActiveIfPresent(waterimage, !energy);
+}
+
+void CustomerController::OnFrame() {
+    switch (currentState) {
+    case State::MOVING: Move(); break;
+    case State::WALKING:
+    case State::RUNNING:
+        if (MachineController* machine = machinectrl.Get()) FaceMachine(*machine);
+        break;
+    case State::DANCING:
+    case State::IDLE: break;
+    }
+}
+
+void CustomerController::RemoveDrink() {
+    --nbrdrinks;
+    ShowCount();
+}
+
+void CustomerController::SetCurrentMachine(MachineController* machine) { currentmachine = machine; }
+
+MachineController* CustomerController::GetCurrentMachine() const { return currentmachine.Get(); }
+
+void CustomerController::SetHasDrinked() {
+    hasDrinked = true;
+    isInPlace  = false;
+    SetActiveIfPresent(colacanvas, false);
+    StartSequence(*this, HideCurrentMachineDrinks());
+}
+
+void CustomerController::MoveEnergyDrink(MachineController& machine, int32_t index) {
+    FlyToHand(SlotAt(machine.energydrinks, index), drinkTemplate, colabottle);
+}
+
+void CustomerController::MoveWaterDrink(MachineController& machine, int32_t index) {
+    FlyToHand(SlotAt(machine.waterdrinks, index), waterTemplate, waterbottle);
+}
+
+void CustomerController::HideBottle() {
+    SetActiveIfPresent(colabottle, false);
+    SetActiveIfPresent(waterbottle, false);
+    if (customertype == CustomerType::VIP) SetActiveIfPresent(vipcanvas, true);
+
+    MachineController* machine = currentmachine.Get();
+    const bool         bulking = machine && machine->machineType == MachineType::Dumbell;
+    if (machine) {
+        switch (machine->machineType) {
+        case MachineType::Kettlebell:
+            machine->HideKettlebell();
+            SetActiveIfPresent(kettlebell, true);
+            break;
+        case MachineType::Dumbell:
+            machine->HideDumbells();
+            SetActiveIfPresent(dumbell1, true);
+            SetActiveIfPresent(dumbell2, true);
+            GrowBody();
+            break;
+        case MachineType::Barbell:
+            machine->HideBarbell();
+            SetActiveIfPresent(barbell, true);
+            break;
+        default: break;
+        }
+    }
+
+    const Ref<SkinnedMesh>        body = skinnedMeshRenderer;
+    const float                   from = bulking ? kSlimWeight : kFullWeight;
+    const float                   to   = bulking ? kFullWeight : kSlimWeight;
+    const Ref<CustomerController> self(*this);
+    const Ref<MachineController>  lent(machine);
+    Tweens::Value(Object(), from, to, slimtime, [body](float weight) {
+        if (SkinnedMesh* mesh = body.Get()) mesh->SetBlendShapeWeight(0, weight);
+    }).OnComplete([self, lent] {
+        if (CustomerController* customer = self.Get()) customer->FinishWorkout(lent.Get());
+    });
+}
+
+void CustomerController::MoveOut() {
+    if (MachineController* machine = currentmachine.Get()) {
+        // The payout outlives this customer, who is removed at the exit: it runs under the machine.
+        StartSequence(*machine, machine->ShowMoney());
+        ShowHelpOnce(keys::IS_MONEY_HELP_SHOWN, EventManager::OnShowMoneyArrow());
+    }
+    currentDestination = Destination::OUTSIDE;
+    currentState       = State::MOVING;
+    if (NavAgent* agent = myAgent.Get(); agent && cashier) agent->SetDestination(cashier->Position());
+    SetFlag(customertype == CustomerType::FATMAN ? "manwalk" : "catwalk");
+}
+
+Sequence CustomerController::HideCurrentMachineDrinks() {
+    co_await Wait(kPickupDelay);
+    const int32_t count = startdrinksnbr;
+    for (int32_t i = 0; i < count; ++i) {
+        if (MachineController* machine = currentmachine.Get()) {
+            if (drinktype == DrinkType::WATER) {
+                machine->HideWaterDrink();
+                MoveWaterDrink(*machine, i);
+            } else {
+                machine->HideEnergyDrink();
+                MoveEnergyDrink(*machine, i);
+            }
+        }
+        co_await Wait(kPickupInterval);
+    }
+    const MachineController* machine = currentmachine.Get();
+    if (!machine) machine = machinectrl.Get();
+    if (machine) SetFlag(WorkoutFlag(machine->machineType));
+}
+
+void CustomerController::Move() {
+    if (currentDestination == Destination::WORKOUTMACHINE) {
+        if (SceneObject* spot = target.Get(); spot && CheckDestinationReached(spot->Position()))
+            Arrive(*spot);
+    } else if (currentDestination == Destination::OUTSIDE) {
+        if (const SceneObject* exit = cashier.Get(); exit && CheckDestinationReached(exit->Position())) {
+            Destroy(Object());
+        }
+    }
+}
+
+bool CustomerController::CheckDestinationReached(const Vec3& destination) const {
+    return glm::distance(Object().Position(), destination) < kArrivalDistance;
+}
+
+void CustomerController::Arrive(SceneObject& spot) {
+    isInPlace    = true;
+    currentState = State::WALKING;
+    machinectrl  = MachineAbove(&spot);
+
+    MachineController* machine = machinectrl.Get();
+    if (machine) {
+        if (machine->machineType == MachineType::Treadmill) {
+            SetFlag("walk");
+            FaceMachine(*machine);
+            // The first customers at a treadmill reveal the supply zone of the drink they want.
+            if (drinktype == DrinkType::WATER)
+                ShowHelpOnce(keys::IS_WATER_HELP_SHOWN, EventManager::OnShowWaterZone());
+            if (drinktype == DrinkType::ENERGY)
+                ShowHelpOnce(keys::IS_DRINK_HELP_SHOWN, EventManager::OnShowDrinkZone());
+        } else {
+            SetFlag("sad");
+            FaceMachine(*machine);
+        }
+    }
+
+    Object().SetPosition(spot.Position());
+    SetActiveIfPresent(colacanvas, true);
+    if (customertype == CustomerType::VIP) SetActiveIfPresent(vipcanvas, false);
+
+    if (machine) {
+        machine->currentcustomer = Object();
+        currentmachine           = machine;
+    }
+}
+
+void CustomerController::FaceMachine(const MachineController& machine) {
+    Object().SetRotation(machine.Object().Rotation());
+}
+
+void CustomerController::FinishWorkout(MachineController* machine) {
+    if (machine) {
+        switch (machine->machineType) {
+        case MachineType::Kettlebell:
+            SetActiveIfPresent(kettlebell, false);
+            machine->ShowKettlebell();
+            break;
+        case MachineType::Dumbell:
+            machine->ShowDumbells();
+            SetActiveIfPresent(dumbell1, false);
+            SetActiveIfPresent(dumbell2, false);
+            break;
+        case MachineType::Barbell:
+            SetActiveIfPresent(barbell, false);
+            machine->ShowBarbell();
+            break;
+        default: break;
+        }
+    }
+    currentState = State::DANCING;
+    SetFlag("dance");
+}
+
+void CustomerController::GrowBody() {
+    const SkinnedMesh* mesh = skinnedMeshRenderer.Get();
+    SceneObject*       root = mesh ? mesh->Object().Parent() : nullptr;
+    if (!root) return;
+    const Ref<SceneObject> bodyRoot(root);
+    Tweens::Value(Object(), 1.0f, kBulkScale, slimtime, [bodyRoot](float scale) {
+        if (SceneObject* o = bodyRoot.Get()) o->SetLocalScale(Vec3(scale));
+    });
+}
+
+void CustomerController::FlyToHand(const SceneObject* slot, const TemplateRef& item,
+                                   const Ref<SceneObject>& hand) {
+    const Template* source = item.Get();
+    if (!slot || !source) return;
+    SceneObject&           flying = Instantiate(*source, slot->Position(), IdentityRotation());
+    const Vec3             to     = hand ? hand->Position() : Object().Position();
+    const Ref<SceneObject> flown(flying);
+    const Ref<SceneObject> held = hand;
+    Tweens::Move(flying, to, kFlightTime).OnComplete([flown, held] {
+        if (SceneObject* o = flown.Get()) Destroy(*o);
+        SetActiveIfPresent(held, true);
+    });
+}
+
+void CustomerController::SetFlag(const char* flag) {
+    if (Animator* animator = myAnimator.Get()) animator->SetFlag(flag, true);
+}
+
+void CustomerController::ShowCount() {
+    if (UiText* text = nbrdrinksText.Get()) text->SetText(std::to_string(nbrdrinks));
+}
+
+} // namespace gym

@@ -1,0 +1,98 @@
+#include "gym/CustomersSpawner.h"
+
+#include "core/EventManager.h"
+#include "core/StoredKeys.h"
+#include "gym/CustomerController.h"
+#include "gym/MachineController.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+
+namespace gym {
+
+namespace {
+
+constexpr int32_t kVipDraws    = 5; // one draw in five may be a VIP
+constexpr int32_t kVipDraw     = 2;
+constexpr float   kMinInterval = 1.0f; // between customers at level start, seconds
+constexpr float   kMaxInterval = 2.0f;
+
+} // namespace
+
+void CustomersSpawner::Describe(FieldVisitor& v) {
+    v.Field("cutomerTemplate", cutomerTemplate);
+    v.Field("vipCutomerTemplate", vipCutomerTemplate);
+    v.Field("bodybuilderCutomerTemplate", bodybuilderCutomerTemplate);
+    v.Field("cashier", cashier);
+}
+
+void CustomersSpawner::OnActivate() {
+    EventManager::OnSpawnCustomer().Add<&CustomersSpawner::Spawn>(this);
+    EventManager::OnUpgradeVIPClient().Add<&CustomersSpawner::UpgradeVIP>(this);
+}
+
+void CustomersSpawner::OnDeactivate() {
+    EventManager::OnSpawnCustomer().Remove<&CustomersSpawner::Spawn>(this);
+    EventManager::OnUpgradeVIPClient().Remove<&CustomersSpawner::UpgradeVIP>(this);
+}
+
+void CustomersSpawner::OnStart() {
+    isVIP = IsBought(keys::VIPCLIENT);
+    std::vector<SceneObject*> found;
+    FindAllWithTag("WORKOUTZONE", found);
+    activeMachines.assign(found.begin(), found.end());
+    StartSequence(*this, InitCustomers(activeMachines));
+}
+
+void CustomersSpawner::Spawn(SceneObject* machine) {
+    const MachineController* controller = machine ? machine->Get<MachineController>() : nullptr;
+    if (!controller) {
+        Log::Error("CustomersSpawner on " + Object().Path() + ": asked for a customer for " +
+                   (machine ? machine->Path() : std::string("nothing")) + ", which has no MachineController");
+        return;
+    }
+
+    const Template* chosen = nullptr;
+    if (controller->machineType == MachineType::Dumbell) {
+        chosen = bodybuilderCutomerTemplate.Get();
+    } else {
+        const bool vip = Random::Range(0, kVipDraws) == kVipDraw; // drawn whether VIPs are on or not
+        if (vip && isVIP) {
+            chosen = vipCutomerTemplate.Get();
+        } else {
+            const int32_t index = Random::Range(0, static_cast<int32_t>(cutomerTemplate.size()));
+            if (static_cast<size_t>(index) < cutomerTemplate.size())
+                chosen = cutomerTemplate[static_cast<size_t>(index)].Get();
+        }
+    }
+    if (!chosen) {
+        Log::Error("CustomersSpawner on " + Object().Path() + ": no customer template to send to " +
+                   machine->Path());
+        return;
+    }
+
+    SceneObject& customer = Instantiate(*chosen, Object().Position(), IdentityRotation());
+    if (CustomerController* record = customer.Get<CustomerController>()) {
+        record->target  = controller->workoutpos;
+        record->cashier = cashier;
+    } else {
+        Log::Error("CustomersSpawner on " + Object().Path() + ": template \"" + chosen->Name() +
+                   "\" has no CustomerController");
+    }
+}
+
+Sequence CustomersSpawner::InitCustomers(std::vector<Ref<SceneObject>> machines) {
+    for (const Ref<SceneObject>& machine : machines) {
+        if (SceneObject* m = machine.Get()) Spawn(m);
+        co_await Wait(Random::Range(kMinInterval, kMaxInterval));
+    }
+}
+
+void CustomersSpawner::UpgradeVIP() { isVIP = true; }
+
+void RegisterGymComponents() {
+    ComponentTypes::Register<MachineController>();
+    ComponentTypes::Register<CustomerController>();
+    ComponentTypes::Register<CustomersSpawner>();
+}
+
+} // namespace gym

@@ -1,0 +1,160 @@
+#include "gym/MachineController.h"
+
+#include "core/EventManager.h"
+#include "core/StoredKeys.h"
+#include "gym/CustomerController.h"
+#include "platform/physics/Collider.h"
+#include "ui/SoundManager.h"
+
+namespace gym {
+
+namespace {
+
+// The slot at `index`, or none when the index lies outside the array or the slot is absent.
+SceneObject* SlotAt(const std::vector<Ref<SceneObject>>& slots, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= slots.size()) return nullptr;
+    return slots[static_cast<size_t>(index)].Get();
+}
+
+void SetActiveIfPresent(const Ref<SceneObject>& object, bool active) {
+    if (SceneObject* o = object.Get()) o->SetActive(active);
+}
+
+} // namespace
+
+void MachineController::Describe(FieldVisitor& v) {
+    v.Field("currentcustomer", currentcustomer);
+    v.Field("money", money);
+    v.Field("vipmoney", vipmoney);
+    v.Field("workoutpos", workoutpos);
+    v.Enum("machineType", machineType, kMachineTypeNames);
+    v.Field("kettlebell", kettlebell);
+    v.Field("dumbell1", dumbell1);
+    v.Field("dumbell2", dumbell2);
+    v.Field("barbell", barbell);
+    v.Field("energydrinks", energydrinks);
+    v.Field("waterdrinks", waterdrinks);
+    v.Field("currentdrinkshowindex", currentdrinkshowindex);
+    v.Field("currentdrinkhideindex", currentdrinkhideindex);
+}
+
+void MachineController::OnStart() {
+    currentdrinkshowindex = 0;
+    currentdrinkhideindex = 0;
+    for (size_t i = 0; i < money.size(); ++i) {
+        SetActiveIfPresent(money[i], false);
+        if (i < vipmoney.size()) SetActiveIfPresent(vipmoney[i], false);
+    }
+}
+
+void MachineController::OnTriggerEnter(Collider& other) {
+    if (!other.Object().HasTag("Player")) return;
+    if (!isMoneyShown || isMoneyCollected) return;
+    StartSequence(*this, HideMoney());
+}
+
+void MachineController::OnTriggerLeave(Collider& other) {
+    SceneObject& leaving = other.Object();
+    if (!leaving.HasTag("CUSTOMER") || !isMoneyShown) return;
+    if (CustomerController* customer = leaving.Get<CustomerController>())
+        customer->SetCurrentMachine(nullptr);
+    currentcustomer.Reset();
+}
+
+Sequence MachineController::ShowMoney() {
+    const Ref<MachineController> self(*this);
+    isMoneyCollected                         = false;
+    const SceneObject*        customerObject = currentcustomer.Get();
+    const CustomerController* customer = customerObject ? customerObject->Get<CustomerController>() : nullptr;
+    isVip = customer && customer->customertype == CustomerController::CustomerType::VIP;
+
+    // Piles appear one per wait; the machine may be gone when a wait ends.
+    for (size_t i = 0; self && i < money.size(); ++i) {
+        if (SceneObject* pile = money[i].Get()) {
+            pile->SetActive(true);
+            co_await Wait(0.01);
+        }
+    }
+    for (size_t i = 0; self && isVip && i < vipmoney.size(); ++i) {
+        if (SceneObject* pile = vipmoney[i].Get()) {
+            pile->SetActive(true);
+            co_await Wait(0.01);
+        }
+    }
+    if (self) isMoneyShown = true;
+}
+
+Sequence MachineController::HideMoney() {
+    const Ref<MachineController> self(*this);
+    isMoneyCollected = true;
+    if (Load(keys::IS_MONEY_HELP_SHOWN) == 1) EventManager::OnHideMoneyArrow().Raise();
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayMOneySound();
+
+    for (size_t i = 0; self && i < money.size(); ++i) {
+        if (SceneObject* pile = money[i].Get()) {
+            pile->SetActive(false);
+            EventManager::OnCollectMoney().Raise(pile->Position());
+            co_await Wait(0.01);
+        }
+    }
+    for (size_t i = 0; self && isVip && i < vipmoney.size(); ++i) {
+        if (SceneObject* pile = vipmoney[i].Get()) {
+            pile->SetActive(false);
+            EventManager::OnCollectMoney().Raise(pile->Position());
+            co_await Wait(0.01);
+        }
+    }
+    if (!self) co_return;
+    isMoneyShown = false;
+    EventManager::OnSpawnCustomer().Raise(&Object());
+}
+
+void MachineController::HideKettlebell() { SetActiveIfPresent(kettlebell, false); }
+void MachineController::ShowKettlebell() { SetActiveIfPresent(kettlebell, true); }
+
+void MachineController::HideDumbells() {
+    SetActiveIfPresent(dumbell1, false);
+    SetActiveIfPresent(dumbell2, false);
+}
+
+void MachineController::ShowDumbells() {
+    SetActiveIfPresent(dumbell1, true);
+    SetActiveIfPresent(dumbell2, true);
+}
+
+void MachineController::HideBarbell() { SetActiveIfPresent(barbell, false); }
+void MachineController::ShowBarbell() { SetActiveIfPresent(barbell, true); }
+
+void MachineController::ShowEnergyDrink() {
+    if (SceneObject* slot = SlotAt(energydrinks, currentdrinkshowindex)) {
+        slot->SetActive(true);
+        ++currentdrinkshowindex;
+    }
+}
+
+void MachineController::ShowWaterDrink() {
+    if (SceneObject* slot = SlotAt(waterdrinks, currentdrinkshowindex)) {
+        slot->SetActive(true);
+        ++currentdrinkshowindex;
+    }
+}
+
+void MachineController::HideEnergyDrink() { EmptySlot(energydrinks); }
+void MachineController::HideWaterDrink() { EmptySlot(waterdrinks); }
+
+void MachineController::EmptySlot(const std::vector<Ref<SceneObject>>& slots) {
+    SceneObject* slot = SlotAt(slots, currentdrinkhideindex);
+    if (!slot) return;
+    slot->SetActive(false);
+    // After the last drink the customer asked for, both indices start over for the next one.
+    const SceneObject*        customerObject = currentcustomer.Get();
+    const CustomerController* customer = customerObject ? customerObject->Get<CustomerController>() : nullptr;
+    if (customer && currentdrinkhideindex + 1 == customer->startdrinksnbr) {
+        currentdrinkshowindex = 0;
+        currentdrinkhideindex = 0;
+    } else {
+        ++currentdrinkhideindex;
+    }
+}
+
+} // namespace gym
