@@ -4,8 +4,6 @@
 // Benchmark's table goes to standard error, so standard output carries the BENCH lines only.
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -13,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace gym::bench {
 
@@ -27,8 +27,7 @@ inline void PrintValue(std::string_view name, double value, std::string_view uni
 // `baseline` and `ours` are costs in the same unit.
 inline void PrintRatio(std::string_view name, double baseline, double ours) {
     if (ours <= 0.0) return;
-    std::printf("BENCH %.*s_ratio %.2f x\n", static_cast<int>(name.size()), name.data(),
-                baseline / ours);
+    std::printf("BENCH %.*s_ratio %.2f x\n", static_cast<int>(name.size()), name.data(), baseline / ours);
 }
 
 // Shows the usual table on standard error and keeps the median real time of each benchmark

@@ -2,15 +2,14 @@
 // boost::signals2 with the same listeners, measured in the same run. Prints the usual table,
 // then `BENCH <name> <value> <unit>` lines (medians of the repetitions) and, per listener
 // count, the ratio of the signals2 cost to ours.
-#include <benchmark/benchmark.h>
-
-#include <boost/signals2/signal.hpp>
-
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/signals2/signal.hpp>
 
 #include "platform/events/Event.h"
 #include "platform/scene/Component.h"
@@ -53,7 +52,7 @@ void OurRaise(benchmark::State& state) {
 }
 
 void Signals2Raise(benchmark::State& state) {
-    const auto                            counters = MakeCounters(static_cast<int>(state.range(0)));
+    const auto                             counters = MakeCounters(static_cast<int>(state.range(0)));
     boost::signals2::signal<void(int32_t)> paid;
     for (const auto& c : counters) {
         Counter* target = c.get();
@@ -93,8 +92,7 @@ int main(int argc, char** argv) {
     for (const int n : kListenerCounts) {
         const std::string suffix = "_" + std::to_string(n);
         for (auto* b : {benchmark::RegisterBenchmark(("event_raise" + suffix).c_str(), OurRaise),
-                        benchmark::RegisterBenchmark(("signals2_raise" + suffix).c_str(),
-                                                     Signals2Raise)}) {
+                        benchmark::RegisterBenchmark(("signals2_raise" + suffix).c_str(), Signals2Raise)}) {
             b->Arg(n)->Unit(benchmark::kNanosecond)->Repetitions(7)->ReportAggregatesOnly(true);
         }
     }

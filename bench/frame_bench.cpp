@@ -36,9 +36,9 @@ private:
 } // namespace
 
 int main() {
-    const uint64_t atStart = bench::AllocationCount();
-    Engine engine;
-    Scene& scene = engine.NewScene("Bench");
+    const uint64_t         atStart = bench::AllocationCount();
+    Engine                 engine;
+    Scene&                 scene = engine.NewScene("Bench");
     std::vector<Ref<Idle>> idles;
     idles.reserve(kObjects);
     for (int i = 0; i < kObjects; ++i) {
@@ -75,8 +75,7 @@ int main() {
     std::sort(us.begin(), us.end());
     const double median = us[us.size() / 2];
     bench::PrintValue("frame_1000_idle", median, "us");
-    bench::PrintValue("frame_1000_idle_allocs",
-                      static_cast<double>(allocations) / kFrames, "allocs/frame");
+    bench::PrintValue("frame_1000_idle_allocs", static_cast<double>(allocations) / kFrames, "allocs/frame");
     bench::PrintRatio("frame_1000_idle", bench::kFrameBudgetUs, median);
     return 0;
 }

@@ -62,10 +62,11 @@ int main() {
         std::fprintf(stderr, "level_bench: %s %s\n", error.c_str(), host.GetEngine().LastLoadError().c_str());
         return 1;
     }
-    Engine&            engine = host.GetEngine();
-    const char* const  extra[] = {"KettlebellMachine", "DumbellMachine", "BackflipMachine", "BarbellMachine", "BoxingMachine"};
-    const float        xs[]    = {-5.5f, -2.75f, 2.75f, 5.5f, 0.0f};
-    const float        zs[]    = {-2.0f, -2.0f, -2.0f, -2.0f, -3.0f};
+    Engine&           engine  = host.GetEngine();
+    const char* const extra[] = {"KettlebellMachine", "DumbellMachine", "BackflipMachine", "BarbellMachine",
+                                 "BoxingMachine"};
+    const float       xs[]    = {-5.5f, -2.75f, 2.75f, 5.5f, 0.0f};
+    const float       zs[]    = {-2.0f, -2.0f, -2.0f, -2.0f, -3.0f};
     for (int i = 0; i < 5; ++i) {
         const Template* t = engine.Templates().Find(extra[i]);
         if (!t) return 1;
@@ -73,8 +74,8 @@ int main() {
         EventManager::OnSpawnCustomer().Raise(&machine);
     }
 
-    constexpr int kWarmFrames = 60 * 30;
-    constexpr int kFrames     = 60 * 60;
+    constexpr int         kWarmFrames = 60 * 30;
+    constexpr int         kFrames     = 60 * 60;
     std::vector<double>   frameUs;
     std::vector<uint64_t> allocs;
     frameUs.reserve(kFrames);
@@ -102,7 +103,7 @@ int main() {
         return 1;
     }
 
-    const double median = Percentile(frameUs, 0.5);
+    const double median           = Percentile(frameUs, 0.5);
     size_t       allocatingFrames = 0;
     uint64_t     total            = 0;
     for (uint64_t a : allocs) {
@@ -114,8 +115,11 @@ int main() {
     bench::PrintValue("level1_six_machines_frame_p99", Percentile(frameUs, 0.99), "us");
     bench::PrintRatio("level1_six_machines_frame_median", 300.0, median); // against the 0.3 ms goal
     bench::PrintValue("level1_six_machines_allocs_median", Percentile(allocsAsDouble, 0.5), "allocs/frame");
-    bench::PrintValue("level1_six_machines_allocs_mean", static_cast<double>(total) / static_cast<double>(allocs.size()), "allocs/frame");
-    bench::PrintValue("level1_six_machines_allocating_frames", 100.0 * static_cast<double>(allocatingFrames) / static_cast<double>(allocs.size()), "%");
+    bench::PrintValue("level1_six_machines_allocs_mean",
+                      static_cast<double>(total) / static_cast<double>(allocs.size()), "allocs/frame");
+    bench::PrintValue("level1_six_machines_allocating_frames",
+                      100.0 * static_cast<double>(allocatingFrames) / static_cast<double>(allocs.size()),
+                      "%");
     StoredSettings::Use(nullptr);
     return 0;
 }

@@ -37,8 +37,7 @@ template <class Fn>
 double TimeMs(Fn&& fn) {
     const auto start = std::chrono::steady_clock::now();
     fn();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Report(const char* name, double ms) {
@@ -54,9 +53,7 @@ int main() {
     engine.AddSystem(nav);
     Scene&       scene = engine.NewScene("Bench");
     std::mt19937 rng(7);
-    auto         uniform = [&rng](float lo, float hi) {
-        return std::uniform_real_distribution<float>(lo, hi)(rng);
-    };
+    auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
 
     SceneObject& floor         = scene.CreateObject("Floor");
     floor.Add<NavFloor>().size = {60.0f, 0.2f, 16.0f};
@@ -80,11 +77,9 @@ int main() {
     }
     const NavBuildStats& stats = nav.LastBuild();
     std::fprintf(
-        stderr,
-        "nav_bench: mesh %d by %d cells, %d polygons, %d obstacles; best %.3f ms, worst %.3f ms\n",
+        stderr, "nav_bench: mesh %d by %d cells, %d polygons, %d obstacles; best %.3f ms, worst %.3f ms\n",
         stats.gridWidth, stats.gridDepth, stats.polygons, stats.obstacles,
-        *std::min_element(builds.begin(), builds.end()),
-        *std::max_element(builds.begin(), builds.end()));
+        *std::min_element(builds.begin(), builds.end()), *std::max_element(builds.begin(), builds.end()));
     Report("navmesh_build", Median(builds));
 
     // Crowd: 100 agents walking between random points; a new goal for each one that arrives.
@@ -121,13 +116,11 @@ int main() {
     double mean = 0.0;
     for (const double f : frames) mean += f;
     mean /= static_cast<double>(frames.size());
-    std::fprintf(
-        stderr,
-        "nav_bench: crowd %zu frames, median %.4f ms, 95th percentile %.4f ms, %d arrivals\n",
-        frames.size(), Median(frames), Percentile(frames, 0.95), arrivals);
+    std::fprintf(stderr,
+                 "nav_bench: crowd %zu frames, median %.4f ms, 95th percentile %.4f ms, %d arrivals\n",
+                 frames.size(), Median(frames), Percentile(frames, 0.95), arrivals);
     Report("crowd_update_100", mean);
     bench::PrintValue("crowd_update_100_allocs",
-                      static_cast<double>(allocations) / static_cast<double>(frames.size()),
-                      "allocs/frame");
+                      static_cast<double>(allocations) / static_cast<double>(frames.size()), "allocs/frame");
     return 0;
 }

@@ -94,9 +94,8 @@ public:
         // Props: plants and benches in the aisles' margins.
         std::uniform_real_distribution<float> along(-27.0f, 27.0f);
         for (int i = 0; i < kProps; ++i) {
-            const float  z = -25.0f + 5.0f * float(i % 12) + (i % 2 ? 1.35f : 3.65f);
-            SceneObject& prop =
-                box("Prop", Vec3(along(rng), 0.4f, z), Vec3(0.4f, 0.8f, 0.4f), false);
+            const float  z    = -25.0f + 5.0f * float(i % 12) + (i % 2 ? 1.35f : 3.65f);
+            SceneObject& prop = box("Prop", Vec3(along(rng), 0.4f, z), Vec3(0.4f, 0.8f, 0.4f), false);
             if (i % 3 == 0) prop.Get<Collider>()->shape = ColliderShape::Sphere;
         }
 
@@ -144,9 +143,7 @@ public:
         }
     }
 
-    void Colliders(std::vector<Collider*>& out) const {
-        m_engine.CurrentScene()->FindAllComponents(out);
-    }
+    void    Colliders(std::vector<Collider*>& out) const { m_engine.CurrentScene()->FindAllComponents(out); }
     int64_t Events() const {
         std::vector<Counter*> counters;
         m_engine.CurrentScene()->FindAllComponents(counters);
@@ -156,9 +153,7 @@ public:
     }
 
 private:
-    static Vec3 Where(const Mover& m) {
-        return Vec3(m.x, 0.0f, m.aisle + 1.1f * std::sin(m.phase));
-    }
+    static Vec3 Where(const Mover& m) { return Vec3(m.x, 0.0f, m.aisle + 1.1f * std::sin(m.phase)); }
 
     Engine             m_engine;
     std::vector<Mover> m_movers;
@@ -199,8 +194,7 @@ void BruteForceStep(benchmark::State& state) {
             for (uint32_t j = i + 1; j < colliders.size(); ++j) {
                 if (!colliders[i]->isTrigger && !colliders[j]->isTrigger) continue;
                 if (&colliders[i]->Object() == &colliders[j]->Object()) continue;
-                if (bounds[i].Overlaps(bounds[j]) && Overlaps(shapes[i], shapes[j]))
-                    now.emplace_back(i, j);
+                if (bounds[i].Overlaps(bounds[j]) && Overlaps(shapes[i], shapes[j])) now.emplace_back(i, j);
             }
         }
         changed.resize(0);

@@ -5,12 +5,12 @@
 // sequence that waits one frame (the body runs to its first wait), against registering a
 // std::function callback in a list. Also counts heap allocations per resume and per start in
 // the steady state (the coroutine frames come from a recycling pool: the goal is 0).
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
 #include "BenchReport.h"
@@ -91,8 +91,8 @@ constexpr int kStartBatch = 1000;
 template <class T>
 struct Bench {
     Engine       engine;
-    Scene&       scene  = engine.NewScene("Bench");
-    SceneObject& object = scene.CreateObject("Runner");
+    Scene&       scene     = engine.NewScene("Bench");
+    SceneObject& object    = scene.CreateObject("Runner");
     T&           component = object.Add<T>();
 };
 
@@ -111,8 +111,8 @@ void SequenceResume(benchmark::State& state) {
 
 void CallbackFrame(benchmark::State& state) {
     Bench<CallbackLooper> b;
-    const int32_t n       = static_cast<int32_t>(state.range(0));
-    b.component.callbacks = n;
+    const int32_t         n = static_cast<int32_t>(state.range(0));
+    b.component.callbacks   = n;
     b.engine.Step(); // start-up, and the first round of calls
     const int64_t before = b.component.Ticks();
     for (auto _ : state) b.engine.Step();
@@ -173,8 +173,8 @@ Allocations CountAllocations() {
     for (int i = 0; i < kStartBatch; ++i) starter.Begin(); // warms the pool and the slots
     b.engine.Step();
 
-    Allocations   result;
-    uint64_t      before = bench::AllocationCount();
+    Allocations result;
+    uint64_t    before = bench::AllocationCount();
     b.engine.Advance(kFrames);
     result.perResume = static_cast<double>(bench::AllocationCount() - before) /
                        (static_cast<double>(kFrames) * b.component.sequences);
@@ -191,9 +191,8 @@ Allocations CountAllocations() {
 int main(int argc, char** argv) {
     for (const int n : kLoopCounts) {
         const std::string suffix = "_" + std::to_string(n);
-        for (auto* b :
-             {benchmark::RegisterBenchmark(("sequence_resume" + suffix).c_str(), SequenceResume),
-              benchmark::RegisterBenchmark(("function_call" + suffix).c_str(), CallbackFrame)}) {
+        for (auto* b : {benchmark::RegisterBenchmark(("sequence_resume" + suffix).c_str(), SequenceResume),
+                        benchmark::RegisterBenchmark(("function_call" + suffix).c_str(), CallbackFrame)}) {
             b->Arg(n)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
         }
     }
@@ -213,8 +212,8 @@ int main(int argc, char** argv) {
         const auto seconds = reporter.MedianSeconds(name);
         return seconds ? std::optional<double>(*seconds * 1e9 / items) : std::nullopt;
     };
-    const auto printPair = [](const std::string& ours, const std::string& baseline,
-                              std::optional<double> o, std::optional<double> t) {
+    const auto printPair = [](const std::string& ours, const std::string& baseline, std::optional<double> o,
+                              std::optional<double> t) {
         if (o) bench::PrintValue(ours, *o, "ns");
         if (t) bench::PrintValue(baseline, *t, "ns");
         if (o && t) bench::PrintRatio(ours, *t, *o);

@@ -64,14 +64,14 @@ int main() {
                      fs::temp_directory_path().c_str());
         return 1;
     }
-    const fs::path file = folder.Path() / "settings.db";
+    const fs::path      file = folder.Path() / "settings.db";
     std::vector<double> us(kIterations);
     int32_t             last = 0;
     {
         const auto store = SqliteSettingsStore::Open(file);
         if (!store->IsFileBacked()) {
-            std::fprintf(stderr, "store_bench: %s is not a usable settings file: %s\n",
-                         file.c_str(), store->OpenProblem().c_str());
+            std::fprintf(stderr, "store_bench: %s is not a usable settings file: %s\n", file.c_str(),
+                         store->OpenProblem().c_str());
             return 1;
         }
         for (int i = 0; i < kOtherKeys; ++i) store->Set("Level" + std::to_string(i) + "Zones", i);
@@ -93,8 +93,7 @@ int main() {
                 return 1;
             }
             if (i >= 0) {
-                us[static_cast<size_t>(i)] =
-                    std::chrono::duration<double, std::micro>(end - begin).count();
+                us[static_cast<size_t>(i)] = std::chrono::duration<double, std::micro>(end - begin).count();
             }
         }
     }

@@ -1,10 +1,10 @@
 // Cost of advancing the tweens of one frame: 1000 objects, each moving back and forth under a
 // position tween (eased, looping without end), against the 16.67 ms frame budget. Also counts
 // heap allocations per advance in the steady state (goal: 0).
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
 #include "BenchReport.h"
@@ -46,7 +46,7 @@ private:
 };
 
 void TweenAdvance(benchmark::State& state) {
-    Movers movers;
+    Movers     movers;
     const Vec3 start = movers.scene.Root(0)->Position();
     for (auto _ : state) movers.Advance();
     if (movers.engine.Tweens().ActiveCount() != kMovers ||

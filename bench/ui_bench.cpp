@@ -22,10 +22,10 @@ namespace {
 
 using namespace gym;
 
-constexpr int kRows    = 25; // HUD rows of 12 elements each
-constexpr int kLabels  = 40;
-constexpr int kWarmUp  = 120;
-constexpr int kFrames  = 3000;
+constexpr int kRows   = 25; // HUD rows of 12 elements each
+constexpr int kLabels = 40;
+constexpr int kWarmUp = 120;
+constexpr int kFrames = 3000;
 
 // Counts its presses.
 class Tally : public ComponentOf<Tally> {
@@ -73,25 +73,27 @@ int main() {
             const float x      = 0.25f * (i + 1);
             UiRect&     button = AddRect(scene, panel.Object(), {x, 0.5f}, {x, 0.5f}, {0, 0}, {200, 50});
             button.Object().Add<UiImage>();
-            Button& b    = button.Object().Add<Button>();
-            b.target     = Ref<SceneObject>(tally.Object());
-            b.operation  = "Add";
+            Button& b     = button.Object().Add<Button>();
+            b.target      = Ref<SceneObject>(tally.Object());
+            b.operation   = "Add";
             b.hasArgument = true;
-            b.argument   = 1;
-            AddRect(scene, button.Object(), {0, 0}, {0, 0}, {30, 25}, {40, 40}).Object().Add<UiImage>().icon = "coin";
-            AddRect(scene, button.Object(), {0, 0}, {1, 1}, {0, 0}, {0, 0}).Object().Add<UiText>().text = "100";
+            b.argument    = 1;
+            AddRect(scene, button.Object(), {0, 0}, {0, 0}, {30, 25}, {40, 40}).Object().Add<UiImage>().icon =
+                "coin";
+            AddRect(scene, button.Object(), {0, 0}, {1, 1}, {0, 0}, {0, 0}).Object().Add<UiText>().text =
+                "100";
             UiRect& bar = AddRect(scene, button.Object(), {0, 1}, {1, 1}, {0, 0}, {0, 6});
             bar.Object().Add<ProgressBar>().fill = Ref<UiImage>(bar.Object().Add<UiImage>());
         }
     }
-    SceneObject& shop = scene.CreateObject("ShopView");
+    SceneObject& shop              = scene.CreateObject("ShopView");
     shop.Add<UiCanvas>().sortOrder = 10;
     AddRect(scene, shop, {0.1f, 0.1f}, {0.9f, 0.4f}, {0, 0}, {0, 0}).blocksPointer = true;
 
-    UiRect&   area  = AddRect(scene, hud, {0, 0.5f}, {1, 1}, {0, 0}, {0, 0});
-    Joystick& stick = area.Object().Add<Joystick>();
-    UiRect&   base  = AddRect(scene, area.Object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {240, 240});
-    UiRect&   knob  = AddRect(scene, base.Object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {80, 80});
+    UiRect&   area   = AddRect(scene, hud, {0, 0.5f}, {1, 1}, {0, 0}, {0, 0});
+    Joystick& stick  = area.Object().Add<Joystick>();
+    UiRect&   base   = AddRect(scene, area.Object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {240, 240});
+    UiRect&   knob   = AddRect(scene, base.Object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {80, 80});
     stick.background = Ref<UiRect>(base);
     stick.handle     = Ref<UiRect>(knob);
 
@@ -101,8 +103,8 @@ int main() {
         walker.SetPosition({static_cast<float>(i % 8) - 4.0f, 0.0f, static_cast<float>(i / 8) * 2.0f});
         SceneObject& label = scene.CreateObject("Label", &walker);
         label.Add<UiCanvas>();
-        label.Add<UiRect>().size = Vec3(160, 80, 0);
-        label.Add<WorldLabel>().offset = Vec3(0, 2.2f, 0);
+        label.Add<UiRect>().size                                                          = Vec3(160, 80, 0);
+        label.Add<WorldLabel>().offset                                                    = Vec3(0, 2.2f, 0);
         AddRect(scene, label, {0, 0}, {1, 1}, {0, 0}, {0, 0}).Object().Add<UiText>().text = "3";
         walkers.push_back(&walker);
     }

@@ -34,14 +34,14 @@ const Partials kBell  = {{1.0, 1.0}, {2.0, 0.35}, {3.0, 0.12}, {4.2, 0.06}};
 const Partials kBrass = {{1.0, 1.0}, {2.0, 0.6}, {3.0, 0.4}, {4.0, 0.25}, {5.0, 0.15}, {6.0, 0.08}};
 
 struct Tone {
-    double   start   = 0.0;   // seconds into the clip
-    double   length  = 0.2;   // seconds
-    double   freq    = 440.0; // Hz at the start
-    double   glideTo = 0.0;   // Hz at the end (exponential glide); 0: steady pitch
-    double   attack  = 0.004; // seconds
-    double   decay   = 8.0;   // exponential decay rate after the attack, per second
-    double   gain    = 0.5;
-    Partials partials = kPure;
+    double   start        = 0.0;   // seconds into the clip
+    double   length       = 0.2;   // seconds
+    double   freq         = 440.0; // Hz at the start
+    double   glideTo      = 0.0;   // Hz at the end (exponential glide); 0: steady pitch
+    double   attack       = 0.004; // seconds
+    double   decay        = 8.0;   // exponential decay rate after the attack, per second
+    double   gain         = 0.5;
+    Partials partials     = kPure;
     double   vibratoHz    = 0.0;
     double   vibratoDepth = 0.0; // fraction of the frequency
 };
@@ -81,7 +81,7 @@ void Add(Buffer& b, const Tone& tone) {
         double v = 0.0;
         for (size_t k = 0; k < tone.partials.size(); ++k) {
             const auto [ratio, amplitude] = tone.partials[k];
-            const double pf = f * ratio;
+            const double pf               = f * ratio;
             if (pf < 0.45 * kRate) v += amplitude * std::sin(phase[k]);
             phase[k] += 2.0 * kPi * pf / kRate;
         }
@@ -109,8 +109,8 @@ void Add(Buffer& b, const Noise& noise) {
 std::vector<int16_t> Master(Buffer b, double peak) {
     double loudest = 0.0;
     for (double v : b) loudest = std::max(loudest, std::abs(v));
-    const double scale = loudest > 0.0 ? peak / loudest : 0.0;
-    const size_t edge  = std::min(Samples(0.002), b.size() / 2);
+    const double         scale = loudest > 0.0 ? peak / loudest : 0.0;
+    const size_t         edge  = std::min(Samples(0.002), b.size() / 2);
     std::vector<int16_t> out(b.size());
     for (size_t i = 0; i < b.size(); ++i) {
         double v = b[i] * scale;
@@ -126,7 +126,12 @@ constexpr double kC5 = 523.25, kE5 = 659.26, kG5 = 783.99, kC6 = 1046.50, kG4 = 
 // A drink lands on the carried stack: a short upward pop.
 std::vector<int16_t> Pickup() {
     Buffer b;
-    Add(b, Tone{.length = 0.09, .freq = 500, .glideTo = 1100, .attack = 0.002, .decay = 30, .gain = 0.6,
+    Add(b, Tone{.length   = 0.09,
+                .freq     = 500,
+                .glideTo  = 1100,
+                .attack   = 0.002,
+                .decay    = 30,
+                .gain     = 0.6,
                 .partials = {{1.0, 1.0}, {2.0, 0.25}}});
     Add(b, Tone{.start = 0.03, .length = 0.11, .freq = 1320, .attack = 0.003, .decay = 28, .gain = 0.25});
     return Master(b, 0.6);
@@ -135,7 +140,12 @@ std::vector<int16_t> Pickup() {
 // A drink handed over: a soft downward plop with a little body.
 std::vector<int16_t> Drop() {
     Buffer b;
-    Add(b, Tone{.length = 0.13, .freq = 880, .glideTo = 440, .attack = 0.002, .decay = 22, .gain = 0.6,
+    Add(b, Tone{.length   = 0.13,
+                .freq     = 880,
+                .glideTo  = 440,
+                .attack   = 0.002,
+                .decay    = 22,
+                .gain     = 0.6,
                 .partials = {{1.0, 1.0}, {2.0, 0.2}}});
     Add(b, Tone{.length = 0.08, .freq = 180, .glideTo = 120, .attack = 0.002, .decay = 35, .gain = 0.35});
     return Master(b, 0.6);
@@ -144,8 +154,14 @@ std::vector<int16_t> Drop() {
 // Money collected: a bright two-tone ding, B5 then E6.
 std::vector<int16_t> Coin() {
     Buffer b;
-    Add(b, Tone{.length = 0.12, .freq = 987.77, .attack = 0.002, .decay = 18, .gain = 0.5, .partials = kBell});
-    Add(b, Tone{.start = 0.075, .length = 0.45, .freq = 1318.51, .attack = 0.002, .decay = 7, .gain = 0.55,
+    Add(b,
+        Tone{.length = 0.12, .freq = 987.77, .attack = 0.002, .decay = 18, .gain = 0.5, .partials = kBell});
+    Add(b, Tone{.start    = 0.075,
+                .length   = 0.45,
+                .freq     = 1318.51,
+                .attack   = 0.002,
+                .decay    = 7,
+                .gain     = 0.55,
                 .partials = kBell});
     return Master(b, 0.7);
 }
@@ -160,12 +176,18 @@ std::vector<int16_t> Pay() {
 
 // Something built: a rising major arpeggio that rings out.
 std::vector<int16_t> Unlock() {
-    Buffer             b;
-    const double       notes[] = {kC5, kE5, kG5, kC6};
+    Buffer       b;
+    const double notes[] = {kC5, kE5, kG5, kC6};
     for (int i = 0; i < 4; ++i) {
-        Add(b, Tone{.start = 0.07 * i, .length = i == 3 ? 0.6 : 0.45, .freq = notes[i], .attack = 0.005,
-                    .decay = i == 3 ? 4.5 : 6.0, .gain = 0.35, .partials = kPluck,
-                    .vibratoHz = i == 3 ? 6.0 : 0.0, .vibratoDepth = 0.003});
+        Add(b, Tone{.start        = 0.07 * i,
+                    .length       = i == 3 ? 0.6 : 0.45,
+                    .freq         = notes[i],
+                    .attack       = 0.005,
+                    .decay        = i == 3 ? 4.5 : 6.0,
+                    .gain         = 0.35,
+                    .partials     = kPluck,
+                    .vibratoHz    = i == 3 ? 6.0 : 0.0,
+                    .vibratoDepth = 0.003});
     }
     return Master(b, 0.7);
 }
@@ -173,10 +195,20 @@ std::vector<int16_t> Unlock() {
 // A shop purchase: an upward sweep that resolves on a bright A major chord.
 std::vector<int16_t> Upgrade() {
     Buffer b;
-    Add(b, Tone{.length = 0.22, .freq = 440, .glideTo = 1320, .attack = 0.01, .decay = 3, .gain = 0.35,
+    Add(b, Tone{.length   = 0.22,
+                .freq     = 440,
+                .glideTo  = 1320,
+                .attack   = 0.01,
+                .decay    = 3,
+                .gain     = 0.35,
                 .partials = {{1.0, 1.0}, {2.0, 0.2}}});
     for (const double f : {880.0, 1108.73, 1318.51}) {
-        Add(b, Tone{.start = 0.18, .length = 0.4, .freq = f, .attack = 0.003, .decay = 7, .gain = 0.3,
+        Add(b, Tone{.start    = 0.18,
+                    .length   = 0.4,
+                    .freq     = f,
+                    .attack   = 0.003,
+                    .decay    = 7,
+                    .gain     = 0.3,
                     .partials = kBell});
     }
     return Master(b, 0.7);
@@ -187,12 +219,24 @@ std::vector<int16_t> Success() {
     Buffer       b;
     const double melody[] = {kG4, kC5, kE5, kG5};
     for (int i = 0; i < 4; ++i) {
-        Add(b, Tone{.start = 0.14 * i, .length = i == 3 ? 0.22 : 0.13, .freq = melody[i], .attack = 0.015,
-                    .decay = 2.5, .gain = 0.3, .partials = kBrass});
+        Add(b, Tone{.start    = 0.14 * i,
+                    .length   = i == 3 ? 0.22 : 0.13,
+                    .freq     = melody[i],
+                    .attack   = 0.015,
+                    .decay    = 2.5,
+                    .gain     = 0.3,
+                    .partials = kBrass});
     }
     for (const double f : {kC5, kE5, kG5, kC6}) {
-        Add(b, Tone{.start = 0.66, .length = 0.85, .freq = f, .attack = 0.02, .decay = 2.0, .gain = 0.18,
-                    .partials = kBrass, .vibratoHz = 5.5, .vibratoDepth = 0.004});
+        Add(b, Tone{.start        = 0.66,
+                    .length       = 0.85,
+                    .freq         = f,
+                    .attack       = 0.02,
+                    .decay        = 2.0,
+                    .gain         = 0.18,
+                    .partials     = kBrass,
+                    .vibratoHz    = 5.5,
+                    .vibratoDepth = 0.004});
     }
     return Master(b, 0.75);
 }
@@ -219,7 +263,7 @@ constexpr Recipe kRecipes[] = {
 bool Sound(std::string_view name, const std::vector<int16_t>& s) {
     constexpr int kEdge = 64;    // about -54 dB
     constexpr int kTop  = 31130; // -0.45 dB
-    int peak = 0;
+    int           peak  = 0;
     for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
     const bool quietEdges = s.size() >= 2 && std::abs(s.front()) <= kEdge && std::abs(s.back()) <= kEdge;
     if (!quietEdges || peak > kTop || peak == 0) {
@@ -253,8 +297,8 @@ bool Write(const std::filesystem::path& dir) {
 bool Check(const std::filesystem::path& dir) {
     bool ok = true;
     for (const Recipe& r : kRecipes) {
-        const auto    path = dir / (std::string(r.name) + ".wav");
-        std::ifstream in(path, std::ios::binary);
+        const auto                 path = dir / (std::string(r.name) + ".wav");
+        std::ifstream              in(path, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
         gym::WavData               wav;
         std::string                error;

@@ -172,18 +172,21 @@ bool Driver::Execute(std::string_view line, int lineNumber) {
     const Args args = Split(line);
     if (args.empty() || args[0][0] == '#') return true;
 
-    using Handler = bool (Driver::*)(const Args&);
+    using Handler                                                      = bool (Driver::*)(const Args&);
     static const std::map<std::string, Handler, std::less<>> kCommands = {
-        {"store", &Driver::Store},       {"store?", &Driver::StoreQuery}, {"boot", &Driver::Boot},
-        {"load", &Driver::Load},         {"frames", &Driver::Frames},     {"seconds", &Driver::Seconds},
-        {"tap", &Driver::Tap},           {"joystick", &Driver::Joystick}, {"press", &Driver::Press},
-        {"teleport", &Driver::Teleport}, {"get", &Driver::Get},           {"set", &Driver::Set},
-        {"find", &Driver::Find},         {"find-type", &Driver::FindType}, {"raise", &Driver::Raise},
-        {"events", &Driver::Toggle},     {"log", &Driver::Toggle},        {"sound", &Driver::Toggle},
+        {"store", &Driver::Store},       {"store?", &Driver::StoreQuery},
+        {"boot", &Driver::Boot},         {"load", &Driver::Load},
+        {"frames", &Driver::Frames},     {"seconds", &Driver::Seconds},
+        {"tap", &Driver::Tap},           {"joystick", &Driver::Joystick},
+        {"press", &Driver::Press},       {"teleport", &Driver::Teleport},
+        {"get", &Driver::Get},           {"set", &Driver::Set},
+        {"find", &Driver::Find},         {"find-type", &Driver::FindType},
+        {"raise", &Driver::Raise},       {"events", &Driver::Toggle},
+        {"log", &Driver::Toggle},        {"sound", &Driver::Toggle},
         {"scene?", &Driver::SceneQuery}, {"quit", &Driver::Quit}};
-    auto it = kCommands.find(args[0]);
-    const bool ok = it == kCommands.end() ? Fail("unknown command \"" + args[0] + "\"")
-                                          : (this->*(it->second))(args);
+    auto       it = kCommands.find(args[0]);
+    const bool ok =
+        it == kCommands.end() ? Fail("unknown command \"" + args[0] + "\"") : (this->*(it->second))(args);
     m_out.flush();
     return ok;
 }
@@ -271,7 +274,7 @@ bool Driver::Joystick(const Args& a) {
 
 bool Driver::Press(const Args& a) {
     if (a.size() != 2 && a.size() != 3) return Fail("usage: press PATH [INT]");
-    const Scene* scene = m_engine.CurrentScene();
+    const Scene* scene  = m_engine.CurrentScene();
     SceneObject* object = scene ? FindByPath(*scene, a[1]) : nullptr;
     if (!object) return Fail("press: no object at path \"" + a[1] + "\"");
     Button* button = object->Get<Button>();
@@ -292,7 +295,7 @@ bool Driver::Teleport(const Args& a) {
     if (a.size() != 5 || !ParseFloat(a[2], x) || !ParseFloat(a[3], y) || !ParseFloat(a[4], z)) {
         return Fail("usage: teleport PATH X Y Z");
     }
-    const Scene* scene = m_engine.CurrentScene();
+    const Scene* scene  = m_engine.CurrentScene();
     SceneObject* object = scene ? FindByPath(*scene, a[1]) : nullptr;
     if (!object) return Fail("teleport: no object at path \"" + a[1] + "\"");
     const Vec3 to(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
@@ -317,7 +320,8 @@ bool Driver::Get(const Args& a) {
             Component* c = o->ComponentAt(i);
             if (c->IsDestroyed() || c->TypeName() != type) continue;
             FieldInfo info;
-            if (!FieldCodec::FindField(*c, field, info)) return Fail("get: " + type + " has no field \"" + field + "\"");
+            if (!FieldCodec::FindField(*c, field, info))
+                return Fail("get: " + type + " has no field \"" + field + "\"");
             Emit({{"path", a[1]}, {"field", a[2]}, {"value", FieldCodec::Write(info)}});
             return true;
         }
@@ -359,7 +363,8 @@ bool Driver::Set(const Args& a) {
         Component* c = o->ComponentAt(i);
         if (c->IsDestroyed() || c->TypeName() != type) continue;
         FieldInfo info;
-        if (!FieldCodec::FindField(*c, field, info)) return Fail("set: " + type + " has no field \"" + field + "\"");
+        if (!FieldCodec::FindField(*c, field, info))
+            return Fail("set: " + type + " has no field \"" + field + "\"");
         SceneBinder binder(*scene, m_engine.Templates());
         std::string problem;
         if (!FieldCodec::Read(info, value, binder, problem)) return Fail("set: " + a[2] + ": " + problem);
@@ -407,7 +412,8 @@ bool Driver::Raise(const Args& a) {
         break;
     case PayloadKind::Int: {
         int32_t value = 0;
-        if (a.size() != 3 || !ParseInt32(a[2], value)) return Fail("raise: " + a[1] + " takes a 32-bit whole number");
+        if (a.size() != 3 || !ParseInt32(a[2], value))
+            return Fail("raise: " + a[1] + " takes a 32-bit whole number");
         payload = value;
         break;
     }

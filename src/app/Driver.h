@@ -56,17 +56,17 @@ private:
     bool SceneQuery(const Args& a);
     bool Quit(const Args& a);
 
-    void           StepFrame();
+    void                   StepFrame();
     nlohmann::ordered_json FrameLine() const;
 
     Engine&       m_engine;
     std::ostream& m_out;
-    int           m_line       = 0;
-    bool          m_quit       = false;
-    bool          m_events     = false;
-    bool          m_log        = false;
-    bool          m_sound      = false;
-    int           m_logSink    = 0;
+    int           m_line    = 0;
+    bool          m_quit    = false;
+    bool          m_events  = false;
+    bool          m_log     = false;
+    bool          m_sound   = false;
+    int           m_logSink = 0;
 };
 
 } // namespace gym

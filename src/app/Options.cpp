@@ -20,8 +20,8 @@ const char* UsageText() {
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
+        const std::string& a     = args[i];
+        auto               value = [&](std::string& into) {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
                 return false;
@@ -46,7 +46,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             if (!value(out.scriptPath)) return false;
         } else if (a == "--seed") {
             if (!value(text)) return false;
-            uint64_t seed = 0;
+            uint64_t seed  = 0;
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
             if (ec != std::errc() || end != text.data() + text.size()) {
                 error = "--seed: \"" + text + "\" is not a whole number from 0 up";
@@ -55,7 +55,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.seed = seed;
         } else if (a == "--fps") {
             if (!value(text)) return false;
-            int fps = 0;
+            int fps        = 0;
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fps);
             if (ec != std::errc() || end != text.data() + text.size() || fps < 1 || fps > 1000) {
                 error = "--fps: \"" + text + "\" is not a frame rate from 1 to 1000";

@@ -21,7 +21,7 @@ struct Options {
 };
 
 // False with `error` set for an unknown option or a bad value.
-bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+bool        ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 const char* UsageText();
 
 } // namespace gym

@@ -56,14 +56,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const uint64_t seed = options.seed.value_or(static_cast<uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    const uint64_t seed = options.seed.value_or(
+        static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     Random::Seed(seed);
     std::cerr << "gym: seed " << seed << "\n";
 
     // Every asset is read and checked before anything is written.
     GameHost host;
-    Engine&  engine = host.GetEngine();
+    Engine&  engine            = host.GetEngine();
     engine.Clock().frameLength = 1.0 / options.fps;
     const fs::path assets = options.assetsDir.empty() ? DefaultAssets(argv[0]) : fs::path(options.assetsDir);
     if (!host.LoadAssets(assets, error)) {
@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
     if (options.memoryStore) {
         store = std::make_unique<MemorySettingsStore>();
     } else {
-        store = SqliteSettingsStore::Open(options.storePath.empty() ? dataDir / "progress.db" : fs::path(options.storePath));
+        store = SqliteSettingsStore::Open(options.storePath.empty() ? dataDir / "progress.db"
+                                                                    : fs::path(options.storePath));
     }
     StoredSettings::Use(store.get());
     JsonLinesAnalytics analytics(dataDir / "analytics.jsonl");

@@ -31,16 +31,15 @@ bool RaiseWith(Event<P...>& event, const EventPayload& payload) {
     }
 }
 
-#define GYM_EVENT_INFO(Name, Type)                                                            \
-    EventInfo{#Name, Type::kPayload,                                                          \
-              [](const EventPayload& p) { return RaiseWith(TheBus().Name, p); },              \
+#define GYM_EVENT_INFO(Name, Type)                                                                      \
+    EventInfo{#Name, Type::kPayload, [](const EventPayload& p) { return RaiseWith(TheBus().Name, p); }, \
               [] { return TheBus().Name.ListenerCount(); }},
 constexpr EventInfo kEvents[] = {GYM_GAME_EVENTS(GYM_EVENT_INFO)};
 #undef GYM_EVENT_INFO
 
 } // namespace
 
-#define GYM_DEFINE_EVENT(Name, Type)                                                          \
+#define GYM_DEFINE_EVENT(Name, Type) \
     Type& EventManager::Name() { return TheBus().Name; }
 GYM_GAME_EVENTS(GYM_DEFINE_EVENT)
 #undef GYM_DEFINE_EVENT

@@ -26,39 +26,39 @@ using SpawnCustomerEvent = Event<SceneObject*>;
 using EnemyDeadEvent     = Event<SceneObject*>; // no event of the bus has this type
 
 // Every event of the bus, in order: X(name, type).
-#define GYM_GAME_EVENTS(X)                                  \
-    X(OnGameStart, Event<>)                                 \
-    X(OnGameRestart, Event<>)                               \
-    X(OnLevelEnd, Event<>)                                  \
-    X(OnLevelFinish, Event<>)                               \
-    X(OnCheeringText, Event<>)                              \
-    X(OnLevelSuccess, Event<>)                              \
-    X(OnLevelFail, Event<>)                                 \
-    X(OnHideUpgradeView, Event<>)                           \
-    X(OnBadCut, Event<>)                                    \
-    X(OnCollectMoney, CollectMoneyEvent)                    \
-    X(OnShowUpgradeView, Event<>)                           \
-    X(OnSpawnNewZone, SpawnZoneEvent)                       \
-    X(OnPayMoney, PayMoneyEvent)                            \
-    X(OnUpgradePlayerCapacity, Event<>)                     \
-    X(OnUpgradePlayerChargeSpeed, Event<>)                  \
-    X(OnUpgradeAssisstantCapacity, Event<>)                 \
-    X(OnUpgradeAssisstantChargeSpeed, Event<>)              \
-    X(OnUpgradeVIPClient, Event<>)                          \
-    X(OnShowHelp, HelpEvent)                                \
-    X(OnShowDrinkZone, Event<>)                             \
-    X(OnHideDrinkZoneArrow, Event<>)                        \
-    X(OnShowWaterZone, Event<>)                             \
-    X(OnHideWaterZoneArrow, Event<>)                        \
-    X(OnShowUpgradeZone, Event<>)                           \
-    X(OnHideUpgradeZoneArrow, Event<>)                      \
-    X(OnShowTreadmillArrow, Event<>)                        \
-    X(OnHideTreadmillArrow, Event<>)                        \
-    X(OnShowMoneyArrow, Event<>)                            \
-    X(OnHideMoneyArrow, Event<>)                            \
-    X(OnShowPlaceholderZone, Event<>)                       \
-    X(OnHidePlaceholderArrow, Event<>)                      \
-    X(OnNewMachine, NewMachineEvent)                        \
+#define GYM_GAME_EVENTS(X)                     \
+    X(OnGameStart, Event<>)                    \
+    X(OnGameRestart, Event<>)                  \
+    X(OnLevelEnd, Event<>)                     \
+    X(OnLevelFinish, Event<>)                  \
+    X(OnCheeringText, Event<>)                 \
+    X(OnLevelSuccess, Event<>)                 \
+    X(OnLevelFail, Event<>)                    \
+    X(OnHideUpgradeView, Event<>)              \
+    X(OnBadCut, Event<>)                       \
+    X(OnCollectMoney, CollectMoneyEvent)       \
+    X(OnShowUpgradeView, Event<>)              \
+    X(OnSpawnNewZone, SpawnZoneEvent)          \
+    X(OnPayMoney, PayMoneyEvent)               \
+    X(OnUpgradePlayerCapacity, Event<>)        \
+    X(OnUpgradePlayerChargeSpeed, Event<>)     \
+    X(OnUpgradeAssisstantCapacity, Event<>)    \
+    X(OnUpgradeAssisstantChargeSpeed, Event<>) \
+    X(OnUpgradeVIPClient, Event<>)             \
+    X(OnShowHelp, HelpEvent)                   \
+    X(OnShowDrinkZone, Event<>)                \
+    X(OnHideDrinkZoneArrow, Event<>)           \
+    X(OnShowWaterZone, Event<>)                \
+    X(OnHideWaterZoneArrow, Event<>)           \
+    X(OnShowUpgradeZone, Event<>)              \
+    X(OnHideUpgradeZoneArrow, Event<>)         \
+    X(OnShowTreadmillArrow, Event<>)           \
+    X(OnHideTreadmillArrow, Event<>)           \
+    X(OnShowMoneyArrow, Event<>)               \
+    X(OnHideMoneyArrow, Event<>)               \
+    X(OnShowPlaceholderZone, Event<>)          \
+    X(OnHidePlaceholderArrow, Event<>)         \
+    X(OnNewMachine, NewMachineEvent)           \
     X(OnSpawnCustomer, SpawnCustomerEvent)
 
 // One event of the bus, for code that handles events by name.

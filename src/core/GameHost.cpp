@@ -2,13 +2,13 @@
 
 #include "core/GameManager.h"
 #include "gym/CustomersSpawner.h"
-#include "player/CameraFollow.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/Model.h"
 #include "platform/ui/UiTypes.h"
+#include "player/CameraFollow.h"
 #include "ui/SoundManager.h"
 
 #ifndef GYM_SOURCE_DIR
@@ -43,7 +43,8 @@ GameHost::GameHost() : m_engine(std::make_unique<Engine>()) {
     e.AddSystem(m_navigation);
     e.AddSystem(m_animation);
     e.AddSystem(m_audio);
-    e.SetSceneSource([this](std::string_view name, std::string& error) { return m_files.BuildScene(name, error); });
+    e.SetSceneSource(
+        [this](std::string_view name, std::string& error) { return m_files.BuildScene(name, error); });
 }
 
 GameHost::~GameHost() { m_engine.reset(); }

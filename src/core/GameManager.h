@@ -62,12 +62,12 @@ public:
     void NewMachine(SceneObject* go);
 
 private:
-    void SpawnNextPlaceHolder();
-    void RebuildZones();
-    void RebuildNavMesh();
-    void StepBack(float distance) { spawnpos -= kWorldForward * distance; }
+    void                   SpawnNextPlaceHolder();
+    void                   RebuildZones();
+    void                   RebuildNavMesh();
+    void                   StepBack(float distance) { spawnpos -= kWorldForward * distance; }
     static const Template* At(const std::vector<TemplateRef>& list, int32_t index);
-    void Place(const Template* piece);
+    void                   Place(const Template* piece);
 };
 
 void RegisterCoreComponents();

@@ -21,10 +21,11 @@ struct StoredKey {
 namespace keys {
 
 // Level and money.
-inline constexpr StoredKey CURRENT_LEVEL{"CURRENT_LEVEL", 1};         ///< level number, 1 and up
-inline constexpr StoredKey LAST_RANDOM_LEVEL{"LAST_RANDOM_LEVEL", 1}; ///< scene replayed above level 10 (5..10); 1: none yet
-inline constexpr StoredKey ACTIVATED_ZONES{"ACTIVATED_ZONES", 0};     ///< zones bought in this level
-inline constexpr StoredKey BALANCE{"BALANCE", 0};                     ///< money balance
+inline constexpr StoredKey CURRENT_LEVEL{"CURRENT_LEVEL", 1}; ///< level number, 1 and up
+inline constexpr StoredKey LAST_RANDOM_LEVEL{"LAST_RANDOM_LEVEL",
+                                             1}; ///< scene replayed above level 10 (5..10); 1: none yet
+inline constexpr StoredKey ACTIVATED_ZONES{"ACTIVATED_ZONES", 0}; ///< zones bought in this level
+inline constexpr StoredKey BALANCE{"BALANCE", 0};                 ///< money balance
 
 // Purchases of the upgrade shop: 0 not bought, 1 bought.
 inline constexpr StoredKey CASHIER{"CASHIER", 0};
@@ -54,16 +55,34 @@ inline constexpr StoredKey IS_MONEY_HELP_SHOWN{"IS_MONEY_HELP_SHOWN", 0};
 
 // The keys a level success sets back to 0, in the order they are written.
 inline constexpr std::array<StoredKey, 12> kLevelResetKeys = {
-    ACTIVATED_ZONES, CURRENT_LEVEL, CASHIER, ASSISSANT1, ASSISSANT2, ASSISSANT3, YOURCAPACITY,
-    CHARGESPEED, ASSISSTANTCAPACITY, ASSISSTANTCHARGESPEED, VIPCLIENT, BALANCE};
+    ACTIVATED_ZONES, CURRENT_LEVEL, CASHIER,     ASSISSANT1,         ASSISSANT2,
+    ASSISSANT3,      YOURCAPACITY,  CHARGESPEED, ASSISSTANTCAPACITY, ASSISSTANTCHARGESPEED,
+    VIPCLIENT,       BALANCE};
 
-inline constexpr std::array<StoredKey, 24> kAll = {
-    CURRENT_LEVEL, LAST_RANDOM_LEVEL, ACTIVATED_ZONES, BALANCE, CASHIER, ASSISSANT1, ASSISSANT2,
-    ASSISSANT3, YOURCAPACITY, CHARGESPEED, ASSISSTANTCAPACITY, ASSISSTANTCHARGESPEED, VIPCLIENT,
-    LEVEL_FAIL, IS_DRINK_HELP_SHOWN, IS_DRINK_ARROW_HELP_SHOWN, IS_WATER_HELP_SHOWN,
-    IS_WATER_ARROW_HELP_SHOWN, IS_UPGRADE_HELP_SHOWN, IS_UPGRADE_ARROW_HELP_SHOWN,
-    IS_PLACEHOLDER_HELP_SHOWN, IS_PLACEHOLDER_ARROW_HELP_SHOWN, IS_TREADMILL_ARROW_HELP_SHOWN,
-    IS_MONEY_HELP_SHOWN};
+inline constexpr std::array<StoredKey, 24> kAll = {CURRENT_LEVEL,
+                                                   LAST_RANDOM_LEVEL,
+                                                   ACTIVATED_ZONES,
+                                                   BALANCE,
+                                                   CASHIER,
+                                                   ASSISSANT1,
+                                                   ASSISSANT2,
+                                                   ASSISSANT3,
+                                                   YOURCAPACITY,
+                                                   CHARGESPEED,
+                                                   ASSISSTANTCAPACITY,
+                                                   ASSISSTANTCHARGESPEED,
+                                                   VIPCLIENT,
+                                                   LEVEL_FAIL,
+                                                   IS_DRINK_HELP_SHOWN,
+                                                   IS_DRINK_ARROW_HELP_SHOWN,
+                                                   IS_WATER_HELP_SHOWN,
+                                                   IS_WATER_ARROW_HELP_SHOWN,
+                                                   IS_UPGRADE_HELP_SHOWN,
+                                                   IS_UPGRADE_ARROW_HELP_SHOWN,
+                                                   IS_PLACEHOLDER_HELP_SHOWN,
+                                                   IS_PLACEHOLDER_ARROW_HELP_SHOWN,
+                                                   IS_TREADMILL_ARROW_HELP_SHOWN,
+                                                   IS_MONEY_HELP_SHOWN};
 
 } // namespace keys
 

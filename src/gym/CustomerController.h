@@ -27,29 +27,29 @@ public:
     enum class Destination : int32_t { WORKOUTMACHINE, CASHIER, OUTSIDE };
 
     // Record.
-    Ref<UiText>  nbrdrinksText;  ///< shows nbrdrinks on the request label
-    int32_t      nbrdrinks = 1;  ///< drinks still wanted
-    CustomerType customertype = CustomerType::NORMAL;
-    DrinkType    drinktype    = DrinkType::ENERGY;
+    Ref<UiText>  nbrdrinksText;      ///< shows nbrdrinks on the request label
+    int32_t      nbrdrinks      = 1; ///< drinks still wanted
+    CustomerType customertype   = CustomerType::NORMAL;
+    DrinkType    drinktype      = DrinkType::ENERGY;
     int32_t      startdrinksnbr = 1; ///< drinks wanted at the start, 1 to 3
 
     // Behaviour.
-    Ref<SceneObject>  target;      ///< the machine's workoutpos, set by the spawner
-    Ref<SceneObject>  cashier;     ///< the exit point, set by the spawner
-    Ref<SceneObject>  vipcanvas;   ///< VIP badge
-    Ref<SceneObject>  colacanvas;  ///< drink-request label
-    Ref<SceneObject>  colabottle;  ///< energy drink in the hand
-    Ref<SceneObject>  kettlebell;  ///< kettlebell in the hands
-    Ref<SceneObject>  dumbell1;    ///< may be absent
-    Ref<SceneObject>  dumbell2;    ///< may be absent
-    Ref<SceneObject>  barbell;     ///< may be absent
-    Ref<SceneObject>  energyimage; ///< energy icon on the request label
-    Ref<SceneObject>  waterimage;  ///< water icon on the request label
-    Ref<SceneObject>  waterbottle; ///< water bottle in the hand
-    float             slimtime = 5.0f; ///< length of the body-change tweens, seconds. [> 0]
-    TemplateRef       waterTemplate;   ///< flying water bottle
-    TemplateRef       drinkTemplate;   ///< flying energy drink
-    Ref<SkinnedMesh>  skinnedMeshRenderer; ///< the body; blend shape 0 and its parent's scale change
+    Ref<SceneObject> target;              ///< the machine's workoutpos, set by the spawner
+    Ref<SceneObject> cashier;             ///< the exit point, set by the spawner
+    Ref<SceneObject> vipcanvas;           ///< VIP badge
+    Ref<SceneObject> colacanvas;          ///< drink-request label
+    Ref<SceneObject> colabottle;          ///< energy drink in the hand
+    Ref<SceneObject> kettlebell;          ///< kettlebell in the hands
+    Ref<SceneObject> dumbell1;            ///< may be absent
+    Ref<SceneObject> dumbell2;            ///< may be absent
+    Ref<SceneObject> barbell;             ///< may be absent
+    Ref<SceneObject> energyimage;         ///< energy icon on the request label
+    Ref<SceneObject> waterimage;          ///< water icon on the request label
+    Ref<SceneObject> waterbottle;         ///< water bottle in the hand
+    float            slimtime = 5.0f;     ///< length of the body-change tweens, seconds. [> 0]
+    TemplateRef      waterTemplate;       ///< flying water bottle
+    TemplateRef      drinkTemplate;       ///< flying energy drink
+    Ref<SkinnedMesh> skinnedMeshRenderer; ///< the body; blend shape 0 and its parent's scale change
 
     void Describe(FieldVisitor& v) override;
     void OnStart() override;
@@ -62,10 +62,10 @@ public:
     void               SetCurrentMachine(MachineController* machine);
     MachineController* GetCurrentMachine() const;
 
-    void SetHasDrinked();
-    void MoveEnergyDrink(MachineController& machine, int32_t index);
-    void MoveWaterDrink(MachineController& machine, int32_t index);
-    void HideBottle(); ///< called by the workout animation
+    void        SetHasDrinked();
+    void        MoveEnergyDrink(MachineController& machine, int32_t index);
+    void        MoveWaterDrink(MachineController& machine, int32_t index);
+    void        HideBottle(); ///< called by the workout animation
     State       CurrentState() const { return currentState; }
     Destination CurrentDestination() const { return currentDestination; }
 

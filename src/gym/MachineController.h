@@ -24,12 +24,12 @@ public:
     std::vector<Ref<SceneObject>> vipmoney;        ///< extra piles for a VIP customer
     Ref<SceneObject>              workoutpos;      ///< where a customer stands, below this object
     MachineType                   machineType = MachineType::Treadmill;
-    Ref<SceneObject>              kettlebell; ///< may be absent
-    Ref<SceneObject>              dumbell1;   ///< may be absent
-    Ref<SceneObject>              dumbell2;   ///< may be absent
-    Ref<SceneObject>              barbell;    ///< may be absent
-    std::vector<Ref<SceneObject>> energydrinks; ///< energy-drink slots, filled in index order
-    std::vector<Ref<SceneObject>> waterdrinks;  ///< water-bottle slots, filled in index order
+    Ref<SceneObject>              kettlebell;                ///< may be absent
+    Ref<SceneObject>              dumbell1;                  ///< may be absent
+    Ref<SceneObject>              dumbell2;                  ///< may be absent
+    Ref<SceneObject>              barbell;                   ///< may be absent
+    std::vector<Ref<SceneObject>> energydrinks;              ///< energy-drink slots, filled in index order
+    std::vector<Ref<SceneObject>> waterdrinks;               ///< water-bottle slots, filled in index order
     int32_t                       currentdrinkshowindex = 0; ///< next slot to fill
     int32_t                       currentdrinkhideindex = 0; ///< next slot to empty
 

@@ -45,8 +45,8 @@ void CameraFollow::OnPhysicsStep() {
     if (isOnboarding) return;
     const SceneObject* runner = player.Get();
     if (!runner) return;
-    targetPosition         = runner->Position() + Offset;
-    SceneObject& camera    = Object();
+    targetPosition      = runner->Position() + Offset;
+    SceneObject& camera = Object();
     camera.SetPosition(Smooth(camera.Position(), targetPosition, smoothTime, Time::Delta()));
 }
 

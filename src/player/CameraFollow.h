@@ -11,9 +11,9 @@ class CameraFollow : public ComponentOf<CameraFollow> {
 public:
     static constexpr std::string_view kTypeName = "CameraFollow";
 
-    Ref<SceneObject> player;              ///< what the camera follows
-    float            smoothTime = 0.01f;  ///< part of the gap left after one second of following. [0, 1)
-    Vec3             Offset{0.0f};        ///< camera position relative to the runner
+    Ref<SceneObject> player;                 ///< what the camera follows
+    float            smoothTime = 0.01f;     ///< part of the gap left after one second of following. [0, 1)
+    Vec3             Offset{0.0f};           ///< camera position relative to the runner
     Vec3             OnboardingOffset{0.0f}; ///< camera position relative to a help point
     bool             isOnboarding = false;   ///< a help view is on: following is suspended
     Vec3             targetPosition{0.0f};   ///< the follow target of the last physics step

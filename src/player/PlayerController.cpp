@@ -25,11 +25,11 @@ namespace {
 
 constexpr const char* kStateNames[] = {"PATROLLING", "STACKING", "STACKINGWATER", "DISTACKING"};
 
-constexpr int32_t kUpgradedCapacity = 5;    // both capacities once the capacity upgrade is bought
-constexpr float   kChargeSpeedScale = 0.5f; // stackdelay factor of the pick-up speed upgrade
-constexpr float   kHandOverPause    = 0.2f; // between two drinks handed to a customer, seconds
-constexpr float   kZoneFXLifetime   = 3.0f; // seconds
-constexpr float   kTurnTime         = 0.5f; // the turn towards the camera on winning, seconds
+constexpr int32_t kUpgradedCapacity = 5;      // both capacities once the capacity upgrade is bought
+constexpr float   kChargeSpeedScale = 0.5f;   // stackdelay factor of the pick-up speed upgrade
+constexpr float   kHandOverPause    = 0.2f;   // between two drinks handed to a customer, seconds
+constexpr float   kZoneFXLifetime   = 3.0f;   // seconds
+constexpr float   kTurnTime         = 0.5f;   // the turn towards the camera on winning, seconds
 constexpr float   kStillEpsilon     = 1e-10f; // squared length below which a move counts as none
 
 void PlayStackSound() {
@@ -93,7 +93,9 @@ void PlayerController::OnDeactivate() {
 void PlayerController::OnStart() {
     player         = Object().Get<RigidBody>();
     animatorPlayer = Object().Get<Animator>();
-    if (!player) Log::Error("PlayerController on \"" + Object().Path() + "\": no RigidBody on the object; the runner cannot move");
+    if (!player)
+        Log::Error("PlayerController on \"" + Object().Path() +
+                   "\": no RigidBody on the object; the runner cannot move");
     currentState  = State::PATROLLING;
     lastStackTime = static_cast<float>(Time::Now());
     SetFill(0.0f);
@@ -115,7 +117,7 @@ void PlayerController::OnPhysicsStep() {
     const float     h     = stick ? stick->Horizontal() : 0.0f;
     const float     v     = stick ? stick->Vertical() : 0.0f;
 
-    Vec3 move(h * speedMover, 0.0f, v * speedMover);
+    Vec3        move(h * speedMover, 0.0f, v * speedMover);
     const float length = glm::length(move);
     if (length > speedMover && length > 0.0f) move *= speedMover / length;
 
@@ -149,21 +151,21 @@ void PlayerController::StackDrinks() { BeginStep(Step::Energy); }
 void PlayerController::StackWater() { BeginStep(Step::Water); }
 
 void PlayerController::BeginStep(Step kind) {
-    const bool     energy   = kind == Step::Energy;
-    int32_t&       count    = energy ? nbrDrinks : nbrWater;
-    const int32_t  capacity = energy ? maxStack : maxWaterStack;
+    const bool    energy   = kind == Step::Energy;
+    int32_t&      count    = energy ? nbrDrinks : nbrWater;
+    const int32_t capacity = energy ? maxStack : maxWaterStack;
     if (!(Time::Now() - static_cast<double>(lastStackTime) > static_cast<double>(stackdelay))) return;
     if (count >= capacity) return;
 
     lastStackTime = static_cast<float>(Time::Now());
     ++count; // the item counts from the moment its step begins
-    m_step = kind;
+    m_step                = kind;
     const uint32_t serial = ++m_stepSerial;
 
     const Ref<PlayerController> self(*this);
-    const Ref<UiImage>          bar = progressBar;
+    const Ref<UiImage>          bar   = progressBar;
     SceneObject&                owner = bar ? bar->Object() : Object();
-    m_stepTween = Tweens::Value(owner, 0.0f, 1.0f, stackdelay, [bar](float fill) {
+    m_stepTween                       = Tweens::Value(owner, 0.0f, 1.0f, stackdelay, [bar](float fill) {
                       if (UiImage* image = bar.Get()) image->SetFillAmount(fill);
                   }).OnComplete([self, kind, serial] {
         if (PlayerController* runner = self.Get()) runner->FinishStep(kind, serial);
@@ -213,7 +215,8 @@ void PlayerController::OnTriggerEnter(Collider& other) {
     }
     if (volume.HasTag("WORKOUTZONE")) {
         if (Load(keys::IS_TREADMILL_ARROW_HELP_SHOWN) == 1) EventManager::OnHideTreadmillArrow().Raise();
-        if (MachineController* machine = volume.Get<MachineController>()) StartSequence(*this, DistackDrinks(*machine));
+        if (MachineController* machine = volume.Get<MachineController>())
+            StartSequence(*this, DistackDrinks(*machine));
     }
     if (volume.HasTag("UPGRADEZONE")) {
         ShowHelpOnce(keys::IS_UPGRADE_ARROW_HELP_SHOWN, EventManager::OnHideUpgradeZoneArrow());
@@ -239,7 +242,8 @@ void PlayerController::SpawnZoneFX(const SceneObject& volume) {
     const Template* source = zoneFX.Get();
     if (!source) return;
     const Vec3   at = volume.Position();
-    SceneObject& fx = Instantiate(*source, Vec3(at.x, 0.0f, at.z), FromEulerDegrees(Vec3(-90.0f, 0.0f, 0.0f)));
+    SceneObject& fx =
+        Instantiate(*source, Vec3(at.x, 0.0f, at.z), FromEulerDegrees(Vec3(-90.0f, 0.0f, 0.0f)));
     Destroy(fx, kZoneFXLifetime);
 }
 
@@ -250,7 +254,7 @@ Sequence PlayerController::DistackDrinks(MachineController& machine) {
     // Nothing here outlives a wait but handles: the machine, the customer or the stack may go.
     const Ref<MachineController> machineRef(machine);
     SceneObject*                 customerObject = machine.currentcustomer.Get();
-    CustomerController*          customer = customerObject ? customerObject->Get<CustomerController>() : nullptr;
+    CustomerController* customer = customerObject ? customerObject->Get<CustomerController>() : nullptr;
     if (!customer || !customer->IsInPlace() || customer->HasDrinked()) co_return;
     const Ref<CustomerController> customerRef(customer);
     const StackManager*           carried = stack.Get();

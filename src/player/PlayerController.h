@@ -22,13 +22,13 @@ public:
 
     enum class State : int32_t { PATROLLING, STACKING, STACKINGWATER, DISTACKING };
 
-    TemplateRef       zoneFX;           ///< spawned on entering a supply or upgrade zone
-    Ref<UiImage>      progressBar;      ///< stacking progress, fill amount 0..1
-    Ref<SceneObject>  maxText;          ///< the full-capacity label
+    TemplateRef       zoneFX;            ///< spawned on entering a supply or upgrade zone
+    Ref<UiImage>      progressBar;       ///< stacking progress, fill amount 0..1
+    Ref<SceneObject>  maxText;           ///< the full-capacity label
     int32_t           maxStack      = 3; ///< energy-drink capacity
     int32_t           maxWaterStack = 3; ///< water-bottle capacity
-    Ref<StackManager> stack;            ///< the visible carried stack
-    Ref<Joystick>     joystick;         ///< movement input
+    Ref<StackManager> stack;             ///< the visible carried stack
+    Ref<Joystick>     joystick;          ///< movement input
     float             speedMover = 4.0f; ///< running speed at full deflection, units per second
     float             stackdelay = 5.0f; ///< time to pick up one item, seconds. [> 0]
 

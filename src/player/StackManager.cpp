@@ -8,8 +8,8 @@ namespace gym {
 
 namespace {
 
-constexpr float kFlightTime = 0.2f;   // a handed-over drink's flight to its slot, seconds
-constexpr float kVanishTime  = 0.25f; // lifetime of the removal puff, seconds
+constexpr float kFlightTime = 0.2f;  // a handed-over drink's flight to its slot, seconds
+constexpr float kVanishTime = 0.25f; // lifetime of the removal puff, seconds
 
 // The slot at `index`, or none when the index lies outside the array or the slot is absent.
 SceneObject* SlotAt(const std::vector<Ref<SceneObject>>& slots, int32_t index) {
@@ -69,7 +69,8 @@ void StackManager::AddToStack() {
     drinkStack.insert(drinkStack.begin() + at, Ref<SceneObject>(drink));
     ++nbrenergy;
     // The water bottles sit on the energy segment: each moves up one place.
-    for (size_t i = static_cast<size_t>(nbrenergy); i < drinkStack.size(); ++i) Lift(drinkStack[i], drinkHeight);
+    for (size_t i = static_cast<size_t>(nbrenergy); i < drinkStack.size(); ++i)
+        Lift(drinkStack[i], drinkHeight);
 }
 
 void StackManager::AddWaterToStack() {
@@ -127,9 +128,11 @@ void StackManager::Launch(const TemplateRef& item, float height, MachineControll
     const Template* source = item.Get();
     // The destination is the slot the machine fills next, as its index stands now; past the
     // end of the slots (overlapping hand-overs) there is no slot and nothing flies.
-    const SceneObject* slot = SlotAt(water ? machine.waterdrinks : machine.energydrinks, machine.currentdrinkshowindex);
+    const SceneObject* slot =
+        SlotAt(water ? machine.waterdrinks : machine.energydrinks, machine.currentdrinkshowindex);
     if (!source || !slot) return;
-    SceneObject& copy = Instantiate(*source, Root().Position() + kWorldUp * height, source->Root().LocalRotation());
+    SceneObject& copy =
+        Instantiate(*source, Root().Position() + kWorldUp * height, source->Root().LocalRotation());
     const Ref<SceneObject>       flying(copy);
     const Ref<MachineController> target(machine);
     Tweens::Move(copy, slot->Position(), kFlightTime).OnComplete([flying, target, water] {

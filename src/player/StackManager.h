@@ -16,12 +16,12 @@ class StackManager : public ComponentOf<StackManager> {
 public:
     static constexpr std::string_view kTypeName = "StackManager";
 
-    TemplateRef                   waterTemplate; ///< a water bottle item
-    TemplateRef                   drinkTemplate; ///< an energy drink item
-    Ref<SceneObject>              stackRoot;     ///< base of the pile; parent of every item
-    TemplateRef                   vanishFX;      ///< shown where an item is removed; may be unset
-    Ref<ArmRig>                   rig;           ///< raises the arms while carrying
-    std::vector<Ref<SceneObject>> drinkStack;    ///< the carried items, bottom first
+    TemplateRef                   waterTemplate;      ///< a water bottle item
+    TemplateRef                   drinkTemplate;      ///< an energy drink item
+    Ref<SceneObject>              stackRoot;          ///< base of the pile; parent of every item
+    TemplateRef                   vanishFX;           ///< shown where an item is removed; may be unset
+    Ref<ArmRig>                   rig;                ///< raises the arms while carrying
+    std::vector<Ref<SceneObject>> drinkStack;         ///< the carried items, bottom first
     float                         drinkHeight = 0.5f; ///< distance between items, world units. [> 0]
     int32_t                       nbrwater    = 0;    ///< water bottles in the pile
     int32_t                       nbrenergy   = 0;    ///< energy drinks in the pile

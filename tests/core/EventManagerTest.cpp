@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "core/EventManager.h"
 
 #include <string>
 #include <vector>
 
-#include "core/EventManager.h"
+#include <gtest/gtest.h>
+
 #include "../platform/TestComponents.h"
 
 namespace gym {
@@ -16,7 +17,7 @@ TEST(EventManagerTest, HoldsTheGameEventsInOrderWithTheirPayloads) {
         std::string_view name;
         PayloadKind      payload;
     };
-    using K = PayloadKind;
+    using K                              = PayloadKind;
     const std::vector<Expected> expected = {
         {"OnGameStart", K::None},
         {"OnGameRestart", K::None},
@@ -119,8 +120,7 @@ TEST(EventManagerTest, RaiseByNameChecksThePayloadKind) {
     }
     hearer.StopListening();
 
-    EXPECT_EQ(hearer.heard,
-              (Journal{"start", "collect 2.000000", "pay 5", "spawn Treadmill"}));
+    EXPECT_EQ(hearer.heard, (Journal{"start", "collect 2.000000", "pay 5", "spawn Treadmill"}));
     EXPECT_EQ(EventManager::Find("OnPayMoney")->ListenerCount(), 0u);
 }
 
@@ -133,9 +133,7 @@ public:
     std::string label;
 
     void OnActivate() override { EventManager::OnGameStart().Add<&BusListener::Started>(this); }
-    void OnDeactivate() override {
-        EventManager::OnGameStart().Remove<&BusListener::Started>(this);
-    }
+    void OnDeactivate() override { EventManager::OnGameStart().Remove<&BusListener::Started>(this); }
     void Started() { journal->push_back(label); }
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../platform/TestComponents.h"
 #include "core/AutoLoading.h"
 #include "core/EventManager.h"
 #include "core/GameManager.h"
@@ -11,7 +12,6 @@
 #include "platform/random/Random.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
-#include "../platform/TestComponents.h"
 
 namespace gym {
 namespace {
@@ -163,7 +163,7 @@ struct Counter : ComponentOf<Counter> {
 };
 
 TEST_F(GameFlow, HelpStepFiresOncePerStore) {
-    int fired = 0;
+    int      fired   = 0;
     Scene&   scene   = engine.NewScene("Help");
     Counter& counter = scene.CreateObject("c").Add<Counter>();
     counter.count    = &fired;
@@ -179,7 +179,8 @@ TEST_F(GameFlow, HelpStepFiresOncePerStore) {
 class ZoneWalk : public GameFlow {
 protected:
     ZoneWalk() {
-        const char* names[] = {"Zone0", "Zone1", "Zone2", "Head0", "Head1", "Head2", "Place0", "Place1", "Place2"};
+        const char* names[] = {"Zone0", "Zone1",  "Zone2",  "Head0", "Head1",
+                               "Head2", "Place0", "Place1", "Place2"};
         for (const char* n : names) {
             auto root = std::make_unique<SceneObject>(n);
             root->SetTag(n);
@@ -189,12 +190,13 @@ protected:
         exit->SetTag("Exit");
         engine.Templates().Add("Exit", std::move(exit));
         engine.SetSceneSource([this](std::string_view name, std::string&) {
-            auto scene = std::make_unique<Scene>(std::string(name));
-            auto& gm   = scene->CreateObject("GameManager").Add<GameManager>();
+            auto  scene = std::make_unique<Scene>(std::string(name));
+            auto& gm    = scene->CreateObject("GameManager").Add<GameManager>();
             for (int k = 0; k < 3; ++k) {
                 gm.zonesTemplates.push_back({engine.Templates().Find("Zone" + std::to_string(k))});
                 gm.zonesHeadsTemplates.push_back({engine.Templates().Find("Head" + std::to_string(k))});
-                gm.zonesPlaceholdersTemplates.push_back({engine.Templates().Find("Place" + std::to_string(k))});
+                gm.zonesPlaceholdersTemplates.push_back(
+                    {engine.Templates().Find("Place" + std::to_string(k))});
             }
             gm.nextlevelTemplate = {engine.Templates().Find("Exit")};
             return scene;
@@ -218,10 +220,10 @@ TEST_F(ZoneWalk, FollowsTheWorkedWalk) {
         std::string tag;
         float       z;
     };
-    const Step walk[] = {{false, "Place0", -7.5f}, {true, "Zone0", -7.5f},  {false, "Place0", -12.5f},
-                         {true, "Zone0", -12.5f},  {false, "Place1", -17.5f}, {true, "Head1", -20.0f},
-                         {false, "Place1", -27.5f}, {true, "Zone1", -27.5f}, {false, "Place1", -32.5f},
-                         {true, "Zone1", -32.5f},  {false, "Exit", -37.5f}};
+    const Step walk[] = {{false, "Place0", -7.5f},  {true, "Zone0", -7.5f},    {false, "Place0", -12.5f},
+                         {true, "Zone0", -12.5f},   {false, "Place1", -17.5f}, {true, "Head1", -20.0f},
+                         {false, "Place1", -27.5f}, {true, "Zone1", -27.5f},   {false, "Place1", -32.5f},
+                         {true, "Zone1", -32.5f},   {false, "Exit", -37.5f}};
     for (const Step& step : walk) {
         if (step.zonePaid) {
             EventManager::OnSpawnNewZone().Raise(Vec3(99, 99, 99)); // the position is not used
@@ -247,7 +249,7 @@ TEST_F(ZoneWalk, RelaunchRebuildsTheBoughtZonesWhenTheLevelLoads) {
     StoredSettings::Set("ACTIVATED_ZONES", 3);
     ASSERT_TRUE(engine.LoadSceneNow("Level1"));
     std::vector<std::pair<std::string, float>> placed;
-    const Scene& s = *engine.CurrentScene();
+    const Scene&                               s = *engine.CurrentScene();
     for (size_t i = 1; i < s.RootCount(); ++i) placed.emplace_back(s.Root(i)->Tag(), s.Root(i)->Position().z);
     // Full pieces are unset here (absent: skipped with an error); the last zone is regular.
     ASSERT_EQ(placed.size(), 1u);

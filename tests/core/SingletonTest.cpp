@@ -1,8 +1,9 @@
+#include "core/Singleton.h"
+
 #include <gtest/gtest.h>
 
-#include "core/Singleton.h"
-#include "platform/log/Log.h"
 #include "../platform/TestComponents.h"
+#include "platform/log/Log.h"
 
 namespace gym {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(SingletonTest, TwoManagersLogOnceReturnNoneThenTheFirstFound) {
 TEST_F(SingletonTest, InactiveManagerIsNotFound) {
     SceneObject& holder = scene.CreateObject("GameManager");
     holder.SetActive(false);
-    FlowManager& flow = holder.Add<FlowManager>();
+    FlowManager& flow  = holder.Add<FlowManager>();
     FlowManager& other = AddManager<FlowManager>(scene, "Other");
     other.SetEnabled(false);
     EXPECT_EQ(FlowManager::Instance(), nullptr);

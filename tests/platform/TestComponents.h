@@ -42,10 +42,9 @@ private:
 struct EngineFixture {
     std::vector<std::string> journal; // outlives the engine: recorders write to it to the end
     Engine                   engine;
-    Scene& scene = engine.NewScene("Test");
+    Scene&                   scene = engine.NewScene("Test");
 
-    Recorder& AddRecorder(SceneObject& object, std::vector<std::string>& journal,
-                          std::string label) {
+    Recorder& AddRecorder(SceneObject& object, std::vector<std::string>& journal, std::string label) {
         auto recorder     = std::make_unique<Recorder>();
         recorder->journal = &journal;
         recorder->label   = std::move(label);

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "player/CameraFollow.h"
 
 #include <cmath>
 
+#include <gtest/gtest.h>
+
 #include "core/EventManager.h"
 #include "platform/engine/Engine.h"
-#include "player/CameraFollow.h"
 
 namespace gym {
 namespace {
@@ -26,12 +27,12 @@ TEST_P(CameraSmoothing, ClosesOneMinusRateToTheDtOfTheGapClampedToWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CameraSmoothing,
-                         ::testing::Values(SmoothCase{0.01f, 0.0f, 0.0f},   // no time, no move
-                                           SmoothCase{0.0f, 0.02f, 1.0f},   // rate 0 snaps
-                                           SmoothCase{1.0f, 0.02f, 0.0f},   // rate 1 never moves
-                                           SmoothCase{3.0f, 0.02f, 0.0f},   // above 1: clamped to no move
-                                           SmoothCase{-0.5f, 0.02f, 0.0f},  // nonsense rate: no move
-                                           SmoothCase{0.01f, 0.5f, 0.9f},   // a tenth left after half a second
+                         ::testing::Values(SmoothCase{0.01f, 0.0f, 0.0f},  // no time, no move
+                                           SmoothCase{0.0f, 0.02f, 1.0f},  // rate 0 snaps
+                                           SmoothCase{1.0f, 0.02f, 0.0f},  // rate 1 never moves
+                                           SmoothCase{3.0f, 0.02f, 0.0f},  // above 1: clamped to no move
+                                           SmoothCase{-0.5f, 0.02f, 0.0f}, // nonsense rate: no move
+                                           SmoothCase{0.01f, 0.5f, 0.9f},  // a tenth left after half a second
                                            SmoothCase{0.01f, 1.0f, 0.99f}, // a hundredth after a second
                                            SmoothCase{0.01f, 2.0f, 0.9999f}));
 
@@ -50,7 +51,7 @@ protected:
         const double until = engine.Clock().physicsTime + seconds - 1e-9;
         while (engine.Clock().physicsTime < until) engine.Step();
     }
-    void Frames(int n) { engine.Advance(n); }
+    void  Frames(int n) { engine.Advance(n); }
     float Gap() const { return glm::distance(camera.Position(), runner.Position() + follow.Offset); }
 
     Engine        engine;
@@ -108,7 +109,8 @@ TEST_F(CameraFollowTest, ASecondRequestDuringAViewGlidesOnAndTheFirstTimerEndsTh
     Frames(12); // 1.2 s
     EXPECT_NEAR(glm::distance(camera.Position(), first + follow.OnboardingOffset), 0.0f, 1e-4f);
     Frames(15); // 1.45 s: half way from the first view to the second
-    EXPECT_NEAR(glm::distance(camera.Position(), (first + second) * 0.5f + follow.OnboardingOffset), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::distance(camera.Position(), (first + second) * 0.5f + follow.OnboardingOffset), 0.0f,
+                1e-3f);
     Frames(17); // 1.73 s: the first timer has fired
     EXPECT_FALSE(follow.isOnboarding);
 }

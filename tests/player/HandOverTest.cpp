@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <vector>
 
-#include "gym/CustomerController.h"
+#include <gtest/gtest.h>
+
 #include "PlayerWorld.h"
+#include "gym/CustomerController.h"
 
 namespace gym::player_test {
 namespace {
@@ -29,7 +29,7 @@ protected:
         r = Runner(kAway, [](PlayerController& c) { c.stackdelay = 0.25f; });
         Spawn("DrinkZone", kDrinks);
         Spawn("WaterZone", kWater);
-        m = MakeMachine(scene, kMachine);
+        m                 = MakeMachine(scene, kMachine);
         SceneObject& body = scene.CreateObject("Customer");
         body.SetTag("CUSTOMER");
         body.SetPosition(m.controller->workoutpos->Position());

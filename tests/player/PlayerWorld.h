@@ -4,11 +4,11 @@
 // step, so every frame runs exactly one physics step.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/EventManager.h"
 #include "core/GameHost.h"
@@ -39,12 +39,12 @@ class EventCounter : public ComponentOf<EventCounter> {
 public:
     static constexpr std::string_view kTypeName = "TestEventCounter";
 
-    int hideDrinkZoneArrow  = 0;
-    int hideWaterZoneArrow  = 0;
+    int hideDrinkZoneArrow   = 0;
+    int hideWaterZoneArrow   = 0;
     int hideUpgradeZoneArrow = 0;
-    int showTreadmillArrow  = 0;
-    int hideTreadmillArrow  = 0;
-    int showUpgradeView     = 0;
+    int showTreadmillArrow   = 0;
+    int hideTreadmillArrow   = 0;
+    int showUpgradeView      = 0;
 
     void OnActivate() override {
         EventManager::OnHideDrinkZoneArrow().Add<&EventCounter::HideDrinkZoneArrow>(this);
@@ -74,19 +74,19 @@ private:
 
 // The runner made from its template, with the HUD pieces the level scene would give it.
 struct RunnerRig {
-    SceneObject*      object = nullptr;
+    SceneObject*      object     = nullptr;
     PlayerController* controller = nullptr;
-    StackManager*     stack = nullptr;
-    UiImage*          bar = nullptr;
-    SceneObject*      maxText = nullptr;
-    Joystick*         joystick = nullptr;
-    Animator*         animator = nullptr;
-    RigidBody*        body = nullptr;
+    StackManager*     stack      = nullptr;
+    UiImage*          bar        = nullptr;
+    SceneObject*      maxText    = nullptr;
+    Joystick*         joystick   = nullptr;
+    Animator*         animator   = nullptr;
+    RigidBody*        body       = nullptr;
 };
 
 // A machine with three energy and three water slots in a row, hidden until filled.
 struct Machine {
-    SceneObject*       object = nullptr;
+    SceneObject*       object     = nullptr;
     MachineController* controller = nullptr;
 };
 
@@ -99,7 +99,7 @@ inline Machine MakeMachine(Scene& scene, const Vec3& at) {
     volume.size      = Vec3(3.0f, 2.0f, 3.0f);
     volume.center    = Vec3(0.0f, 1.0f, 0.0f);
     volume.isTrigger = true;
-    m.controller = &m.object->Add<MachineController>();
+    m.controller     = &m.object->Add<MachineController>();
     for (int i = 0; i < 3; ++i) {
         SceneObject& e = scene.CreateObject("Energy" + std::to_string(i), m.object);
         e.SetLocalPosition(Vec3(-0.5f + 0.5f * static_cast<float>(i), 1.0f, 1.0f));
@@ -195,8 +195,8 @@ protected:
     // Puts an object somewhere at once; the next physics step sees it there.
     static void Put(SceneObject& object, const Vec3& position) { Teleport(object, position); }
 
-    void Frames(int n) { engine.Advance(n); }
-    void Seconds(double s) { engine.Advance(static_cast<int>(std::lround(s * 60.0))); }
+    void   Frames(int n) { engine.Advance(n); }
+    void   Seconds(double s) { engine.Advance(static_cast<int>(std::lround(s * 60.0))); }
     double Now() const { return engine.Clock().now; }
 
     MemorySettingsStore store;
@@ -207,7 +207,7 @@ protected:
     AudioSystem         audio;
     SceneFiles          files;
     Engine              engine;
-    Scene&              scene = engine.NewScene("PlayerTest");
+    Scene&              scene  = engine.NewScene("PlayerTest");
     bool                loaded = false;
     std::string         loadError;
 };

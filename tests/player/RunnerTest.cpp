@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "PlayerWorld.h"
 #include "core/EventManager.h"
 #include "core/StoredKeys.h"
 #include "platform/input/Input.h"
-#include "PlayerWorld.h"
 
 namespace gym::player_test {
 namespace {
@@ -46,7 +46,8 @@ TEST_P(RunnerSteering, MovesAlongTheDeflectionFacingItAtMostAtSpeedMover) {
     const Vec3  direction = glm::normalize(Vec3(c.h, 0.0f, c.v));
     EXPECT_NEAR(glm::length(moved), expected, 1e-3f);
     EXPECT_NEAR(glm::dot(glm::normalize(moved), direction), 1.0f, 1e-5f);
-    EXPECT_NEAR(glm::dot(r.object->Forward(), direction), 1.0f, 1e-5f) << "turned at once to the travel direction";
+    EXPECT_NEAR(glm::dot(r.object->Forward(), direction), 1.0f, 1e-5f)
+        << "turned at once to the travel direction";
     EXPECT_TRUE(r.animator->GetFlag("run"));
     EXPECT_EQ(r.animator->CurrentClip(), "run");
 }
@@ -129,9 +130,9 @@ TEST_F(RunnerTest, EnteringAZoneMarksItOnTheFloorWithAFlatRingForThreeSeconds) {
 // One-time help steps: the first entry raises the step and stores its flag; later entries and
 // later level loads stay quiet.
 struct HelpCase {
-    const char*      tag;
+    const char* tag;
     int EventCounter::*count;
-    StoredKey        flag;
+    StoredKey          flag;
 };
 
 class RunnerHelp : public RunnerTest, public ::testing::WithParamInterface<HelpCase> {};
@@ -155,11 +156,12 @@ TEST_P(RunnerHelp, TheFirstEntryRaisesTheHelpStepOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Zones, RunnerHelp,
-    ::testing::Values(HelpCase{"DRINKZONE", &EventCounter::hideDrinkZoneArrow, keys::IS_DRINK_ARROW_HELP_SHOWN},
-                      HelpCase{"WATERZONE", &EventCounter::hideWaterZoneArrow, keys::IS_WATER_ARROW_HELP_SHOWN},
-                      HelpCase{"UPGRADEZONE", &EventCounter::hideUpgradeZoneArrow, keys::IS_UPGRADE_ARROW_HELP_SHOWN},
-                      // leaving a supply zone for the first time points at the first machine
-                      HelpCase{"WATERZONE", &EventCounter::showTreadmillArrow, keys::IS_TREADMILL_ARROW_HELP_SHOWN}));
+    ::testing::Values(
+        HelpCase{"DRINKZONE", &EventCounter::hideDrinkZoneArrow, keys::IS_DRINK_ARROW_HELP_SHOWN},
+        HelpCase{"WATERZONE", &EventCounter::hideWaterZoneArrow, keys::IS_WATER_ARROW_HELP_SHOWN},
+        HelpCase{"UPGRADEZONE", &EventCounter::hideUpgradeZoneArrow, keys::IS_UPGRADE_ARROW_HELP_SHOWN},
+        // leaving a supply zone for the first time points at the first machine
+        HelpCase{"WATERZONE", &EventCounter::showTreadmillArrow, keys::IS_TREADMILL_ARROW_HELP_SHOWN}));
 
 TEST_F(RunnerTest, TheMachineArrowHidesOnEveryMachineEntryOnceItWasShown) {
     EventCounter& events = Counter();

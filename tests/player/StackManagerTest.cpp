@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "PlayerWorld.h"
 #include "gym/MachineController.h"
 #include "platform/anim/ArmRig.h"
-#include "PlayerWorld.h"
 
 namespace gym::player_test {
 namespace {
@@ -53,19 +53,20 @@ TEST_P(StackPile, KeepsEnergyBelowWaterAtWholeDrinkHeights) {
         }
         SCOPED_TRACE(std::string("after ") + *op);
         EXPECT_EQ(s.GetStackCount(), s.nbrenergy + s.nbrwater);
-        EXPECT_EQ(rig.Weight(), s.GetStackCount() > 0 ? 1.0f : 0.0f) << "the arms are up exactly while carrying";
+        EXPECT_EQ(rig.Weight(), s.GetStackCount() > 0 ? 1.0f : 0.0f)
+            << "the arms are up exactly while carrying";
     }
     EXPECT_EQ(Layout(s), GetParam().layout);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StackPile,
-    ::testing::Values(PileCase{"WWE", "E0 W1 W2"},         // a drink goes under the water and lifts it
-                      PileCase{"EEWE", "E0 E1 E2 W3"},      // the third drink at 2 heights, the water moves up
-                      PileCase{"EWWF", "W0 W1"},            // removing the bottom lowers every item
-                      PileCase{"EEL", "E0 E1"},             // no water: nothing to take from the top
-                      PileCase{"WF", "W0"},                 // no energy drink: nothing to take from the bottom
-                      PileCase{"EWFLE", "E0"}));            // emptied, the arms drop, and rise with the next item
+    ::testing::Values(PileCase{"WWE", "E0 W1 W2"},     // a drink goes under the water and lifts it
+                      PileCase{"EEWE", "E0 E1 E2 W3"}, // the third drink at 2 heights, the water moves up
+                      PileCase{"EWWF", "W0 W1"},       // removing the bottom lowers every item
+                      PileCase{"EEL", "E0 E1"},        // no water: nothing to take from the top
+                      PileCase{"WF", "W0"},            // no energy drink: nothing to take from the bottom
+                      PileCase{"EWFLE", "E0"}));       // emptied, the arms drop, and rise with the next item
 
 TEST_F(StackManagerTest, RemovedItemsVanishInAPuffThatTravelsWithTheCarrierForAQuarterSecond) {
     RunnerRig r = Runner(Vec3(0.0f));
@@ -96,8 +97,8 @@ TEST_F(StackManagerTest, CopiesLaunchedInOneFrameFlyToTheSameSlotAndAdvanceTheIn
     r.stack->MoveEnergyDrink(*m.controller);
     r.stack->MoveEnergyDrink(*m.controller);
     ASSERT_EQ(scene.RootCount(), before + 2) << "two flying copies; the carried drinks stay";
-    SceneObject* a = scene.Root(before);
-    SceneObject* b = scene.Root(before + 1);
+    SceneObject* a    = scene.Root(before);
+    SceneObject* b    = scene.Root(before + 1);
     const Vec3   root = r.stack->stackRoot->Position();
     EXPECT_NEAR(glm::distance(a->Position(), root + kWorldUp * r.stack->drinkHeight), 0.0f, 1e-5f)
         << "the flight starts at the top energy drink";
@@ -120,7 +121,7 @@ TEST_F(StackManagerTest, NoSlotLeftAtTheMachineMeansNothingFlies) {
     Frames(1);
     r.stack->AddWaterToStack();
     m.controller->currentdrinkshowindex = 3; // overlapping hand-overs ran past the three slots
-    const size_t before = scene.RootCount();
+    const size_t before                 = scene.RootCount();
     r.stack->MoveWaterDrink(*m.controller);
     EXPECT_EQ(scene.RootCount(), before);
     Seconds(0.5);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "PlayerWorld.h"
 #include "core/EventManager.h"
 #include "core/StoredKeys.h"
-#include "PlayerWorld.h"
 
 namespace gym::player_test {
 namespace {
@@ -49,7 +49,8 @@ TEST_P(StackingRate, OneItemPerStepWhileTheRunnerStaysInTheZone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, StackingRate,
-                         ::testing::Values(RateCase{"Default", false, 5.0}, RateCase{"ChargeSpeed", true, 2.5}),
+                         ::testing::Values(RateCase{"Default", false, 5.0},
+                                           RateCase{"ChargeSpeed", true, 2.5}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StackingTest, TheFirstStepWaitsAStackDelayAfterStartUpAndTheBarShowsTheStep) {

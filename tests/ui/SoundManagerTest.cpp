@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "ui/SoundManager.h"
 
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "platform/audio/AudioTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
-#include "ui/SoundManager.h"
 
 namespace gym {
 namespace {
@@ -17,7 +18,8 @@ class SoundManagerTest : public ::testing::Test {
 protected:
     SoundManagerTest() {
         std::string error;
-        loaded = audio.Library().LoadFolder(std::filesystem::path(GYM_SOURCE_DIR) / "assets" / "audio", error);
+        loaded =
+            audio.Library().LoadFolder(std::filesystem::path(GYM_SOURCE_DIR) / "assets" / "audio", error);
         loadError = error;
         engine.AddSystem(audio);
         sounds.stackSound   = "pickup";

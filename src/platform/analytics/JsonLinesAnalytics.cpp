@@ -1,15 +1,15 @@
 #include "platform/analytics/JsonLinesAnalytics.h"
 
-#include "platform/log/Log.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log/Log.h"
 
 namespace gym {
 
@@ -21,7 +21,7 @@ std::string UtcTimestamp(std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
     std::tm           utc{};
     gmtime_r(&seconds, &utc);
-    char text[32];
+    char         text[32];
     const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return std::string(text, length);
 }
@@ -58,12 +58,11 @@ void JsonLinesAnalytics::GameStarted() {
 
 void JsonLinesAnalytics::GameFinished(float score) {
     if (!std::isfinite(score)) {
-        Log::Error("analytics: game finished with a score that is not a number (" +
-                   std::to_string(score) + "); written as null");
+        Log::Error("analytics: game finished with a score that is not a number (" + std::to_string(score) +
+                   "); written as null");
     }
-    const nlohmann::json event{{"event", "game_finished"},
-                               {"score", ShortestDecimal(score)},
-                               {"time", UtcTimestamp(m_clock())}};
+    const nlohmann::json event{
+        {"event", "game_finished"}, {"score", ShortestDecimal(score)}, {"time", UtcTimestamp(m_clock())}};
     AppendLine(event.dump());
 }
 

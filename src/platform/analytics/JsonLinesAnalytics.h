@@ -5,13 +5,13 @@
 // A file that cannot be opened or written is reported once; the game carries on without it.
 #pragma once
 
-#include "platform/analytics/AnalyticsSink.h"
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include "platform/analytics/AnalyticsSink.h"
 
 namespace gym {
 

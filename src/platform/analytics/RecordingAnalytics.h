@@ -2,9 +2,9 @@
 // headless driver to report.
 #pragma once
 
-#include "platform/analytics/AnalyticsSink.h"
-
 #include <vector>
+
+#include "platform/analytics/AnalyticsSink.h"
 
 namespace gym {
 

@@ -211,7 +211,7 @@ json FieldCodec::Write(const FieldInfo& field) {
 }
 
 json FieldCodec::WriteAll(Component& component) {
-    json out = json::object();
+    json        out = json::object();
     FieldLister lister([&](const FieldInfo& f) { out[std::string(f.name)] = Write(f); });
     component.Describe(lister);
     return out;

@@ -18,10 +18,10 @@ public:
     virtual ~ReferenceBinder() = default;
     // `element` is a scalar Object or Component field, element `index` of an array field or
     // the field itself (kNoIndex); `path` names the object.
-    static constexpr size_t kNoIndex = static_cast<size_t>(-1);
-    virtual bool BindObject(const FieldInfo& element, size_t index, std::string_view path,
-                            std::string& error) = 0;
-    virtual bool BindTemplate(TemplateRef& ref, std::string_view name, std::string& error)     = 0;
+    static constexpr size_t kNoIndex                       = static_cast<size_t>(-1);
+    virtual bool            BindObject(const FieldInfo& element, size_t index, std::string_view path,
+                                       std::string& error) = 0;
+    virtual bool            BindTemplate(TemplateRef& ref, std::string_view name, std::string& error) = 0;
 };
 
 class FieldCodec {
@@ -36,8 +36,8 @@ public:
     // Every declared field and operation of a component.
     static nlohmann::json WriteAll(Component& component);
     // The declared field `name` of `component`, if any.
-    static bool FindField(Component& component, std::string_view name, FieldInfo& out);
-    static bool FindOperation(Component& component, std::string_view name, OperationInfo& out);
+    static bool        FindField(Component& component, std::string_view name, FieldInfo& out);
+    static bool        FindOperation(Component& component, std::string_view name, OperationInfo& out);
     static std::string KindName(const FieldInfo& field);
     // A float as the shortest decimal that reads back as the same float (0.9f prints 0.9).
     static double Shortest(float value);

@@ -73,10 +73,10 @@ public:
     DeferredBinder(const TemplateLibrary& templates, const std::set<std::string, std::less<>>& known)
         : m_templates(templates), m_knownTemplates(known) {}
 
-    Component*  component = nullptr; // whose field is being read
-    std::string fieldName;
-    std::string object; // where the field being read sits, for messages
-    std::string field;
+    Component*           component = nullptr; // whose field is being read
+    std::string          fieldName;
+    std::string          object; // where the field being read sits, for messages
+    std::string          field;
     std::vector<Pending> pending;
     struct PendingTemplate {
         TemplateRef* ref;
@@ -103,7 +103,7 @@ public:
     }
 
 private:
-    const TemplateLibrary&                   m_templates;
+    const TemplateLibrary&                    m_templates;
     const std::set<std::string, std::less<>>& m_knownTemplates;
 };
 
@@ -118,11 +118,13 @@ public:
     std::unique_ptr<SceneObject> Build(const json& node, const std::string& path, BuildError& error) {
         if (!node.is_object()) return Fail(error, path, "", "an object must be a JSON object");
         static const std::set<std::string, std::less<>> kKeys = {
-            "name", "tag", "active", "position", "rotation", "scale",
-            "components", "children", "template", "overrides"};
+            "name",  "tag",        "active",   "position", "rotation",
+            "scale", "components", "children", "template", "overrides"};
         for (const auto& [key, value] : node.items()) {
             if (!kKeys.contains(key) && !IsComment(key)) {
-                return Fail(error, path, key, "unknown key (an object has name, tag, active, position, rotation, scale, components, children, template, overrides)");
+                return Fail(error, path, key,
+                            "unknown key (an object has name, tag, active, position, rotation, scale, "
+                            "components, children, template, overrides)");
             }
         }
         std::unique_ptr<SceneObject> object;
@@ -155,9 +157,9 @@ public:
             std::map<std::string, int> seen;
             for (size_t i = 0; i < object->ChildCount(); ++i) ++seen[object->Child(i)->Name()];
             for (const json& c : list) {
-                std::string name = c.is_object() && c.contains("name") && c["name"].is_string()
-                                       ? c["name"].get<std::string>()
-                                       : std::string("?");
+                std::string name      = c.is_object() && c.contains("name") && c["name"].is_string()
+                                            ? c["name"].get<std::string>()
+                                            : std::string("?");
                 std::string childPath = ChildPath(path, name, seen[name]++);
                 std::unique_ptr<SceneObject> child = Build(c, childPath, error);
                 if (!child) return nullptr;
@@ -199,7 +201,8 @@ private:
     bool ApplyHeader(const json& node, SceneObject& o, const std::string& path, BuildError& error) {
         if (node.contains("name")) {
             if (!node["name"].is_string() || !IsPlainObjectName(node["name"].get<std::string>())) {
-                Fail(error, path, "name", "expected a name without '/', not starting with '#' and not ending with ']'");
+                Fail(error, path, "name",
+                     "expected a name without '/', not starting with '#' and not ending with ']'");
                 return false;
             }
             o.SetName(node["name"].get<std::string>());
@@ -209,7 +212,8 @@ private:
             o.SetTag(node["tag"].get<std::string>());
         }
         if (node.contains("active")) {
-            if (!node["active"].is_boolean()) return Fail(error, path, "active", "expected true or false"), false;
+            if (!node["active"].is_boolean())
+                return Fail(error, path, "active", "expected true or false"), false;
             o.SetActive(node["active"].get<bool>());
         }
         Vec3 v;
@@ -239,7 +243,7 @@ private:
         std::set<std::string, std::less<>> declared;
         bool                               ok = true;
         const std::string                  type(component.TypeName());
-        FieldLister lister([&](const FieldInfo& f) {
+        FieldLister                        lister([&](const FieldInfo& f) {
             declared.insert(std::string(f.name));
             if (!ok || !values.contains(f.name)) return;
             m_binder.component = &component;
@@ -259,7 +263,8 @@ private:
             std::string known;
             for (const std::string& d : declared) known += (known.empty() ? "" : ", ") + d;
             Fail(error, path, type + "." + key,
-                 "no such field in " + type + (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+                 "no such field in " + type +
+                     (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
             return false;
         }
         return true;
@@ -270,7 +275,7 @@ private:
             Fail(error, path, "components", "each component is an object with a \"type\"");
             return false;
         }
-        const std::string type = c["type"].get<std::string>();
+        const std::string          type      = c["type"].get<std::string>();
         std::unique_ptr<Component> component = ComponentTypes::Create(type);
         if (!component) {
             Fail(error, path, type, "unknown component type " + Quote(type));
@@ -289,12 +294,14 @@ private:
         }
         for (const auto& [key, value] : overrides.items()) {
             if (IsComment(key)) continue;
-            const size_t     colon  = key.find(':');
-            std::string_view target = colon == std::string::npos ? std::string_view{} : std::string_view(key).substr(0, colon);
-            std::string_view spec   = colon == std::string::npos ? std::string_view(key) : std::string_view(key).substr(colon + 1);
-            const size_t     dot    = spec.find('.');
-            const std::string where = target.empty() ? path : path + "/" + std::string(target);
-            SceneObject* object = FindByPath(root, target);
+            const size_t     colon = key.find(':');
+            std::string_view target =
+                colon == std::string::npos ? std::string_view{} : std::string_view(key).substr(0, colon);
+            std::string_view spec =
+                colon == std::string::npos ? std::string_view(key) : std::string_view(key).substr(colon + 1);
+            const size_t      dot    = spec.find('.');
+            const std::string where  = target.empty() ? path : path + "/" + std::string(target);
+            SceneObject*      object = FindByPath(root, target);
             if (!object) {
                 Fail(error, where, key, "the instance has no object at " + Quote(target));
                 return false;
@@ -303,9 +310,9 @@ private:
                 Fail(error, where, key, "expected \"Type.field\"");
                 return false;
             }
-            const std::string_view type  = spec.substr(0, dot);
-            const std::string_view field = spec.substr(dot + 1);
-            Component* component = nullptr;
+            const std::string_view type      = spec.substr(0, dot);
+            const std::string_view field     = spec.substr(dot + 1);
+            Component*             component = nullptr;
             for (size_t i = 0; i < object->ComponentCount() && !component; ++i) {
                 if (object->ComponentAt(i)->TypeName() == type) component = object->ComponentAt(i);
             }
@@ -344,7 +351,7 @@ bool ResolvePending(DeferredBinder& binder, Find find, BuildError& error) {
         if (!FieldCodec::FindField(*p.component, p.fieldName, field)) continue;
         if (field.isArray && p.index >= field.arraySize(field.value)) continue;
         const FieldInfo element = p.index == ReferenceBinder::kNoIndex ? field : field.Element(p.index);
-        SceneObject* target = find(p.path);
+        SceneObject*    target  = find(p.path);
         if (!target) {
             error = {p.object, p.field, "no object at path " + Quote(p.path)};
             return false;
@@ -403,12 +410,11 @@ public:
         m_building.insert(std::string(name));
         DeferredBinder binder(m_library, m_known);
         BuildError     inner;
-        TreeBuilder    builder(binder, [&](std::string_view n, BuildError& e) {
-            return Get(n, e, failedFile);
-        });
+        TreeBuilder builder(binder, [&](std::string_view n, BuildError& e) { return Get(n, e, failedFile); });
         std::unique_ptr<SceneObject> root = builder.Build(it->second.root, "", inner);
         m_building.erase(std::string(name));
-        if (root && !ResolvePending(binder, [&](const std::string& p) { return FindByPath(*root, p); }, inner)) {
+        if (root && !ResolvePending(
+                        binder, [&](const std::string& p) { return FindByPath(*root, p); }, inner)) {
             root.reset();
         }
         if (!root) {
@@ -435,22 +441,23 @@ public:
     }
 
 private:
-    std::map<std::string, TemplateDoc, std::less<>>& m_docs;
-    TemplateLibrary&                                 m_library;
-    std::set<std::string, std::less<>>&              m_known;
-    std::set<std::string, std::less<>>               m_building;
+    std::map<std::string, TemplateDoc, std::less<>>&  m_docs;
+    TemplateLibrary&                                  m_library;
+    std::set<std::string, std::less<>>&               m_known;
+    std::set<std::string, std::less<>>                m_building;
     std::vector<std::pair<TemplateRef*, std::string>> m_late;
 };
 
 bool ParseTemplateDoc(std::string_view file, std::string_view text, std::string& name, json& root,
                       std::string& error) {
-    json doc;
+    json        doc;
     std::string problem;
     if (!Parse(text, doc, problem)) {
         error = std::string(file) + ": " + problem;
         return false;
     }
-    if (!doc.is_object() || !doc.contains("template") || !doc["template"].is_string() || !doc.contains("root")) {
+    if (!doc.is_object() || !doc.contains("template") || !doc["template"].is_string() ||
+        !doc.contains("root")) {
         error = std::string(file) + ": a template file is {\"template\": NAME, \"root\": OBJECT}";
         return false;
     }
@@ -465,32 +472,34 @@ bool ParseTemplateDoc(std::string_view file, std::string_view text, std::string&
     return true;
 }
 
-std::unique_ptr<Scene> BuildSceneFrom(std::string_view file, const json& doc, const TemplateLibrary& templates,
-                                      std::string& error) {
-    const std::string name = doc["scene"].get<std::string>();
-    auto              scene = std::make_unique<Scene>(name);
+std::unique_ptr<Scene> BuildSceneFrom(std::string_view file, const json& doc,
+                                      const TemplateLibrary& templates, std::string& error) {
+    const std::string                  name  = doc["scene"].get<std::string>();
+    auto                               scene = std::make_unique<Scene>(name);
     std::set<std::string, std::less<>> none;
-    DeferredBinder    binder(templates, none);
-    TreeBuilder       builder(binder, [&](std::string_view n, BuildError& e) -> const Template* {
+    DeferredBinder                     binder(templates, none);
+    TreeBuilder                builder(binder, [&](std::string_view n, BuildError& e) -> const Template* {
         const Template* t = templates.Find(n);
         if (!t) e.problem = "no template named " + Quote(n);
         return t;
-    });
+                   });
     std::map<std::string, int> seen;
     BuildError                 failure;
     const json&                objects = doc["objects"];
     for (const json& node : objects) {
-        std::string n = node.is_object() && node.contains("name") && node["name"].is_string()
-                            ? node["name"].get<std::string>()
-                            : std::string("?");
-        std::unique_ptr<SceneObject> root = builder.Build(node, TreeBuilder::ChildPath("", n, seen[n]++), failure);
+        std::string                  n = node.is_object() && node.contains("name") && node["name"].is_string()
+                                             ? node["name"].get<std::string>()
+                                             : std::string("?");
+        std::unique_ptr<SceneObject> root =
+            builder.Build(node, TreeBuilder::ChildPath("", n, seen[n]++), failure);
         if (!root) {
             error = Format(file, failure);
             return nullptr;
         }
         scene->Adopt(std::move(root));
     }
-    if (!ResolvePending(binder, [&](const std::string& p) { return FindByPath(*scene, p); }, failure)) {
+    if (!ResolvePending(
+            binder, [&](const std::string& p) { return FindByPath(*scene, p); }, failure)) {
         error = Format(file, failure);
         return nullptr;
     }
@@ -518,7 +527,8 @@ bool CheckSceneDoc(std::string_view file, const json& doc, std::string& error) {
 
 } // namespace
 
-bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& templates, std::string& error) {
+bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& templates,
+                      std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(assetsDir, ec)) {
@@ -583,7 +593,8 @@ bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& t
         if (!CheckSceneDoc(file.string(), doc, error)) return false;
         const std::string name = doc["scene"].get<std::string>();
         if (file.stem().string() != name) {
-            error = file.string() + ": the scene is called " + Quote(name) + " but the file " + Quote(file.stem().string());
+            error = file.string() + ": the scene is called " + Quote(name) + " but the file " +
+                    Quote(file.stem().string());
             return false;
         }
         if (!BuildSceneFrom(file.string(), doc, staged, error)) return false;
@@ -603,9 +614,9 @@ bool SceneFiles::AddTemplateText(std::string_view fileName, std::string_view tex
     if (!ParseTemplateDoc(fileName, text, name, root, error)) return false;
     std::map<std::string, TemplateDoc, std::less<>> docs{{name, {std::string(fileName), root}}};
     std::set<std::string, std::less<>>              known{name};
-    TemplateBuilder builder(docs, templates, known);
-    BuildError      failure;
-    std::string     failedFile;
+    TemplateBuilder                                 builder(docs, templates, known);
+    BuildError                                      failure;
+    std::string                                     failedFile;
     if (!builder.Get(name, failure, failedFile)) {
         error = Format(fileName, failure);
         return false;
@@ -624,7 +635,7 @@ bool SceneFiles::AddSceneText(std::string_view fileName, std::string_view text, 
     }
     if (!CheckSceneDoc(fileName, doc, error)) return false;
     if (!BuildSceneFrom(fileName, doc, templates, error)) return false;
-    m_templates = &templates;
+    m_templates            = &templates;
     const std::string name = doc["scene"].get<std::string>();
     m_scenes[name]         = {std::string(fileName), std::move(doc)};
     return true;

@@ -33,8 +33,8 @@ public:
     bool AddSceneText(std::string_view fileName, std::string_view text, TemplateLibrary& templates,
                       std::string& error);
 
-    std::unique_ptr<Scene> BuildScene(std::string_view name, std::string& error) const;
-    bool                   HasScene(std::string_view name) const;
+    std::unique_ptr<Scene>   BuildScene(std::string_view name, std::string& error) const;
+    bool                     HasScene(std::string_view name) const;
     std::vector<std::string> SceneNames() const;
 
     // Scene names name a scene of the assets folder and nothing else.

@@ -68,7 +68,7 @@ Scene& Engine::NewScene(std::string name) {
 }
 
 void Engine::LoadScene(std::string_view name) {
-    m_pendingLoad  = std::string(name);
+    m_pendingLoad = std::string(name);
     // A scene waking up outside a frame (loaded between frames) has its first frame ahead.
     m_pendingFrame = m_inFrame || !m_waking ? m_clock.frame : m_clock.frame + 1;
 }
@@ -163,7 +163,7 @@ void Engine::Step() { Step(m_clock.frameLength); }
 
 void Engine::Step(double realDelta) {
     if (m_inFrame) return;
-    m_inFrame = true;
+    m_inFrame     = true;
     FrameClock& c = m_clock;
     ++c.frame;
     c.delta = std::max(0.0, realDelta) * c.scale;
@@ -258,8 +258,8 @@ void Engine::OnComponentDestroyed(Component& component) { m_sequences->StopAllOf
 SceneObject& Instantiate(const Template& source, const Vec3& position, const Quat& rotation,
                          SceneObject* parent) {
     std::unique_ptr<SceneObject> copy = TemplateCopier::Copy(source.Root());
-    Engine* e = Engine::Current();
-    Scene*  s = e->CurrentScene();
+    Engine*                      e    = Engine::Current();
+    Scene*                       s    = e->CurrentScene();
     if (!s) s = &e->NewScene("Untitled");
     if (parent && (parent->IsDestroyed() || parent->GetScene() != s)) parent = nullptr;
     // Position and rotation are world values: under a parent they are expressed in its frame

@@ -139,11 +139,11 @@ public:
     void OnComponentDestroyed(Component& component);
 
 private:
-    void ApplyPendingLoad();
-    void AdvanceAsyncLoads();
-    bool Replace(std::unique_ptr<Scene> next);
+    void                   ApplyPendingLoad();
+    void                   AdvanceAsyncLoads();
+    bool                   Replace(std::unique_ptr<Scene> next);
     std::unique_ptr<Scene> Build(std::string_view name);
-    void RunDelayedDestroys();
+    void                   RunDelayedDestroys();
 
     struct DelayedDestroy {
         Ref<SceneObject> object;
@@ -162,9 +162,9 @@ private:
     std::unique_ptr<TweenRunner>            m_tweens;
     std::vector<EngineSystem*>              m_systems;
     std::vector<DelayedDestroy>             m_delayed;
-    bool                                    m_inFrame = false;
-    bool                                    m_waking  = false; // a new scene's lifecycle runs
-    bool                                    m_quit    = false;
+    bool                                    m_inFrame  = false;
+    bool                                    m_waking   = false; // a new scene's lifecycle runs
+    bool                                    m_quit     = false;
     Engine*                                 m_previous = nullptr;
 };
 

@@ -11,8 +11,8 @@ namespace {
 
 InputSystem* System(const char* what) {
     InputSystem* system = Engine::CurrentSystem<InputSystem>();
-    if (!system) Log::Error(std::string("Input: no input system is installed; the scripted ") + what +
-                            " is ignored");
+    if (!system)
+        Log::Error(std::string("Input: no input system is installed; the scripted ") + what + " is ignored");
     return system;
 }
 
@@ -20,7 +20,7 @@ InputSystem* System(const char* what) {
 
 const FrameInput& Input::Frame() {
     static const FrameInput kNeutral;
-    const InputSystem* system = Engine::CurrentSystem<InputSystem>();
+    const InputSystem*      system = Engine::CurrentSystem<InputSystem>();
     return system ? system->Current() : kNeutral;
 }
 

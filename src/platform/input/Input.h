@@ -20,7 +20,7 @@ namespace gym {
 inline constexpr Vec2 kDefaultWindowSize{1080.0f, 1920.0f}; ///< portrait phone, pixels
 
 struct PointerState {
-    Vec2 position{0.0f}; ///< window pixels, top-left origin, y down
+    Vec2 position{0.0f};   ///< window pixels, top-left origin, y down
     bool held     = false; ///< down now
     bool wentDown = false; ///< went down in this frame
     bool wentUp   = false; ///< was released in this frame (a tap may do both in one frame)
@@ -29,9 +29,9 @@ struct PointerState {
 // One frame of input.
 struct FrameInput {
     PointerState        pointer;
-    Vec2                keyAxes{0.0f};                 ///< direction keys; x right, y up. [-1, 1]
+    Vec2                keyAxes{0.0f};                   ///< direction keys; x right, y up. [-1, 1]
     Vec2                windowSize = kDefaultWindowSize; ///< pixels. [>= 1]
-    std::optional<Vec2> scriptedStick;                 ///< joystick values set by a script. [-1, 1]
+    std::optional<Vec2> scriptedStick;                   ///< joystick values set by a script. [-1, 1]
 };
 
 class Input {

@@ -8,9 +8,7 @@ namespace gym {
 
 namespace {
 
-float Axis(bool negative, bool positive) {
-    return (positive ? 1.0f : 0.0f) - (negative ? 1.0f : 0.0f);
-}
+float Axis(bool negative, bool positive) { return (positive ? 1.0f : 0.0f) - (negative ? 1.0f : 0.0f); }
 
 float ClampUnit(float v) { return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f; }
 
@@ -66,7 +64,7 @@ void InputSystem::BeginFrame() {
     PointerState& p = m_frame.pointer;
     p.wentDown      = false;
     p.wentUp        = false;
-    size_t used = 0;
+    size_t used     = 0;
     while (used < m_events.size()) {
         const PointerEvent e = m_events[used++];
         if (e.kind == EventKind::Break) break;

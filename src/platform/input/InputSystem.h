@@ -34,7 +34,7 @@ Vec2 AxesFromKeys(const DirectionKeys& keys);
 // applied.
 class InputSource {
 public:
-    virtual ~InputSource() = default;
+    virtual ~InputSource()               = default;
     virtual void Poll(InputSystem& into) = 0;
 };
 

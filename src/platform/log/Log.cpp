@@ -14,8 +14,8 @@ struct SinkEntry {
 
 struct LogState {
     std::vector<SinkEntry> sinks;
-    int                    nextId    = 1;
-    bool                   toStderr  = true;
+    int                    nextId   = 1;
+    bool                   toStderr = true;
 };
 
 LogState& State() {

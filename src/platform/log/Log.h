@@ -41,9 +41,9 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<LogLine>& Lines() const { return m_lines; }
-    int  Count(LogLevel level, std::string_view text) const;
-    bool Contains(std::string_view fragment) const;
-    void Clear() { m_lines.clear(); }
+    int                         Count(LogLevel level, std::string_view text) const;
+    bool                        Contains(std::string_view fragment) const;
+    void                        Clear() { m_lines.clear(); }
 
 private:
     std::vector<LogLine> m_lines;

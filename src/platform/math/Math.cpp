@@ -19,7 +19,7 @@ float Wrap360(float degrees) {
 } // namespace
 
 Quat FromEulerDegrees(const Vec3& degrees) {
-    const Vec3 r = glm::radians(degrees);
+    const Vec3 r  = glm::radians(degrees);
     const Quat qy = glm::angleAxis(r.y, kWorldUp);
     const Quat qx = glm::angleAxis(r.x, kWorldRight);
     const Quat qz = glm::angleAxis(r.z, kWorldForward);
@@ -28,7 +28,7 @@ Quat FromEulerDegrees(const Vec3& degrees) {
 
 Vec3 ToEulerDegrees(const Quat& rotation) {
     const Mat4 m = glm::mat4_cast(glm::normalize(rotation));
-    float y = 0.0f, x = 0.0f, z = 0.0f;
+    float      y = 0.0f, x = 0.0f, z = 0.0f;
     glm::extractEulerAngleYXZ(m, y, x, z);
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
@@ -36,14 +36,14 @@ Vec3 ToEulerDegrees(const Quat& rotation) {
 Quat LookRotation(const Vec3& direction, const Vec3& up) {
     const float len = glm::length(direction);
     if (!(len > 1e-6f) || !std::isfinite(len)) return IdentityRotation();
-    const Vec3 f = direction / len;
-    Vec3 upAxis = up;
+    const Vec3 f      = direction / len;
+    Vec3       upAxis = up;
     if (std::abs(glm::dot(f, glm::normalize(up))) > 0.9999f) {
         upAxis = std::abs(f.y) < 0.9f ? kWorldUp : kWorldForward;
     }
     const Vec3 r = glm::normalize(glm::cross(upAxis, f));
     const Vec3 u = glm::cross(f, r);
-    glm::mat3 basis(r, u, f);
+    glm::mat3  basis(r, u, f);
     return glm::normalize(glm::quat_cast(basis));
 }
 

@@ -30,8 +30,6 @@ Vec3 ToEulerDegrees(const Quat& rotation);
 // Rotation that looks along `direction` with `up` as close to up as possible.
 Quat LookRotation(const Vec3& direction, const Vec3& up = kWorldUp);
 
-inline bool IsFinite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+inline bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 } // namespace gym

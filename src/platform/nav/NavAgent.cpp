@@ -35,8 +35,7 @@ void NavAgent::OnDestroy() { OnDeactivate(); }
 void NavAgent::Refuse(const char* what, const Vec3& value) const {
     char text[160];
     std::snprintf(text, sizeof text, "%s (%g, %g, %g) is not finite; ignored", what,
-                  static_cast<double>(value.x), static_cast<double>(value.y),
-                  static_cast<double>(value.z));
+                  static_cast<double>(value.x), static_cast<double>(value.y), static_cast<double>(value.z));
     Log::Error("NavAgent on " + Object().Path() + ": " + text);
 }
 
@@ -69,8 +68,7 @@ bool NavAgent::SetVelocity(const Vec3& velocity) {
 
 float NavAgent::DistanceLeft() const {
     if (!m_run.hasDestination) return 0.0f;
-    if (NavigationWorld* world = World(); world && m_run.registered)
-        return world->DistanceLeft(*this);
+    if (NavigationWorld* world = World(); world && m_run.registered) return world->DistanceLeft(*this);
     return glm::distance(Object().Position(), m_run.target);
 }
 

@@ -4,8 +4,8 @@
 // it turns toward where it walks. Agents keep walking when the mesh is rebuilt.
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/math/Math.h"
+#include "platform/scene/Component.h"
 
 namespace gym {
 

@@ -47,10 +47,10 @@ struct RecastFree {
     void operator()(T* p) const { Free(p); }
 };
 using HeightfieldPtr = std::unique_ptr<rcHeightfield, RecastFree<rcHeightfield, rcFreeHeightField>>;
-using CompactPtr     = std::unique_ptr<rcCompactHeightfield,
-                                   RecastFree<rcCompactHeightfield, rcFreeCompactHeightfield>>;
-using ContourSetPtr  = std::unique_ptr<rcContourSet, RecastFree<rcContourSet, rcFreeContourSet>>;
-using PolyMeshPtr    = std::unique_ptr<rcPolyMesh, RecastFree<rcPolyMesh, rcFreePolyMesh>>;
+using CompactPtr =
+    std::unique_ptr<rcCompactHeightfield, RecastFree<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using ContourSetPtr = std::unique_ptr<rcContourSet, RecastFree<rcContourSet, rcFreeContourSet>>;
+using PolyMeshPtr   = std::unique_ptr<rcPolyMesh, RecastFree<rcPolyMesh, rcFreePolyMesh>>;
 
 // A box prepared once for every tile: corners, world bounds and, for floors, the flat top.
 struct PreparedBox {
@@ -67,8 +67,7 @@ PreparedBox Prepare(const NavBox& box) {
     PreparedBox p;
     p.box = &box;
     for (int k = 0; k < 8; ++k) {
-        const Vec4 local((k & 1) ? 0.5f : -0.5f, (k & 2) ? 0.5f : -0.5f, (k & 4) ? 0.5f : -0.5f,
-                         1.0f);
+        const Vec4 local((k & 1) ? 0.5f : -0.5f, (k & 2) ? 0.5f : -0.5f, (k & 4) ? 0.5f : -0.5f, 1.0f);
         p.corners[k] = Vec3(box.toWorld * local);
         p.lo         = glm::min(p.lo, p.corners[k]);
         p.hi         = glm::max(p.hi, p.corners[k]);
@@ -90,8 +89,7 @@ PreparedBox Prepare(const NavBox& box) {
 }
 
 bool Finite(const PreparedBox& p) {
-    return std::all_of(p.corners.begin(), p.corners.end(),
-                       [](const Vec3& v) { return IsFinite(v); });
+    return std::all_of(p.corners.begin(), p.corners.end(), [](const Vec3& v) { return IsFinite(v); });
 }
 
 bool Overlaps(const PreparedBox& p, const float* bmin, const float* bmax) {
@@ -122,14 +120,11 @@ void RasterizeFloor(rcContext& ctx, const PreparedBox& p, float minUpNormal, rcH
     const float ics = 1.0f / hf.cs, ich = 1.0f / hf.ch;
     const int   x0 = std::max(0, static_cast<int>(std::floor((p.lo.x - hf.bmin[0]) * ics)));
     const int   z0 = std::max(0, static_cast<int>(std::floor((p.lo.z - hf.bmin[2]) * ics)));
-    const int   x1 =
-        std::min(hf.width - 1, static_cast<int>(std::floor((p.hi.x - hf.bmin[0]) * ics)));
-    const int z1 =
-        std::min(hf.height - 1, static_cast<int>(std::floor((p.hi.z - hf.bmin[2]) * ics)));
-    const Vec3 first(hf.bmin[0] + (static_cast<float>(x0) + 0.5f) * hf.cs, 0.0f,
-                     hf.bmin[2] + (static_cast<float>(z0) + 0.5f) * hf.cs);
-    const Vec3 origin0 =
-        Vec3(toLocal * Vec4(first, 1.0f)); // local point of the first column at y = 0
+    const int   x1 = std::min(hf.width - 1, static_cast<int>(std::floor((p.hi.x - hf.bmin[0]) * ics)));
+    const int   z1 = std::min(hf.height - 1, static_cast<int>(std::floor((p.hi.z - hf.bmin[2]) * ics)));
+    const Vec3  first(hf.bmin[0] + (static_cast<float>(x0) + 0.5f) * hf.cs, 0.0f,
+                      hf.bmin[2] + (static_cast<float>(z0) + 0.5f) * hf.cs);
+    const Vec3  origin0 = Vec3(toLocal * Vec4(first, 1.0f)); // local point of the first column at y = 0
 
     for (int z = z0; z <= z1; ++z) {
         Vec3 origin = origin0 + stepZ * static_cast<float>(z - z0);
@@ -159,10 +154,10 @@ void RasterizeFloor(rcContext& ctx, const PreparedBox& p, float minUpNormal, rcH
             if (!inside || exitAxis < 0) continue;
             const int smin = std::clamp(static_cast<int>(std::floor((tMin - hf.bmin[1]) * ich)), 0,
                                         RC_SPAN_MAX_HEIGHT - 1);
-            const int smax = std::clamp(static_cast<int>(std::ceil((tMax - hf.bmin[1]) * ich)),
-                                        smin + 1, RC_SPAN_MAX_HEIGHT);
-            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin),
-                      static_cast<unsigned short>(smax), exitArea[exitAxis][exitSide], mergeThr);
+            const int smax = std::clamp(static_cast<int>(std::ceil((tMax - hf.bmin[1]) * ich)), smin + 1,
+                                        RC_SPAN_MAX_HEIGHT);
+            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax),
+                      exitArea[exitAxis][exitSide], mergeThr);
         }
     }
 }
@@ -195,8 +190,7 @@ std::vector<float> Footprint(const PreparedBox& p, float cellSize) {
     const float       half = cellSize * 0.5f;
     std::vector<Vec2> points;
     for (const Vec3& v : p.corners) {
-        for (const Vec2 d :
-             {Vec2(-half, -half), Vec2(half, -half), Vec2(-half, half), Vec2(half, half)}) {
+        for (const Vec2 d : {Vec2(-half, -half), Vec2(half, -half), Vec2(-half, half), Vec2(half, half)}) {
             points.push_back(Vec2(v.x, v.z) + d);
         }
     }
@@ -227,14 +221,13 @@ struct TilePlan {
 };
 
 int Threads() {
-    return static_cast<int>(
-        std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxThreads)));
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxThreads)));
 }
 
 TilePlan PlanTiles(int gridW, int gridD, int tiles) {
-    const float side = std::sqrt(static_cast<float>(gridW) * static_cast<float>(gridD) /
-                                 static_cast<float>(tiles));
-    TilePlan    plan;
+    const float side =
+        std::sqrt(static_cast<float>(gridW) * static_cast<float>(gridD) / static_cast<float>(tiles));
+    TilePlan plan;
     plan.countZ = std::max(1, static_cast<int>(std::lround(static_cast<float>(gridD) / side)));
     plan.countX = std::max(1, tiles / plan.countZ);
     plan.cellsX = std::clamp((gridW + plan.countX - 1) / plan.countX, kMinTileCells, kMaxTileCells);
@@ -253,8 +246,8 @@ struct TileResult {
 };
 
 // Builds one tile: its own grid plus a border wide enough for erosion and clean seams.
-void BuildTile(const PreparedGeometry& scene, const NavBuildSettings& s, rcConfig cfg,
-               const float* meshMin, const TilePlan& plan, TileResult& out) {
+void BuildTile(const PreparedGeometry& scene, const NavBuildSettings& s, rcConfig cfg, const float* meshMin,
+               const TilePlan& plan, TileResult& out) {
     const float sizeX  = static_cast<float>(plan.cellsX) * cfg.cs;
     const float sizeZ  = static_cast<float>(plan.cellsZ) * cfg.cs;
     const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
@@ -267,8 +260,8 @@ void BuildTile(const PreparedGeometry& scene, const NavBuildSettings& s, rcConfi
 
     BakeContext    ctx;
     HeightfieldPtr solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
-                                       cfg.cs, cfg.ch)) {
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         out.error = Failed("creating the height field", ctx);
         return;
     }
@@ -283,8 +276,7 @@ void BuildTile(const PreparedGeometry& scene, const NavBuildSettings& s, rcConfi
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     CompactPtr open(rcAllocCompactHeightfield());
-    if (!open ||
-        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *open)) {
+    if (!open || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *open)) {
         out.error = Failed("building the open space", ctx);
         return;
     }
@@ -295,21 +287,19 @@ void BuildTile(const PreparedGeometry& scene, const NavBuildSettings& s, rcConfi
         const PreparedBox&        o  = scene.obstacles[i];
         const std::vector<float>& fp = scene.footprints[i];
         if (!Overlaps(o, cfg.bmin, cfg.bmax) || fp.size() < 9) continue;
-        rcMarkConvexPolyArea(&ctx, fp.data(), static_cast<int>(fp.size() / 3),
-                             o.lo.y - s.agentHeight, o.hi.y, RC_NULL_AREA, *open);
+        rcMarkConvexPolyArea(&ctx, fp.data(), static_cast<int>(fp.size() / 3), o.lo.y - s.agentHeight, o.hi.y,
+                             RC_NULL_AREA, *open);
     }
     if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *open)) {
         out.error = Failed("keeping the agent radius clear", ctx);
         return;
     }
-    if (!rcBuildRegionsMonotone(&ctx, *open, cfg.borderSize, cfg.minRegionArea,
-                                cfg.mergeRegionArea)) {
+    if (!rcBuildRegionsMonotone(&ctx, *open, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
         out.error = Failed("partitioning the walkable area", ctx);
         return;
     }
     ContourSetPtr contours(rcAllocContourSet());
-    if (!contours ||
-        !rcBuildContours(&ctx, *open, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
+    if (!contours || !rcBuildContours(&ctx, *open, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
         out.error = Failed("tracing the outlines", ctx);
         return;
     }
@@ -344,8 +334,8 @@ void BuildTile(const PreparedGeometry& scene, const NavBuildSettings& s, rcConfi
     params.ch          = cfg.ch;
     params.buildBvTree = true;
     if (!dtCreateNavMeshData(&params, &out.data, &out.size)) {
-        out.error = "packing the navigation data failed (" + std::to_string(polys->nverts) +
-                    " vertices, " + std::to_string(polys->npolys) + " polygons in one tile)";
+        out.error = "packing the navigation data failed (" + std::to_string(polys->nverts) + " vertices, " +
+                    std::to_string(polys->npolys) + " polygons in one tile)";
         return;
     }
     out.polys = polys->npolys;
@@ -398,8 +388,7 @@ void SnapToFloors(const dtNavMesh& mesh, const PreparedGeometry& scene, const rc
             float      best = INFINITY;
             for (const PreparedBox& f : scene.floors) {
                 const float d = p[1] - f.topY;
-                if (!f.levelTop || d > below || d < -above || std::abs(d) >= std::abs(best))
-                    continue;
+                if (!f.levelTop || d > below || d < -above || std::abs(d) >= std::abs(best)) continue;
                 if (inside(f.top, xz, cfg.cs)) best = d;
             }
             if (std::isfinite(best)) p[1] -= best;
@@ -427,12 +416,9 @@ std::string CheckNavSettings(const NavBuildSettings& s) {
         float       value, lo, hi;
     };
     const Limit limits[] = {
-        {"cellSize", s.cellSize, 0.02f, 1.0f},
-        {"cellHeight", s.cellHeight, 0.01f, 1.0f},
-        {"agentRadius", s.agentRadius, 0.0f, 5.0f},
-        {"agentHeight", s.agentHeight, 0.1f, 10.0f},
-        {"agentMaxClimb", s.agentMaxClimb, 0.0f, 5.0f},
-        {"agentMaxSlope", s.agentMaxSlope, 0.0f, 89.0f},
+        {"cellSize", s.cellSize, 0.02f, 1.0f},          {"cellHeight", s.cellHeight, 0.01f, 1.0f},
+        {"agentRadius", s.agentRadius, 0.0f, 5.0f},     {"agentHeight", s.agentHeight, 0.1f, 10.0f},
+        {"agentMaxClimb", s.agentMaxClimb, 0.0f, 5.0f}, {"agentMaxSlope", s.agentMaxSlope, 0.0f, 89.0f},
     };
     for (const Limit& l : limits) {
         if (!InRange(l.value, l.lo, l.hi)) {
@@ -440,8 +426,7 @@ std::string CheckNavSettings(const NavBuildSettings& s) {
                    std::to_string(l.hi) + "], got " + std::to_string(l.value);
         }
     }
-    if (s.agentRadius / s.cellSize > 200.0f)
-        return "agentRadius is too many cells wide for this cellSize";
+    if (s.agentRadius / s.cellSize > 200.0f) return "agentRadius is too many cells wide for this cellSize";
     return {};
 }
 
@@ -475,21 +460,20 @@ NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, N
     }
 
     rcConfig cfg{};
-    cfg.cs                 = s.cellSize;
-    cfg.ch                 = s.cellHeight;
-    cfg.walkableSlopeAngle = s.agentMaxSlope;
-    cfg.walkableHeight     = std::max(3, static_cast<int>(std::ceil(s.agentHeight / s.cellHeight)));
-    cfg.walkableClimb      = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
-    cfg.walkableRadius     = static_cast<int>(std::ceil(s.agentRadius / s.cellSize - 1e-4f));
-    cfg.maxEdgeLen         = static_cast<int>(12.0f / s.cellSize);
+    cfg.cs                     = s.cellSize;
+    cfg.ch                     = s.cellHeight;
+    cfg.walkableSlopeAngle     = s.agentMaxSlope;
+    cfg.walkableHeight         = std::max(3, static_cast<int>(std::ceil(s.agentHeight / s.cellHeight)));
+    cfg.walkableClimb          = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
+    cfg.walkableRadius         = static_cast<int>(std::ceil(s.agentRadius / s.cellSize - 1e-4f));
+    cfg.maxEdgeLen             = static_cast<int>(12.0f / s.cellSize);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea          = 16;
     cfg.mergeRegionArea        = 400;
     cfg.maxVertsPerPoly        = DT_VERTS_PER_POLYGON;
     cfg.borderSize             = cfg.walkableRadius + 3;
     const float meshMin[3]     = {lo.x - s.cellSize, lo.y - s.cellHeight, lo.z - s.cellSize};
-    const float meshMax[3]     = {hi.x + s.cellSize, hi.y + s.agentHeight + s.cellHeight,
-                                  hi.z + s.cellSize};
+    const float meshMax[3]     = {hi.x + s.cellSize, hi.y + s.agentHeight + s.cellHeight, hi.z + s.cellSize};
     rcVcopy(cfg.bmin, meshMin);
     rcVcopy(cfg.bmax, meshMax);
     int gridW = 0, gridD = 0;
@@ -573,8 +557,7 @@ NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, N
     stats.floors    = static_cast<int>(geometry.floors.size());
     stats.obstacles = static_cast<int>(geometry.obstacles.size());
     stats.milliseconds =
-        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
-            .count();
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started).count();
     return mesh;
 }
 

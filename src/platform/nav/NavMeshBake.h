@@ -23,7 +23,7 @@ std::string CheckNavSettings(const NavBuildSettings& settings);
 
 // A ready mesh, or none with `error` naming the step that failed and why. `stats` is
 // filled on success.
-NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& settings,
-                       NavBuildStats& stats, std::string& error);
+NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& settings, NavBuildStats& stats,
+                       std::string& error);
 
 } // namespace gym

@@ -42,8 +42,8 @@ float Distance2D(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.
 
 std::string Text(const Vec3& v) {
     char text[96];
-    std::snprintf(text, sizeof text, "(%g, %g, %g)", static_cast<double>(v.x),
-                  static_cast<double>(v.y), static_cast<double>(v.z));
+    std::snprintf(text, sizeof text, "(%g, %g, %g)", static_cast<double>(v.x), static_cast<double>(v.y),
+                  static_cast<double>(v.z));
     return text;
 }
 
@@ -63,8 +63,7 @@ struct AgentShape {
 };
 
 AgentShape ShapeOf(const NavAgent& a, bool& ok) {
-    return {Sanitize(a.speed, 0.0f, 100.0f, 3.5f, ok),
-            Sanitize(a.acceleration, 0.0f, 1000.0f, 8.0f, ok),
+    return {Sanitize(a.speed, 0.0f, 100.0f, 3.5f, ok), Sanitize(a.acceleration, 0.0f, 1000.0f, 8.0f, ok),
             Sanitize(a.radius, 0.0f, 5.0f, 0.35f, ok), Sanitize(a.height, 0.01f, 10.0f, 2.0f, ok),
             Sanitize(a.arrivalDistance, 0.0f, 100.0f, 0.0f, ok)};
 }
@@ -78,7 +77,7 @@ dtCrowdAgentParams CrowdParams(const AgentShape& s) {
     p.collisionQueryRange   = std::max(1.0f, s.radius * 8.0f);
     p.pathOptimizationRange = std::max(5.0f, s.radius * 30.0f);
     p.separationWeight      = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+    p.updateFlags           = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType       = 0;
@@ -108,8 +107,7 @@ struct NavigationWorld::Impl {
         AgentShape    shape;
         bool          hold      = false;
         bool          badFields = false; // a non-finite field was reported
-        bool          refined =
-            false; // an unreachable destination was replaced by the nearest reachable point
+        bool refined = false; // an unreachable destination was replaced by the nearest reachable point
         Vec3 prevPos{0.0f};
         Vec3 prevVel{0.0f};
     };
@@ -193,8 +191,8 @@ struct NavigationWorld::Impl {
     }
 
     int Placed() const {
-        return static_cast<int>(std::count_if(entries.begin(), entries.end(),
-                                              [](const Entry& e) { return e.crowd >= 0; }));
+        return static_cast<int>(
+            std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.crowd >= 0; }));
     }
 
     // Puts the agent into the crowd at the point of the mesh nearest to `position`.
@@ -237,8 +235,7 @@ struct NavigationWorld::Impl {
         crowd.reset(dtAllocCrowd());
         if (!crowd || !crowd->init(capacity, std::max(0.1f, maxRadius), mesh.get())) {
             crowd.reset();
-            Log::Error("navigation: could not make room for " + std::to_string(capacity) +
-                       " agents");
+            Log::Error("navigation: could not make room for " + std::to_string(capacity) + " agents");
             return;
         }
         dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
@@ -290,9 +287,9 @@ struct NavigationWorld::Impl {
             ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
             return;
         }
-        const float stop  = e.shape.arrival;
-        const float brake = std::max(0.1f, 2.0f * e.shape.radius); // as far out as the crowd slows
-        const Vec3  goal  = FromDt(ag->corridor.getTarget());
+        const float stop     = e.shape.arrival;
+        const float brake    = std::max(0.1f, 2.0f * e.shape.radius); // as far out as the crowd slows
+        const Vec3  goal     = FromDt(ag->corridor.getTarget());
         const float distance = Distance2D(e.prevPos, goal);
         // The end is the only corner left, or so close that the crowd dropped it.
         const bool endInSight = (ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END)) ||
@@ -321,15 +318,14 @@ struct NavigationWorld::Impl {
     // the destination among all the places it can reach.
     void Refine(Entry& e, NavAgent& a) {
         dtCrowdAgent* ag = CrowdAgent(e);
-        if (!ag || e.refined || !ag->partial || ag->targetState != DT_CROWDAGENT_TARGET_VALID)
-            return;
+        if (!ag || e.refined || !ag->partial || ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
         e.refined             = true;
         const dtPolyRef start = ag->corridor.getFirstPoly();
         reachable.resize(kQueryNodes);
         int count = 0;
-        if (!start || dtStatusFailed(query->findPolysAroundCircle(start, ag->npos, 1e6f, &filter,
-                                                                  reachable.data(), nullptr,
-                                                                  nullptr, &count, kQueryNodes))) {
+        if (!start ||
+            dtStatusFailed(query->findPolysAroundCircle(start, ag->npos, 1e6f, &filter, reachable.data(),
+                                                        nullptr, nullptr, &count, kQueryNodes))) {
             return;
         }
         const Vec3 wanted = a.m_run.requested;
@@ -338,8 +334,8 @@ struct NavigationWorld::Impl {
         float      bestDistance = INFINITY;
         for (int i = 0; i < count; ++i) {
             float point[3];
-            if (dtStatusFailed(query->closestPointOnPoly(reachable[static_cast<size_t>(i)],
-                                                         &wanted.x, point, nullptr)))
+            if (dtStatusFailed(
+                    query->closestPointOnPoly(reachable[static_cast<size_t>(i)], &wanted.x, point, nullptr)))
                 continue;
             const float d = glm::distance(FromDt(point), wanted);
             if (d < bestDistance) {
@@ -361,8 +357,7 @@ struct NavigationWorld::Impl {
         const Vec3 velocity = FromDt(ag->vel);
         if (!IsFinite(position) || !IsFinite(velocity)) {
             Log::Error("NavAgent on " + a.Object().Path() +
-                       ": the crowd produced no finite position; put back at " +
-                       Text(a.m_run.lastPosition));
+                       ": the crowd produced no finite position; put back at " + Text(a.m_run.lastPosition));
             a.m_run.velocity = Vec3(0.0f);
             Place(e, a, a.m_run.lastPosition);
             return;
@@ -429,8 +424,7 @@ bool NavigationWorld::Build(const NavGeometry& geometry, const NavBuildSettings&
     w.NewCrowd(capacity);
     w.stats = stats;
     w.stats.milliseconds =
-        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
-            .count();
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started).count();
     return true;
 }
 
@@ -499,8 +493,7 @@ void NavigationWorld::RequestTarget(NavAgent& agent) {
 
 void NavigationWorld::ApplyVelocity(NavAgent& agent) {
     Impl::Entry* e = m_impl->Find(agent);
-    if (dtCrowdAgent* ag = e ? m_impl->CrowdAgent(*e) : nullptr)
-        dtVcopy(ag->vel, &agent.m_run.velocity.x);
+    if (dtCrowdAgent* ag = e ? m_impl->CrowdAgent(*e) : nullptr) dtVcopy(ag->vel, &agent.m_run.velocity.x);
 }
 
 void NavigationWorld::Teleport(NavAgent& agent, const Vec3& position) {

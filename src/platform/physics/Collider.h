@@ -20,11 +20,11 @@ public:
     static constexpr std::string_view kTypeName = "Collider";
 
     ColliderShape shape     = ColliderShape::Box; ///< "box", "sphere" or "capsule"
-    Vec3          size      = Vec3(1.0f); ///< box edges along local x, y, z; local units. [>= 0]
-    float         radius    = 0.5f;       ///< sphere or capsule radius, local units. [>= 0]
-    float         height    = 2.0f;       ///< capsule length on local y, caps included. [>= 0]
-    Vec3          center    = Vec3(0.0f); ///< shape centre in the object's frame, local units
-    bool          isTrigger = false;      ///< reports enter and leave; blocks nothing
+    Vec3          size      = Vec3(1.0f);         ///< box edges along local x, y, z; local units. [>= 0]
+    float         radius    = 0.5f;               ///< sphere or capsule radius, local units. [>= 0]
+    float         height    = 2.0f;               ///< capsule length on local y, caps included. [>= 0]
+    Vec3          center    = Vec3(0.0f);         ///< shape centre in the object's frame, local units
+    bool          isTrigger = false;              ///< reports enter and leave; blocks nothing
 
     void Describe(FieldVisitor& v) override;
     void OnActivate() override;

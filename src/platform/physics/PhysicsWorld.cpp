@@ -44,8 +44,7 @@ PhysicsWorld::~PhysicsWorld() {
 
 bool PhysicsWorld::IsRegistered(const Collider& c) const {
     const uint32_t slot = c.m_slot.value;
-    return slot < m_entries.size() && m_entries[slot].stamp != 0 &&
-           m_entries[slot].collider.Get() == &c;
+    return slot < m_entries.size() && m_entries[slot].stamp != 0 && m_entries[slot].collider.Get() == &c;
 }
 
 bool PhysicsWorld::IsRegistered(const RigidBody& b) const {
@@ -190,8 +189,7 @@ size_t PhysicsWorld::OverlapCount() const {
 }
 
 bool PhysicsWorld::AreOverlapping(const Collider& a, const Collider& b) const {
-    return IsRegistered(a) && IsRegistered(b) &&
-           Contains(m_entries[a.m_slot.value].partners, b.m_slot.value);
+    return IsRegistered(a) && IsRegistered(b) && Contains(m_entries[a.m_slot.value].partners, b.m_slot.value);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -351,13 +349,12 @@ Vec3 PhysicsWorld::Block(const BodyEntry& body, const Vec3& delta, Vec3* velocit
     const float stride = std::max(0.5f * thickness, kMinStride);
     const float length = glm::length(delta);
     const int   steps  = std::clamp(int(std::ceil(length / stride)), 1, kMaxSubSteps);
-    sweep = sweep.Union({sweep.min + delta, sweep.max + delta}).Expanded(2.0f * stride + kSlop);
+    sweep              = sweep.Union({sweep.min + delta, sweep.max + delta}).Expanded(2.0f * stride + kSlop);
 
     m_candidates.resize(0);
     m_grid.Query(sweep, [&](uint32_t id) {
         const ColliderEntry& e = m_entries[id];
-        if (e.valid && !e.trigger && e.body < 0 && e.bounds.Overlaps(sweep))
-            m_candidates.push_back(id);
+        if (e.valid && !e.trigger && e.body < 0 && e.bounds.Overlaps(sweep)) m_candidates.push_back(id);
     });
     if (m_candidates.empty()) return delta;
 
@@ -404,8 +401,7 @@ void PhysicsWorld::DetectOverlaps() {
                 const ColliderEntry& o = m_entries[id];
                 if (!o.valid || (!e.trigger && !o.trigger) || o.objectId == e.objectId) return;
                 if (e.body >= 0 && e.body == o.body) return;
-                if (e.bounds.Overlaps(o.bounds) && Overlaps(e.shape, o.shape))
-                    m_found.push_back(id);
+                if (e.bounds.Overlaps(o.bounds) && Overlaps(e.shape, o.shape)) m_found.push_back(id);
             });
             std::sort(m_found.begin(), m_found.end());
         }

@@ -4,9 +4,9 @@
 // stopped by solid scenery and slides along it; bodies do not push one another.
 #pragma once
 
+#include "platform/math/Math.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/scene/Component.h"
-#include "platform/math/Math.h"
 
 namespace gym {
 

@@ -83,8 +83,8 @@ float NearestOnSegmentToBox(const Vec3& p, const Vec3& d, const Vec3& half) {
 // --- segments ------------------------------------------------------------------------------
 
 // Nearest points c1 on segment p1-q1 and c2 on segment p2-q2.
-void NearestBetweenSegments(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3& q2,
-                            Vec3& c1, Vec3& c2) {
+void NearestBetweenSegments(const Vec3& p1, const Vec3& q1, const Vec3& p2, const Vec3& q2, Vec3& c1,
+                            Vec3& c2) {
     const Vec3  d1 = q1 - p1;
     const Vec3  d2 = q2 - p2;
     const Vec3  r  = p1 - p2;
@@ -104,8 +104,8 @@ void NearestBetweenSegments(const Vec3& p1, const Vec3& q1, const Vec3& p2, cons
         } else {
             const float b     = glm::dot(d1, d2);
             const float denom = a * e - b * b;
-            s = denom > kTiny ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-            t = (b * s + f) / e;
+            s                 = denom > kTiny ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t                 = (b * s + f) / e;
             if (t < 0.0f) {
                 t = 0.0f;
                 s = std::clamp(-c / a, 0.0f, 1.0f);
@@ -229,8 +229,8 @@ Contact BoxBox(const WorldShape& a, const WorldShape& b) {
 Pose WorldPoseOf(const SceneObject& object) {
     Pose pose{object.LocalPosition(), object.LocalRotation(), object.LocalScale()};
     for (const SceneObject* parent = object.Parent(); parent; parent = parent->Parent()) {
-        pose.position = parent->LocalPosition() +
-                        parent->LocalRotation() * (parent->LocalScale() * pose.position);
+        pose.position =
+            parent->LocalPosition() + parent->LocalRotation() * (parent->LocalScale() * pose.position);
         pose.rotation = parent->LocalRotation() * pose.rotation;
         pose.scale    = parent->LocalScale() * pose.scale;
     }
@@ -263,8 +263,7 @@ Aabb WorldShape::Bounds() const {
     if (kind == ShapeKind::Round) {
         return {glm::min(a, b) - Vec3(radius), glm::max(a, b) + Vec3(radius)};
     }
-    const Vec3 extent =
-        glm::abs(axes[0]) * half.x + glm::abs(axes[1]) * half.y + glm::abs(axes[2]) * half.z;
+    const Vec3 extent = glm::abs(axes[0]) * half.x + glm::abs(axes[1]) * half.y + glm::abs(axes[2]) * half.z;
     return {center - extent, center + extent};
 }
 
@@ -281,10 +280,9 @@ float WorldShape::Thickness() const {
 }
 
 bool WorldShape::IsFinite() const {
-    if (kind == ShapeKind::Round)
-        return gym::IsFinite(a) && gym::IsFinite(b) && std::isfinite(radius);
-    return gym::IsFinite(center) && gym::IsFinite(half) && gym::IsFinite(axes[0]) &&
-           gym::IsFinite(axes[1]) && gym::IsFinite(axes[2]);
+    if (kind == ShapeKind::Round) return gym::IsFinite(a) && gym::IsFinite(b) && std::isfinite(radius);
+    return gym::IsFinite(center) && gym::IsFinite(half) && gym::IsFinite(axes[0]) && gym::IsFinite(axes[1]) &&
+           gym::IsFinite(axes[2]);
 }
 
 Contact Penetration(const WorldShape& a, const WorldShape& b) {

@@ -17,9 +17,7 @@ int32_t CellCoordinate(float value, float inverse) {
 }
 } // namespace
 
-SpatialGrid::SpatialGrid(float cellSize) : m_cellSize(1.0f), m_inverse(1.0f) {
-    SetCellSize(cellSize);
-}
+SpatialGrid::SpatialGrid(float cellSize) : m_cellSize(1.0f), m_inverse(1.0f) { SetCellSize(cellSize); }
 
 void SpatialGrid::SetCellSize(float cellSize) {
     if (!(cellSize > 1e-3f) || !std::isfinite(cellSize)) cellSize = 4.0f;
@@ -87,8 +85,7 @@ void SpatialGrid::File(uint32_t id, Item& item) {
     for (int32_t x = r.lo[0]; x <= r.hi[0]; ++x) {
         for (int32_t y = r.lo[1]; y <= r.hi[1]; ++y) {
             for (int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
-                const auto [it, added] =
-                    m_cellIndex.try_emplace(Key(x, y, z), uint32_t(m_cells.size()));
+                const auto [it, added] = m_cellIndex.try_emplace(Key(x, y, z), uint32_t(m_cells.size()));
                 if (added) m_cells.emplace_back();
                 m_cells[it->second].push_back(id);
             }

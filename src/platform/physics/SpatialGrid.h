@@ -41,8 +41,7 @@ private:
 
         friend bool operator==(const Range&, const Range&) = default;
         uint64_t    CellCount() const {
-            return uint64_t(hi[0] - lo[0] + 1) * uint64_t(hi[1] - lo[1] + 1) *
-                   uint64_t(hi[2] - lo[2] + 1);
+               return uint64_t(hi[0] - lo[0] + 1) * uint64_t(hi[1] - lo[1] + 1) * uint64_t(hi[2] - lo[2] + 1);
         }
     };
     struct Item {

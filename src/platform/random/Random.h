@@ -13,8 +13,8 @@ public:
     // A whole number in [min, maxExclusive); min when the range is empty.
     static int32_t Range(int32_t min, int32_t maxExclusive);
     // A real number in [min, max], both ends included.
-    static float Range(float min, float max);
-    static float Value(); ///< in [0, 1]
+    static float    Range(float min, float max);
+    static float    Value(); ///< in [0, 1]
     static uint64_t Next();
 };
 

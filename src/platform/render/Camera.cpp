@@ -20,9 +20,7 @@ std::vector<Ref<Camera>>& ActiveCameras() {
     return cameras;
 }
 
-float Aspect(Vec2 viewport) {
-    return std::max(viewport.x, 1.0f) / std::max(viewport.y, 1.0f);
-}
+float Aspect(Vec2 viewport) { return std::max(viewport.x, 1.0f) / std::max(viewport.y, 1.0f); }
 
 } // namespace
 
@@ -80,7 +78,7 @@ float Camera::Far() const {
 }
 
 Mat4 Camera::View() const {
-    const SceneObject& o = Object();
+    const SceneObject& o       = Object();
     const Quat         inverse = glm::conjugate(o.Rotation());
     return glm::mat4_cast(inverse) * glm::translate(Mat4(1.0f), -o.Position());
 }
@@ -99,17 +97,15 @@ Vec3 Camera::WorldToScreen(const Vec3& world, Vec2 viewport) const {
     return {(ndc.x * 0.5f + 0.5f) * viewport.x, (0.5f - ndc.y * 0.5f) * viewport.y, depth};
 }
 
-bool Camera::IsInDepthRange(const Vec3& screen) const {
-    return screen.z >= Near() && screen.z <= Far();
-}
+bool Camera::IsInDepthRange(const Vec3& screen) const { return screen.z >= Near() && screen.z <= Far(); }
 
 Ray Camera::ScreenToRay(Vec2 pixel) const { return ScreenToRay(pixel, Input::WindowSize()); }
 
 Ray Camera::ScreenToRay(Vec2 pixel, Vec2 viewport) const {
-    const Vec2  size = glm::max(viewport, Vec2(1.0f));
-    const Vec2  ndc(pixel.x / size.x * 2.0f - 1.0f, 1.0f - pixel.y / size.y * 2.0f);
-    const float tanHalf = std::tan(glm::radians(FieldOfView()) * 0.5f);
-    const Vec3  local(ndc.x * tanHalf * Aspect(size), ndc.y * tanHalf, 1.0f);
+    const Vec2         size = glm::max(viewport, Vec2(1.0f));
+    const Vec2         ndc(pixel.x / size.x * 2.0f - 1.0f, 1.0f - pixel.y / size.y * 2.0f);
+    const float        tanHalf = std::tan(glm::radians(FieldOfView()) * 0.5f);
+    const Vec3         local(ndc.x * tanHalf * Aspect(size), ndc.y * tanHalf, 1.0f);
     const SceneObject& o = Object();
     return {o.Position(), glm::normalize(o.Rotation() * local)};
 }

@@ -14,10 +14,10 @@ public:
     static constexpr std::string_view kTypeName = "Model";
 
     ModelShape shape = ModelShape::Box;
-    Vec3       size{1.0f};          ///< extents along x, y, z, world units (before the object's scale)
-    Vec3       center{0.0f};        ///< offset from the object's origin, local units
-    Color      color{1.0f};         ///< base colour, linear 0..1
-    bool       castsShadow = true;  ///< draws a blob shadow on the floor
+    Vec3       size{1.0f};         ///< extents along x, y, z, world units (before the object's scale)
+    Vec3       center{0.0f};       ///< offset from the object's origin, local units
+    Color      color{1.0f};        ///< base colour, linear 0..1
+    bool       castsShadow = true; ///< draws a blob shadow on the floor
 
     void Describe(FieldVisitor& v) override {
         v.Enum("shape", shape, kModelShapeNames);

@@ -62,7 +62,7 @@ private:
     friend class Engine;
 
     SceneObject* m_object         = nullptr;
-    uint32_t     m_flatIndex      = 0;     // place in the scene's dispatch list, plus one
+    uint32_t     m_flatIndex      = 0; // place in the scene's dispatch list, plus one
     bool         m_enabled        = true;
     bool         m_created        = false; // OnCreate has run
     bool         m_activeNotified = false; // OnActivate ran without a matching OnDeactivate
@@ -76,7 +76,7 @@ private:
 template <class Derived>
 class ComponentOf : public Component {
 public:
-    std::string_view TypeName() const override { return Derived::kTypeName; }
+    std::string_view           TypeName() const override { return Derived::kTypeName; }
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }

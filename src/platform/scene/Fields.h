@@ -24,8 +24,8 @@ struct TemplateRef {
     const Template* target = nullptr;
 
     const Template* Get() const { return target; }
-    explicit operator bool() const { return target != nullptr; }
-    friend bool operator==(const TemplateRef&, const TemplateRef&) = default;
+    explicit        operator bool() const { return target != nullptr; }
+    friend bool     operator==(const TemplateRef&, const TemplateRef&) = default;
 };
 
 enum class FieldKind {
@@ -50,9 +50,9 @@ struct FieldInfo {
 
     // Component references: the component type's name and a test of a candidate.
     std::string_view componentType;
-    bool (*accepts)(const Component*) = nullptr;
-    HandleId (*getHandle)(const void* ref)     = nullptr;
-    void (*setHandle)(void* ref, HandleId id)  = nullptr;
+    bool (*accepts)(const Component*)         = nullptr;
+    HandleId (*getHandle)(const void* ref)    = nullptr;
+    void (*setHandle)(void* ref, HandleId id) = nullptr;
 
     // Enumerations: the names of values 0, 1, 2, ...
     std::span<const char* const> enumNames;
@@ -84,10 +84,10 @@ namespace detail {
 template <class T>
 struct FieldTraits;
 
-#define GYM_FIELD_TRAITS(Type, Kind)                                                      \
-    template <>                                                                           \
-    struct FieldTraits<Type> {                                                            \
-        static constexpr FieldKind kind = FieldKind::Kind;                                \
+#define GYM_FIELD_TRAITS(Type, Kind)                       \
+    template <>                                            \
+    struct FieldTraits<Type> {                             \
+        static constexpr FieldKind kind = FieldKind::Kind; \
     };
 GYM_FIELD_TRAITS(bool, Bool)
 GYM_FIELD_TRAITS(int32_t, Int)
@@ -138,7 +138,7 @@ public:
 
     // Scalars of the plain kinds.
     template <class T>
-        requires requires { detail::FieldTraits<T>::kind; }
+    requires requires { detail::FieldTraits<T>::kind; }
     void Field(std::string_view name, T& value) {
         FieldInfo f;
         f.name  = name;
@@ -148,7 +148,7 @@ public:
     }
 
     template <class T>
-        requires requires { detail::FieldTraits<T>::kind; }
+    requires requires { detail::FieldTraits<T>::kind; }
     void Field(std::string_view name, std::vector<T>& values) {
         FieldInfo f;
         f.name    = name;
@@ -161,13 +161,11 @@ public:
 
     // References to components of type T.
     template <class T>
-        requires std::is_base_of_v<Component, T>
-    void Field(std::string_view name, Ref<T>& value) {
-        Visit(ComponentField<T>(name, &value, false));
-    }
+    requires std::is_base_of_v<Component, T>
+    void Field(std::string_view name, Ref<T>& value) { Visit(ComponentField<T>(name, &value, false)); }
 
     template <class T>
-        requires std::is_base_of_v<Component, T>
+    requires std::is_base_of_v<Component, T>
     void Field(std::string_view name, std::vector<Ref<T>>& values) {
         FieldInfo f = ComponentField<T>(name, &values, true);
         SetArrayOps<Ref<T>>(f);
@@ -176,7 +174,7 @@ public:
 
     // Enumerations, written in scene data by name.
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Enum(std::string_view name, E& value, std::span<const char* const> names) {
         static_assert(sizeof(E) == sizeof(int32_t), "enumerations are stored as int32");
         FieldInfo f;
@@ -220,12 +218,12 @@ template <class T>
 struct MemberOf;
 template <class C>
 struct MemberOf<void (C::*)()> {
-    using Class                   = C;
+    using Class                    = C;
     static constexpr bool takesInt = false;
 };
 template <class C>
 struct MemberOf<void (C::*)(int32_t)> {
-    using Class                   = C;
+    using Class                    = C;
     static constexpr bool takesInt = true;
 };
 

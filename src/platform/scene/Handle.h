@@ -2,8 +2,8 @@
 // slot index and its generation, and reads as none once the target is destroyed.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -60,16 +60,15 @@ public:
     Ref(T& target) : m_id(static_cast<const Tracked&>(target).Handle()) {}
 
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : m_id(other.Id()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : m_id(other.Id()) {}
 
-    T* Get() const { return static_cast<T*>(HandleTable::Resolve(m_id)); }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T*       Get() const { return static_cast<T*>(HandleTable::Resolve(m_id)); }
+    T*       operator->() const { return Get(); }
+    T&       operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
 
-    HandleId Id() const { return m_id; }
-    void     Reset() { m_id = {}; }
+    HandleId   Id() const { return m_id; }
+    void       Reset() { m_id = {}; }
     static Ref FromId(HandleId id) {
         Ref r;
         r.m_id = id;

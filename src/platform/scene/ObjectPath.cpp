@@ -23,7 +23,7 @@ Segment ParseSegment(std::string_view s) {
         if (open == std::string_view::npos || open == 0) return {s, 0, false};
         const std::string_view digits = s.substr(open + 1, s.size() - open - 2);
         int                    k      = 0;
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+        auto [end, ec]                = std::from_chars(digits.data(), digits.data() + digits.size(), k);
         if (ec != std::errc() || end != digits.data() + digits.size() || k < 0) return {s, 0, false};
         seg.name  = s.substr(0, open);
         seg.index = k;
@@ -44,8 +44,8 @@ SceneObject* Pick(const Segment& seg, size_t count, Candidates at) {
 
 SceneObject* Walk(SceneObject* from, std::string_view rest) {
     while (from && !rest.empty()) {
-        const size_t     slash = rest.find('/');
-        const Segment    seg   = ParseSegment(rest.substr(0, slash));
+        const size_t  slash = rest.find('/');
+        const Segment seg   = ParseSegment(rest.substr(0, slash));
         if (!seg.ok) return nullptr;
         from = Pick(seg, from->ChildCount(), [from](size_t i) { return from->Child(i); });
         rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
@@ -58,7 +58,7 @@ SceneObject* Walk(SceneObject* from, std::string_view rest) {
 SceneObject* FindByPath(const Scene& scene, std::string_view path) {
     if (path.empty()) return nullptr;
     if (path[0] == '#') {
-        uint32_t id = 0;
+        uint32_t id    = 0;
         auto [end, ec] = std::from_chars(path.data() + 1, path.data() + path.size(), id);
         if (ec != std::errc() || end != path.data() + path.size()) return nullptr;
         SceneObject* found = nullptr;
@@ -80,8 +80,7 @@ SceneObject* FindByPath(SceneObject& root, std::string_view path) {
 }
 
 bool IsPlainObjectName(std::string_view name) {
-    return !name.empty() && name.find('/') == std::string_view::npos && name[0] != '#' &&
-           name.back() != ']';
+    return !name.empty() && name.find('/') == std::string_view::npos && name[0] != '#' && name.back() != ']';
 }
 
 } // namespace gym

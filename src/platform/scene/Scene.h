@@ -45,13 +45,11 @@ public:
     void Clear();
 
     size_t       RootCount() const { return m_roots.size(); }
-    SceneObject* Root(size_t index) const {
-        return index < m_roots.size() ? m_roots[index].get() : nullptr;
-    }
+    SceneObject* Root(size_t index) const { return index < m_roots.size() ? m_roots[index].get() : nullptr; }
     SceneObject* FindRoot(std::string_view name) const;
 
     // Searches, in scene order (roots in order, each tree depth first).
-    void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
+    void         FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
     SceneObject* FindWithTag(std::string_view tag) const;
     template <class T>
     T* FindComponent() const {
@@ -116,8 +114,8 @@ private:
     public:
         explicit Scratch(Scene& scene);
         ~Scratch();
-        Scratch(const Scratch&)            = delete;
-        Scratch& operator=(const Scratch&) = delete;
+        Scratch(const Scratch&)                              = delete;
+        Scratch&                   operator=(const Scratch&) = delete;
         std::vector<SceneObject*>& list;
 
     private:

@@ -50,9 +50,7 @@ Mat4 SceneObject::WorldMatrix() const {
     return m_parent ? m_parent->WorldMatrix() * local : local;
 }
 
-Vec3 SceneObject::TransformPoint(const Vec3& local) const {
-    return Vec3(WorldMatrix() * Vec4(local, 1.0f));
-}
+Vec3 SceneObject::TransformPoint(const Vec3& local) const { return Vec3(WorldMatrix() * Vec4(local, 1.0f)); }
 
 Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
     return Vec3(glm::inverse(WorldMatrix()) * Vec4(world, 1.0f));
@@ -63,8 +61,8 @@ void SceneObject::SetPosition(const Vec3& world) {
 }
 
 void SceneObject::SetRotation(const Quat& world) {
-    m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * world)
-                               : glm::normalize(world);
+    m_localRotation =
+        m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * world) : glm::normalize(world);
 }
 
 void SceneObject::LookAt(const Vec3& target, const Vec3& up) {
@@ -94,8 +92,8 @@ std::unique_ptr<SceneObject> SceneObject::Detach() {
         siblings = &m_scene->m_roots;
     }
     if (!siblings) return nullptr;
-    auto it = std::find_if(siblings->begin(), siblings->end(),
-                           [this](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(siblings->begin(), siblings->end(), [this](const auto& p) { return p.get() == this; });
     if (it == siblings->end()) return nullptr;
     std::unique_ptr<SceneObject> self = std::move(*it);
     siblings->erase(it);
@@ -152,8 +150,8 @@ size_t SceneObject::SiblingIndex() const {
 void SceneObject::BringToFront() {
     auto* siblings = m_parent ? &m_parent->m_children : (m_scene ? &m_scene->m_roots : nullptr);
     if (!siblings) return;
-    auto it = std::find_if(siblings->begin(), siblings->end(),
-                           [this](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(siblings->begin(), siblings->end(), [this](const auto& p) { return p.get() == this; });
     if (it != siblings->end()) std::rotate(it, it + 1, siblings->end());
 }
 
@@ -166,9 +164,8 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
 }
 
 std::string SceneObject::Path() const {
-    std::string segment = m_name;
-    const auto* siblings =
-        m_parent ? &m_parent->m_children : (m_scene ? &m_scene->m_roots : nullptr);
+    std::string segment  = m_name;
+    const auto* siblings = m_parent ? &m_parent->m_children : (m_scene ? &m_scene->m_roots : nullptr);
     if (siblings) {
         int index = 0, same = 0;
         for (const auto& s : *siblings) {

@@ -73,7 +73,7 @@ public:
     // Takes a new object tree as the last child; in an awake scene its lifecycle runs.
     SceneObject& AdoptChild(std::unique_ptr<SceneObject> child);
     // Moves this object in front of its siblings (drawn last, hit first).
-    void BringToFront();
+    void   BringToFront();
     size_t SiblingIndex() const;
 
     // Components.
@@ -132,7 +132,7 @@ private:
 
     uint32_t    m_id;
     std::string m_name;
-    std::string m_tag = "Untagged";
+    std::string m_tag               = "Untagged";
     bool        m_activeSelf        = true;
     bool        m_activeInHierarchy = false; // only objects in a scene are ever active
     bool        m_destroyed         = false;

@@ -77,10 +77,10 @@ Template::Template(std::string name, std::unique_ptr<SceneObject> root)
     : m_name(std::move(name)), m_root(std::move(root)) {}
 
 std::unique_ptr<SceneObject> TemplateCopier::Copy(const SceneObject& source) {
-    HandleMap               map;
-    std::vector<Component*> copies;
+    HandleMap                    map;
+    std::vector<Component*>      copies;
     std::unique_ptr<SceneObject> root = CopyTree(source, map, copies);
-    Repointer repointer(map);
+    Repointer                    repointer(map);
     for (Component* c : copies) c->Describe(repointer);
     return root;
 }

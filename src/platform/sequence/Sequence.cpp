@@ -11,8 +11,8 @@ namespace gym {
 namespace {
 
 // Size classes of 64 bytes up to 1 KiB; larger frames use the heap directly.
-constexpr size_t kClass    = 64;
-constexpr size_t kClasses  = 16;
+constexpr size_t kClass   = 64;
+constexpr size_t kClasses = 16;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -82,13 +82,13 @@ SequenceHandle SequenceRunner::Start(Component& owner, Sequence sequence) {
         index = static_cast<uint32_t>(m_slots.size());
         m_slots.emplace_back();
     }
-    Slot& slot      = m_slots[index];
-    slot.coroutine  = coroutine;
-    slot.owner      = owner.Handle();
-    slot.inUse      = true;
-    slot.stop       = false;
-    slot.wakeTime   = 0.0;
-    slot.beganFrame = 0;
+    Slot& slot               = m_slots[index];
+    slot.coroutine           = coroutine;
+    slot.owner               = owner.Handle();
+    slot.inUse               = true;
+    slot.stop                = false;
+    slot.wakeTime            = 0.0;
+    slot.beganFrame          = 0;
     coroutine.promise().slot = index;
     ++m_running;
     const SequenceHandle handle{index, slot.generation};

@@ -2,11 +2,11 @@
 // for runs that must leave nothing on disk. Saving always succeeds.
 #pragma once
 
-#include "platform/store/SettingsStore.h"
-
 #include <functional>
 #include <map>
 #include <string>
+
+#include "platform/store/SettingsStore.h"
 
 namespace gym {
 

@@ -14,7 +14,7 @@ public:
     virtual ~SettingsStore() = default;
 
     // The value last set under the key, saved or not; none when the key was never written.
-    virtual std::optional<int32_t> Find(std::string_view key) const = 0;
+    virtual std::optional<int32_t> Find(std::string_view key) const         = 0;
     virtual void                   Set(std::string_view key, int32_t value) = 0;
     // Makes every value set so far durable, all or nothing. False on failure (the store
     // logs why, naming its file); the values stay set and a later save tries again.

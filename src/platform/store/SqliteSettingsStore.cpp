@@ -1,12 +1,12 @@
 #include "platform/store/SqliteSettingsStore.h"
 
-#include "platform/log/Log.h"
-
-#include <sqlite3.h>
-
 #include <iterator>
 #include <limits>
 #include <system_error>
+
+#include <sqlite3.h>
+
+#include "platform/log/Log.h"
 
 namespace gym {
 
@@ -28,12 +28,11 @@ constexpr int kMaxAsideNames = 10000;
 // game saves on its frame.
 constexpr int kBusyWaitMs = 100;
 
-constexpr const char* kCreateSchema =
-    "BEGIN IMMEDIATE;"
-    "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-    "PRAGMA application_id = 1197034835;"
-    "PRAGMA user_version = 1;"
-    "COMMIT;";
+constexpr const char* kCreateSchema = "BEGIN IMMEDIATE;"
+                                      "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                                      "PRAGMA application_id = 1197034835;"
+                                      "PRAGMA user_version = 1;"
+                                      "COMMIT;";
 static_assert(kApplicationId == 1197034835, "kCreateSchema writes the application id literally");
 
 std::string Quoted(const fs::path& path) {
@@ -54,7 +53,8 @@ bool Exists(const fs::path& path) {
 // A statement used once while opening, finalized when it goes out of scope.
 class Query {
 public:
-    Query(sqlite3* db, const char* sql) : m_ok(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK) {}
+    Query(sqlite3* db, const char* sql)
+        : m_ok(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK) {}
     ~Query() { sqlite3_finalize(m_stmt); }
     Query(const Query&)            = delete;
     Query& operator=(const Query&) = delete;
@@ -131,7 +131,7 @@ bool SqliteSettingsStore::EnsureFolder() {
 }
 
 SqliteSettingsStore::Probe SqliteSettingsStore::OpenExisting(std::string& why) {
-    std::error_code ec;
+    std::error_code       ec;
     const fs::file_status status = fs::status(m_file, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         why = "is not a regular file";
@@ -147,8 +147,8 @@ SqliteSettingsStore::Probe SqliteSettingsStore::OpenExisting(std::string& why) {
         }
         return Probe::Missing;
     }
-    if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         return Failed("cannot be opened", why);
     }
     sqlite3_busy_timeout(m_db, kBusyWaitMs);
@@ -206,8 +206,8 @@ SqliteSettingsStore::Probe SqliteSettingsStore::LoadValues(std::string& why) {
         }
         const std::string key   = ColumnText(row, 0);
         const int64_t     value = sqlite3_column_int64(row, 1);
-        if (sqlite3_column_type(row, 1) != SQLITE_INTEGER ||
-            value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+        if (sqlite3_column_type(row, 1) != SQLITE_INTEGER || value < std::numeric_limits<int32_t>::min() ||
+            value > std::numeric_limits<int32_t>::max()) {
             Log::Error("stored settings: key \"" + key + "\" in " + Quoted(m_file) + " holds \"" +
                        ColumnText(row, 1) + "\", not a 32-bit whole number; ignoring it");
             continue;
@@ -251,7 +251,8 @@ bool SqliteSettingsStore::CreateFresh(std::string& why) {
 bool SqliteSettingsStore::Configure(std::string& why) {
     Query journal(m_db, "PRAGMA journal_mode = WAL");
     if (journal.Prepared() && journal.Step() == SQLITE_ROW && ColumnText(journal.Get(), 0) != "wal") {
-        Log::Info("stored settings: " + Quoted(m_file) + " cannot use a write-ahead journal here; saves are slower");
+        Log::Info("stored settings: " + Quoted(m_file) +
+                  " cannot use a write-ahead journal here; saves are slower");
     }
     if (sqlite3_exec(m_db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         !Prepare(m_db, "BEGIN IMMEDIATE", m_begin) ||

@@ -6,14 +6,14 @@
 // at all the store keeps working in memory for the session. Used from the main thread only.
 #pragma once
 
-#include "platform/store/SettingsStore.h"
-
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/store/SettingsStore.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -72,7 +72,7 @@ private:
     sqlite3_stmt*                    m_commit   = nullptr;
     sqlite3_stmt*                    m_rollback = nullptr;
     Values                           m_values;
-    std::vector<Values::value_type*> m_dirty;          // set since the last successful save
+    std::vector<Values::value_type*> m_dirty;                  // set since the last successful save
     bool                             m_saveFailing    = false; // said once per run of failures
     bool                             m_reportedNoFile = false; // said once per session
 };

@@ -3,10 +3,10 @@
 // code checks nothing: a missing key reads as the caller's default.
 #pragma once
 
-#include "platform/store/SettingsStore.h"
-
 #include <cstdint>
 #include <string_view>
+
+#include "platform/store/SettingsStore.h"
 
 namespace gym {
 

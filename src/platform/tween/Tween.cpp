@@ -28,8 +28,14 @@ float ApplyEase(Ease ease, float t) {
     case Ease::OutBounce: {
         constexpr float n1 = 7.5625f, d1 = 2.75f;
         if (t < 1.0f / d1) return n1 * t * t;
-        if (t < 2.0f / d1) { t -= 1.5f / d1; return n1 * t * t + 0.75f; }
-        if (t < 2.5f / d1) { t -= 2.25f / d1; return n1 * t * t + 0.9375f; }
+        if (t < 2.0f / d1) {
+            t -= 1.5f / d1;
+            return n1 * t * t + 0.75f;
+        }
+        if (t < 2.5f / d1) {
+            t -= 2.25f / d1;
+            return n1 * t * t + 0.9375f;
+        }
         t -= 2.625f / d1;
         return n1 * t * t + 0.984375f;
     }
@@ -79,8 +85,8 @@ bool TweenHandle::IsActive() const { return Get() != nullptr; }
 
 TweenRunner::TweenRunner() : m_entries(1) {}
 
-TweenHandle TweenRunner::Add(TweenKind kind, SceneObject& target, const Vec3& from,
-                             const Vec3& to, bool fromSet, float duration) {
+TweenHandle TweenRunner::Add(TweenKind kind, SceneObject& target, const Vec3& from, const Vec3& to,
+                             bool fromSet, float duration) {
     uint32_t index;
     if (m_freeHead != 0) {
         index      = m_freeHead;
@@ -89,17 +95,17 @@ TweenHandle TweenRunner::Add(TweenKind kind, SceneObject& target, const Vec3& fr
         index = static_cast<uint32_t>(m_entries.size());
         m_entries.emplace_back();
     }
-    TweenEntry& e = m_entries[index];
+    TweenEntry&    e          = m_entries[index];
     const uint32_t generation = e.generation;
-    e           = TweenEntry{};
-    e.generation = generation;
-    e.kind      = kind;
-    e.target    = target.Handle();
-    e.from      = from;
-    e.to        = to;
-    e.fromSet   = fromSet;
-    e.duration  = std::max(0.0f, duration);
-    e.inUse     = true;
+    e                         = TweenEntry{};
+    e.generation              = generation;
+    e.kind                    = kind;
+    e.target                  = target.Handle();
+    e.from                    = from;
+    e.to                      = to;
+    e.fromSet                 = fromSet;
+    e.duration                = std::max(0.0f, duration);
+    e.inUse                   = true;
     if (Engine* engine = Engine::Current()) e.bornFrame = engine->Clock().frame;
     ++m_active;
     return TweenHandle(this, index, e.generation);
@@ -189,8 +195,8 @@ void TweenRunner::Advance(float delta, uint64_t frame) {
         bool        finished = false;
         int         loop;
         if (e.duration <= 0.0f) {
-            loop = e.loops < 0 ? 0 : e.loops - 1;
-            t    = 1.0f;
+            loop     = e.loops < 0 ? 0 : e.loops - 1;
+            t        = 1.0f;
             finished = e.loops >= 0;
         } else {
             const float loopsPlayed = played / e.duration;
@@ -236,8 +242,7 @@ TweenHandle Tweens::Move(SceneObject& target, const Vec3& to, float duration) {
 
 TweenHandle Tweens::MoveLocal(SceneObject& target, const Vec3& to, float duration) {
     TweenRunner* r = Runner();
-    return r ? r->Add(TweenKind::LocalPosition, target, Vec3(0.0f), to, false, duration)
-             : TweenHandle{};
+    return r ? r->Add(TweenKind::LocalPosition, target, Vec3(0.0f), to, false, duration) : TweenHandle{};
 }
 
 TweenHandle Tweens::MoveHeight(SceneObject& target, float y, float duration) {

@@ -62,13 +62,13 @@ public:
 private:
     friend class TweenRunner;
     struct TweenEntry* Get() const;
-    TweenRunner*  m_runner     = nullptr;
-    uint32_t      m_slot       = 0;
-    uint32_t      m_generation = 0;
+    TweenRunner*       m_runner     = nullptr;
+    uint32_t           m_slot       = 0;
+    uint32_t           m_generation = 0;
 };
 
 struct TweenEntry {
-    TweenKind                  kind   = TweenKind::Value;
+    TweenKind                  kind = TweenKind::Value;
     HandleId                   target;
     Vec3                       from{0.0f};
     Vec3                       to{0.0f};
@@ -95,8 +95,8 @@ class TweenRunner {
 public:
     TweenRunner();
 
-    TweenHandle Add(TweenKind kind, SceneObject& target, const Vec3& from, const Vec3& to,
-                    bool fromSet, float duration);
+    TweenHandle Add(TweenKind kind, SceneObject& target, const Vec3& from, const Vec3& to, bool fromSet,
+                    float duration);
     TweenHandle AddRotation(SceneObject& target, const Quat& to, float duration);
 
     void   KillAll(const SceneObject& target);
@@ -113,9 +113,9 @@ private:
     void Free(uint32_t index);
 
     std::vector<TweenEntry> m_entries;
-    uint32_t           m_freeHead = 0;
-    size_t             m_active   = 0;
-    uint64_t           m_frame    = 0;
+    uint32_t                m_freeHead = 0;
+    size_t                  m_active   = 0;
+    uint64_t                m_frame    = 0;
 };
 
 // What game code calls, on the current engine.

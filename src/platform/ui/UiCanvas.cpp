@@ -33,7 +33,7 @@ void UiCanvas::OnDeactivate() {
 }
 
 float UiCanvas::ScaleFor(Vec2 window) const {
-    const auto safe = [](float v) { return std::isfinite(v) ? std::max(v, 1.0f) : 1.0f; };
+    const auto  safe  = [](float v) { return std::isfinite(v) ? std::max(v, 1.0f) : 1.0f; };
     const float match = std::isfinite(matchWidthOrHeight) ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 0.5f;
     // Blending in log space keeps a window twice as wide and half as high at scale 1 for 0.5.
     const float byWidth  = std::log2(safe(window.x) / safe(referenceResolution.x));

@@ -18,8 +18,8 @@ public:
     static constexpr std::string_view kTypeName = "UiCanvas";
 
     Vec3    referenceResolution{1080.0f, 1920.0f, 0.0f}; ///< layout size, canvas units. [>= 1]
-    float   matchWidthOrHeight = 0.5f;                    ///< 0 follows width, 1 height. [0, 1]
-    int32_t sortOrder          = 0;                       ///< drawing order; higher is in front
+    float   matchWidthOrHeight = 0.5f;                   ///< 0 follows width, 1 height. [0, 1]
+    int32_t sortOrder          = 0;                      ///< drawing order; higher is in front
 
     void Describe(FieldVisitor& v) override;
     void OnActivate() override;

@@ -19,10 +19,11 @@ class UiImage final : public ComponentOf<UiImage> {
 public:
     static constexpr std::string_view kTypeName = "UiImage";
 
-    Color         color         = Color(1.0f);                ///< RGBA. [0, 1]
-    std::string   icon;                                       ///< icon drawn in the rectangle; empty: none
-    float         fillAmount    = 1.0f;                       ///< part shown. [0, 1]
-    FillDirection fillDirection = FillDirection::LeftToRight; ///< how a part fills; Radial: clockwise from the top
+    Color         color = Color(1.0f); ///< RGBA. [0, 1]
+    std::string   icon;                ///< icon drawn in the rectangle; empty: none
+    float         fillAmount = 1.0f;   ///< part shown. [0, 1]
+    FillDirection fillDirection =
+        FillDirection::LeftToRight; ///< how a part fills; Radial: clockwise from the top
 
     void Describe(FieldVisitor& v) override;
 

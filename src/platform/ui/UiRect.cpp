@@ -106,7 +106,8 @@ UiFrame FrameOf(const SceneObject& object, Vec2 window) {
 }
 
 glm::mat3 LocalEffect(const SceneObject& object, Vec2 pivot) {
-    if (object.LocalRotation() == IdentityRotation() && object.LocalScale() == Vec3(1.0f)) return glm::mat3(1.0f);
+    if (object.LocalRotation() == IdentityRotation() && object.LocalScale() == Vec3(1.0f))
+        return glm::mat3(1.0f);
     const Vec3  across = object.LocalRotation() * kWorldRight;
     const float angle  = std::atan2(across.y, across.x);
     const Vec2  scale(object.LocalScale());

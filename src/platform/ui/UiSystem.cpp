@@ -121,7 +121,7 @@ void UiSystem::Walk(SceneObject& object, const UiFrame& parent, const glm::mat3&
     glm::mat3 drawn = transform;
     if (!isRoot && !label) {
         drawn = transform * UiLayout::LocalEffect(object, rect ? frame.rect.PointAt(Vec2(rect->pivot))
-                                                              : frame.rect.Center());
+                                                               : frame.rect.Center());
     }
     if (rect) rect->StoreLayout(frame.rect, drawn, frame.scale, visible);
     if (parts.bar) parts.bar->Apply();

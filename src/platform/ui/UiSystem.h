@@ -26,8 +26,8 @@ class UiCanvas;
 // One visible element of the last layout pass, in drawing order.
 struct UiElement {
     Ref<SceneObject> object;
-    PixelRect        rect;            ///< laid-out rectangle, window pixels
-    glm::mat3        transform{1.0f}; ///< laid-out to drawn pixels (rotation and scale effects)
+    PixelRect        rect;             ///< laid-out rectangle, window pixels
+    glm::mat3        transform{1.0f};  ///< laid-out to drawn pixels (rotation and scale effects)
     float            scale     = 1.0f; ///< window pixels per canvas unit
     int32_t          sortOrder = 0;    ///< of its canvas
 };

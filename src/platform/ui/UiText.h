@@ -7,11 +7,20 @@
 
 namespace gym {
 
-enum class TextAlign : int32_t { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+enum class TextAlign : int32_t {
+    TopLeft,
+    Top,
+    TopRight,
+    Left,
+    Center,
+    Right,
+    BottomLeft,
+    Bottom,
+    BottomRight
+};
 
-inline constexpr const char* kTextAlignNames[] = {"TopLeft",    "Top",    "TopRight",
-                                                  "Left",       "Center", "Right",
-                                                  "BottomLeft", "Bottom", "BottomRight"};
+inline constexpr const char* kTextAlignNames[] = {"TopLeft", "Top",        "TopRight", "Left",       "Center",
+                                                  "Right",   "BottomLeft", "Bottom",   "BottomRight"};
 
 class UiText final : public ComponentOf<UiText> {
 public:

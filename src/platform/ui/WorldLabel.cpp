@@ -35,7 +35,7 @@ std::optional<Vec2> WorldLabel::Project(Vec2 window) const {
 
 void WorldLabel::Update(Vec2 window) {
     const std::optional<Vec2> point = Project(window);
-    m_shown = point.has_value();
+    m_shown                         = point.has_value();
     if (point) m_screenPoint = *point;
 }
 

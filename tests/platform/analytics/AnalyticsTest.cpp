@@ -1,15 +1,16 @@
 #include "platform/analytics/Analytics.h"
-#include "platform/analytics/JsonLinesAnalytics.h"
-#include "platform/analytics/RecordingAnalytics.h"
-#include "platform/log/Log.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/analytics/JsonLinesAnalytics.h"
+#include "platform/analytics/RecordingAnalytics.h"
+#include "platform/log/Log.h"
 
 namespace gym {
 namespace {

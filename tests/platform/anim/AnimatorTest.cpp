@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <utility>
 
+#include <gtest/gtest.h>
+
+#include "../TestComponents.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/log/Log.h"
-#include "../TestComponents.h"
 
 namespace gym {
 namespace {

@@ -1,9 +1,10 @@
+#include "platform/assets/SceneFiles.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/assets/FieldCodec.h"
-#include "platform/assets/SceneFiles.h"
-#include "platform/engine/Engine.h"
 #include "../TestComponents.h"
+#include "platform/assets/FieldCodec.h"
+#include "platform/engine/Engine.h"
 
 namespace gym {
 namespace {
@@ -16,18 +17,18 @@ class Sample : public ComponentOf<Sample> {
 public:
     static constexpr std::string_view kTypeName = "Sample";
 
-    bool                      flag  = false;
-    int32_t                   count = 0;
-    float                     speed = 1.0f;
-    std::string               text;
-    Vec3                      offset{0.0f};
-    Color                     tint{1.0f};
-    Kind                      kind = Kind::Treadmill;
-    Ref<SceneObject>          target;
-    Ref<test::Recorder>       recorder;
-    TemplateRef               spawn;
+    bool                          flag  = false;
+    int32_t                       count = 0;
+    float                         speed = 1.0f;
+    std::string                   text;
+    Vec3                          offset{0.0f};
+    Color                         tint{1.0f};
+    Kind                          kind = Kind::Treadmill;
+    Ref<SceneObject>              target;
+    Ref<test::Recorder>           recorder;
+    TemplateRef                   spawn;
     std::vector<Ref<SceneObject>> slots;
-    int32_t                   pressed = -1;
+    int32_t                       pressed = -1;
 
     void Describe(FieldVisitor& v) override {
         v.Field("flag", flag);
@@ -53,8 +54,12 @@ protected:
         ComponentTypes::Register<test::Recorder>();
     }
 
-    bool AddTemplate(const char* text) { return files.AddTemplateText("templates/T.json", text, engine.Templates(), error); }
-    bool AddScene(const char* text) { return files.AddSceneText("scenes/S.json", text, engine.Templates(), error); }
+    bool AddTemplate(const char* text) {
+        return files.AddTemplateText("templates/T.json", text, engine.Templates(), error);
+    }
+    bool AddScene(const char* text) {
+        return files.AddSceneText("scenes/S.json", text, engine.Templates(), error);
+    }
 
     SceneFiles  files;
     std::string error;
@@ -62,7 +67,8 @@ protected:
 
 TEST_F(SceneFilesTest, BuildsObjectsComponentsAndReferences) {
     ASSERT_TRUE(AddTemplate(R"({"template": "Drink", "root": {"name": "drink", "tag": "DRINK",
-        "children": [{"name": "cap"}]}})")) << error;
+        "children": [{"name": "cap"}]}})"))
+        << error;
     ASSERT_TRUE(AddScene(R"({"scene": "S", "objects": [
         {"name": "machine", "tag": "WORKOUTZONE", "position": [1, 2, 3], "rotation": [0, 90, 0],
          "components": [{"type": "Sample", "flag": true, "count": 3, "speed": 2.5, "text": "hi",
@@ -72,7 +78,8 @@ TEST_F(SceneFilesTest, BuildsObjectsComponentsAndReferences) {
          "children": [{"name": "slot"}, {"name": "slot", "active": false}]},
         {"name": "hud", "components": [{"type": "Recorder", "label": "hud"}]},
         {"name": "cup", "template": "Drink", "position": [0, 0, 5], "overrides": {}}
-    ]})")) << error;
+    ]})"))
+        << error;
 
     std::unique_ptr<Scene> scene = files.BuildScene("S", error);
     ASSERT_TRUE(scene) << error;
@@ -106,10 +113,12 @@ TEST_F(SceneFilesTest, BuildsObjectsComponentsAndReferences) {
 TEST_F(SceneFilesTest, InstanceOverridesReachIntoTheCopyAndInnerReferencesStayInside) {
     ASSERT_TRUE(AddTemplate(R"({"template": "Customer", "root": {"name": "customer",
         "components": [{"type": "Sample", "target": "label", "count": 1}],
-        "children": [{"name": "label", "components": [{"type": "Sample", "text": "?"}]}]}})")) << error;
+        "children": [{"name": "label", "components": [{"type": "Sample", "text": "?"}]}]}})"))
+        << error;
     ASSERT_TRUE(AddScene(R"({"scene": "S", "objects": [
         {"name": "a", "template": "Customer", "overrides": {"Sample.count": 5, "label:Sample.text": "3"}},
-        {"name": "b", "template": "Customer"}]})")) << error;
+        {"name": "b", "template": "Customer"}]})"))
+        << error;
     std::unique_ptr<Scene> scene = files.BuildScene("S", error);
     ASSERT_TRUE(scene) << error;
     SceneObject* a = scene->FindRoot("a");
@@ -139,31 +148,44 @@ TEST_P(BrokenScene, IsRefusedWithOneMessageNamingFileObjectAndField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenScene,
-    ::testing::Values(
-        BrokenCase{"bad JSON", R"({"scene": "S", "objects": [)", "not valid JSON"},
-        BrokenCase{"unknown type", R"({"scene": "S", "objects": [{"name": "a", "children": [{"name": "b",
-            "components": [{"type": "Teleporter"}]}]}]})", R"(object "a/b", field "Teleporter": unknown component type)"},
-        BrokenCase{"misspelt field", R"({"scene": "S", "objects": [{"name": "a",
-            "components": [{"type": "Sample", "sped": 2}]}]})", R"(object "a", field "Sample.sped": no such field)"},
-        BrokenCase{"wrong value type", R"({"scene": "S", "objects": [{"name": "a",
-            "components": [{"type": "Sample", "count": "three"}]}]})", R"(field "Sample.count": expected a whole number, got a string)"},
-        BrokenCase{"dangling reference", R"({"scene": "S", "objects": [{"name": "a",
-            "components": [{"type": "Sample", "target": "nowhere/else"}]}]})", R"(object "a", field "Sample.target": no object at path "nowhere/else")"},
-        BrokenCase{"wrong component at the path", R"({"scene": "S", "objects": [{"name": "a",
-            "components": [{"type": "Sample", "recorder": "a"}]}]})", "has no Recorder"},
-        BrokenCase{"missing template", R"({"scene": "S", "objects": [{"name": "a", "template": "Ghost"}]})",
-                   R"(object "a", field "template": no template named "Ghost")"},
-        BrokenCase{"missing template reference", R"({"scene": "S", "objects": [{"name": "a",
-            "components": [{"type": "Sample", "spawn": "Ghost"}]}]})", R"(field "Sample.spawn": no template named "Ghost")"},
-        BrokenCase{"bad enumeration name", R"({"scene": "S", "objects": [{"name": "a",
-            "components": [{"type": "Sample", "kind": "Rowing"}]}]})", R"("Rowing" is not one of Treadmill Kettle Boxing)"},
-        BrokenCase{"override of a missing field", R"({"scene": "S", "objects": [{"name": "a", "template": "Drink",
-            "overrides": {"Sample.count": 1}}]})", "no Sample component there"},
-        BrokenCase{"scene name from outside", R"({"scene": "../etc", "objects": []})", "letters, digits and underscores"},
-        BrokenCase{"unknown object key", R"({"scene": "S", "objects": [{"name": "a", "postion": [0, 0, 0]}]})",
-                   R"(object "a", field "postion": unknown key)"},
-        BrokenCase{"out of range", R"({"scene": "S", "objects": [{"name": "a",
-            "components": [{"type": "Sample", "count": 3000000000}]}]})", "outside the 32-bit range"}),
+    ::testing::Values(BrokenCase{"bad JSON", R"({"scene": "S", "objects": [)", "not valid JSON"},
+                      BrokenCase{"unknown type",
+                                 R"({"scene": "S", "objects": [{"name": "a", "children": [{"name": "b",
+            "components": [{"type": "Teleporter"}]}]}]})",
+                                 R"(object "a/b", field "Teleporter": unknown component type)"},
+                      BrokenCase{"misspelt field", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "sped": 2}]}]})",
+                                 R"(object "a", field "Sample.sped": no such field)"},
+                      BrokenCase{"wrong value type", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "count": "three"}]}]})",
+                                 R"(field "Sample.count": expected a whole number, got a string)"},
+                      BrokenCase{"dangling reference", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "target": "nowhere/else"}]}]})",
+                                 R"(object "a", field "Sample.target": no object at path "nowhere/else")"},
+                      BrokenCase{"wrong component at the path", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "recorder": "a"}]}]})",
+                                 "has no Recorder"},
+                      BrokenCase{"missing template",
+                                 R"({"scene": "S", "objects": [{"name": "a", "template": "Ghost"}]})",
+                                 R"(object "a", field "template": no template named "Ghost")"},
+                      BrokenCase{"missing template reference", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "spawn": "Ghost"}]}]})",
+                                 R"(field "Sample.spawn": no template named "Ghost")"},
+                      BrokenCase{"bad enumeration name", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "kind": "Rowing"}]}]})",
+                                 R"("Rowing" is not one of Treadmill Kettle Boxing)"},
+                      BrokenCase{"override of a missing field",
+                                 R"({"scene": "S", "objects": [{"name": "a", "template": "Drink",
+            "overrides": {"Sample.count": 1}}]})",
+                                 "no Sample component there"},
+                      BrokenCase{"scene name from outside", R"({"scene": "../etc", "objects": []})",
+                                 "letters, digits and underscores"},
+                      BrokenCase{"unknown object key",
+                                 R"({"scene": "S", "objects": [{"name": "a", "postion": [0, 0, 0]}]})",
+                                 R"(object "a", field "postion": unknown key)"},
+                      BrokenCase{"out of range", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "count": 3000000000}]}]})",
+                                 "outside the 32-bit range"}),
     [](const ::testing::TestParamInfo<BrokenCase>& param) {
         std::string name = param.param.what;
         for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -171,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(SceneFilesTest, TemplateThatContainsItselfIsRefused) {
-    EXPECT_FALSE(AddTemplate(R"({"template": "Loop", "root": {"name": "x", "children": [{"name": "y", "template": "Loop"}]}})"));
+    EXPECT_FALSE(AddTemplate(
+        R"({"template": "Loop", "root": {"name": "x", "children": [{"name": "y", "template": "Loop"}]}})"));
     EXPECT_NE(error.find("contains itself"), std::string::npos) << error;
 }
 
@@ -186,7 +209,8 @@ TEST_F(SceneFilesTest, SceneNamesFromOutsideNameNothing) {
 TEST_F(SceneFilesTest, FieldsWriteBackAsJsonWithReferencesAsPaths) {
     ASSERT_TRUE(AddScene(R"({"scene": "S", "objects": [{"name": "a",
         "components": [{"type": "Sample", "target": "a/slot", "kind": "Kettle", "slots": [null, "a/slot"]}],
-        "children": [{"name": "slot"}]}]})")) << error;
+        "children": [{"name": "slot"}]}]})"))
+        << error;
     engine.SetSceneSource([this](std::string_view n, std::string& e) { return files.BuildScene(n, e); });
     ASSERT_TRUE(engine.LoadSceneNow("S"));
     Component* s = FindComponent<Sample>();

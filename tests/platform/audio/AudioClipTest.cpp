@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/audio/AudioLibrary.h"
@@ -81,31 +80,30 @@ TEST_P(BrokenWavTest, IsRefusedNamingTheFileAndNothingLoads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Wavs, BrokenWavTest,
-    ::testing::Values(
-        BrokenWav{"Empty", [] { return std::vector<uint8_t>{}; }, "not a WAVE file"},
-        BrokenWav{"Text", [] { return std::vector<uint8_t>(64, 'x'); }, "not a WAVE file"},
-        BrokenWav{"Truncated",
-                  [] {
-                      auto b = Good();
-                      b.resize(b.size() - 51);
-                      return b;
-                  },
-                  "runs past the end of the file"},
-        BrokenWav{"EightBit",
-                  [] {
-                      auto b = Good();
-                      Put16(b, 34, 8);
-                      return b;
-                  },
-                  "unsupported sample format (format 1, 8 bits)"},
-        BrokenWav{"Float",
-                  [] {
-                      auto b = Good();
-                      Put16(b, 20, 3);
-                      return b;
-                  },
-                  "unsupported sample format (format 3"},
-        BrokenWav{"NoSamples", [] { return EncodeWav({}, 44100); }, "holds no sound"}),
+    ::testing::Values(BrokenWav{"Empty", [] { return std::vector<uint8_t>{}; }, "not a WAVE file"},
+                      BrokenWav{"Text", [] { return std::vector<uint8_t>(64, 'x'); }, "not a WAVE file"},
+                      BrokenWav{"Truncated",
+                                [] {
+                                    auto b = Good();
+                                    b.resize(b.size() - 51);
+                                    return b;
+                                },
+                                "runs past the end of the file"},
+                      BrokenWav{"EightBit",
+                                [] {
+                                    auto b = Good();
+                                    Put16(b, 34, 8);
+                                    return b;
+                                },
+                                "unsupported sample format (format 1, 8 bits)"},
+                      BrokenWav{"Float",
+                                [] {
+                                    auto b = Good();
+                                    Put16(b, 20, 3);
+                                    return b;
+                                },
+                                "unsupported sample format (format 3"},
+                      BrokenWav{"NoSamples", [] { return EncodeWav({}, 44100); }, "holds no sound"}),
     [](const auto& c) { return std::string(c.param.what); });
 
 } // namespace

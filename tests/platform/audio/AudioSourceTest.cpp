@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 
+#include <gtest/gtest.h>
+
+#include "../TestComponents.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/log/Log.h"
-#include "../TestComponents.h"
 
 namespace gym {
 namespace {

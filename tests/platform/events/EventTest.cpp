@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "platform/events/Event.h"
 
 #include <functional>
 #include <memory>
@@ -7,7 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/events/Event.h"
+#include <gtest/gtest.h>
+
 #include "platform/scene/Component.h"
 
 namespace gym {
@@ -67,28 +68,28 @@ TEST_F(EventTest, RaiseCallsListenersInOrderOfRegistrationWithThePayload) {
 }
 
 TEST_F(EventTest, RemoveTakesAwayOnlyTheSamePair) {
-    using Remove = void (*)(Event<>&, Listener& a, Listener& b, Listener& c);
+    using Remove = void (*)(Event<>&, Listener & a, Listener & b, Listener & c);
     struct Case {
         const char* what;
         Remove      remove;
         Journal     expected;
     };
     const Case cases[] = {
-        {"a.Ping", [](Event<>& e, Listener& a, Listener&, Listener&) {
-             e.Remove<&Listener::Ping>(&a);
-         }, {"a:pong", "b:ping"}},
-        {"a.Pong", [](Event<>& e, Listener& a, Listener&, Listener&) {
-             e.Remove<&Listener::Pong>(&a);
-         }, {"a:ping", "b:ping"}},
-        {"b.Ping", [](Event<>& e, Listener&, Listener& b, Listener&) {
-             e.Remove<&Listener::Ping>(&b);
-         }, {"a:ping", "a:pong"}},
-        {"b.Pong, never added", [](Event<>& e, Listener&, Listener& b, Listener&) {
-             e.Remove<&Listener::Pong>(&b);
-         }, {"a:ping", "a:pong", "b:ping"}},
-        {"c.Ping, never added", [](Event<>& e, Listener&, Listener&, Listener& c) {
-             e.Remove<&Listener::Ping>(&c);
-         }, {"a:ping", "a:pong", "b:ping"}},
+        {"a.Ping",
+         [](Event<>& e, Listener& a, Listener&, Listener&) { e.Remove<&Listener::Ping>(&a); },
+         {"a:pong", "b:ping"}},
+        {"a.Pong",
+         [](Event<>& e, Listener& a, Listener&, Listener&) { e.Remove<&Listener::Pong>(&a); },
+         {"a:ping", "b:ping"}},
+        {"b.Ping",
+         [](Event<>& e, Listener&, Listener& b, Listener&) { e.Remove<&Listener::Ping>(&b); },
+         {"a:ping", "a:pong"}},
+        {"b.Pong, never added",
+         [](Event<>& e, Listener&, Listener& b, Listener&) { e.Remove<&Listener::Pong>(&b); },
+         {"a:ping", "a:pong", "b:ping"}},
+        {"c.Ping, never added",
+         [](Event<>& e, Listener&, Listener&, Listener& c) { e.Remove<&Listener::Ping>(&c); },
+         {"a:ping", "a:pong", "b:ping"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -176,14 +177,13 @@ TEST_F(EventTest, DestroyedListenerThatForgotToRemoveItselfIsSkipped) {
 }
 
 TEST(EventObserverTest, SeesEveryRaiseOfNamedEventsBeforeTheirListeners) {
-    Journal journal;
+    Journal  journal;
     Listener a{journal, "a"};
     EventObserver::Set([&](std::string_view name, const EventPayload& payload) {
         std::string line(name);
         if (const auto* at = std::get_if<Vec3>(&payload)) {
             line += " " + std::to_string(static_cast<int>(at->x)) + "," +
-                    std::to_string(static_cast<int>(at->y)) + "," +
-                    std::to_string(static_cast<int>(at->z));
+                    std::to_string(static_cast<int>(at->y)) + "," + std::to_string(static_cast<int>(at->z));
         } else if (const auto* value = std::get_if<int32_t>(&payload)) {
             line += " " + std::to_string(*value);
         }

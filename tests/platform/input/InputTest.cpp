@@ -7,7 +7,7 @@ namespace gym {
 namespace {
 
 struct Flags {
-    bool wentDown, held, wentUp;
+    bool        wentDown, held, wentUp;
     friend bool operator==(const Flags&, const Flags&) = default;
 };
 

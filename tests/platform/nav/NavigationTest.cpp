@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -55,8 +55,7 @@ protected:
     }
     // Steps frames until `done` holds (true) or `frames` have passed (false); `each` sees every
     // frame.
-    bool RunUntil(const std::function<bool()>& done, int frames,
-                  const std::function<void()>& each = {}) {
+    bool RunUntil(const std::function<bool()>& done, int frames, const std::function<void()>& each = {}) {
         for (int i = 0; i < frames; ++i) {
             engine.Step();
             if (each) each();
@@ -65,8 +64,7 @@ protected:
         return false;
     }
     static bool Arrived(const NavAgent& a, const Vec3& at) {
-        return glm::distance(a.Object().Position(), at) < 0.05f &&
-               glm::length(a.Velocity()) < 1e-3f;
+        return glm::distance(a.Object().Position(), at) < 0.05f && glm::length(a.Velocity()) < 1e-3f;
     }
 };
 
@@ -85,10 +83,10 @@ TEST_F(NavigationTest, AgentWalksAroundAnObstacleAndStopsOnItsDestination) {
                          [&] {
                              const Vec3 p = agent.Object().Position();
                              // The centre keeps most of its radius clear of the wall.
-                             crossed = crossed || (std::abs(p.x) < 0.5f + 0.25f &&
-                                                   std::abs(p.z) < 4.0f + 0.25f);
-                             flat    = flat && std::abs(p.y) < 1e-4f;
-                             widest  = std::max(widest, std::abs(p.z));
+                             crossed =
+                                 crossed || (std::abs(p.x) < 0.5f + 0.25f && std::abs(p.z) < 4.0f + 0.25f);
+                             flat   = flat && std::abs(p.y) < 1e-4f;
+                             widest = std::max(widest, std::abs(p.z));
                              if (glm::length(agent.Velocity()) > 0.5f)
                                  heading = glm::normalize(agent.Velocity());
                          }));
@@ -150,8 +148,7 @@ TEST_F(NavigationTest, DestinationsOffTheMeshBecomeTheNearestReachablePoint) {
         int frames = 0;
         RunUntil([&] { return ++frames > 10 && glm::length(agent.Velocity()) < 1e-3f; }, 15 * 60);
         const Vec3 p = agent.Object().Position();
-        EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, c.lo)) &&
-                    glm::all(glm::lessThanEqual(p, c.hi)))
+        EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, c.lo)) && glm::all(glm::lessThanEqual(p, c.hi)))
             << p.x << ", " << p.y << ", " << p.z;
         EXPECT_LT(glm::distance(agent.Destination(), p), 0.05f);
         Destroy(agent.Object());
@@ -199,11 +196,9 @@ TEST_F(NavigationTest, NonFiniteInputIsRefusedAndTheAgentKeepsWhatItHad) {
         LogCapture log;
         EXPECT_FALSE(c.act(agent));
         bool finite = true;
-        ASSERT_TRUE(RunUntil([&] { return Arrived(agent, goal); }, 10 * 60,
-                             [&] {
-                                 finite = finite && IsFinite(agent.Object().Position()) &&
-                                          IsFinite(agent.Velocity());
-                             }));
+        ASSERT_TRUE(RunUntil(
+            [&] { return Arrived(agent, goal); }, 10 * 60,
+            [&] { finite = finite && IsFinite(agent.Object().Position()) && IsFinite(agent.Velocity()); }));
         EXPECT_TRUE(finite);
         EXPECT_LT(glm::distance(agent.Destination(), goal), 1e-3f);
         ASSERT_EQ(log.Lines().size(), 1u);
@@ -233,11 +228,9 @@ TEST_F(NavigationTest, CrossingAgentsAvoidEachOtherAndBothArrive) {
         a.SetDestination(c.toA);
         b.SetDestination(c.toB);
         float closest = INFINITY;
-        EXPECT_TRUE(RunUntil([&] { return Arrived(a, c.toA) && Arrived(b, c.toB); }, 20 * 60,
-                             [&] {
-                                 closest = std::min(
-                                     closest, Flat(a.Object().Position(), b.Object().Position()));
-                             }));
+        EXPECT_TRUE(RunUntil(
+            [&] { return Arrived(a, c.toA) && Arrived(b, c.toB); }, 20 * 60,
+            [&] { closest = std::min(closest, Flat(a.Object().Position(), b.Object().Position())); }));
         EXPECT_GT(closest, 0.5f); // two bodies of radius 0.35 hardly touch
         Destroy(a.Object());
         Destroy(b.Object());
@@ -273,9 +266,8 @@ TEST_F(NavigationTest, StoppingKeepsTheDestination) {
     // An arrival distance stops it short.
     agent.arrivalDistance = 1.0f;
     agent.SetDestination({-4, 0, 0});
-    RunUntil(
-        [&] { return glm::length(agent.Velocity()) < 1e-3f && agent.Object().Position().x < 0.0f; },
-        10 * 60);
+    RunUntil([&] { return glm::length(agent.Velocity()) < 1e-3f && agent.Object().Position().x < 0.0f; },
+             10 * 60);
     EXPECT_NEAR(agent.Object().Position().x, -3.0f, 0.05f);
 }
 
@@ -334,8 +326,7 @@ TEST_F(NavigationTest, AFailedBuildSaysWhyAndKeepsTheMeshItHad) {
         LogCapture log;
         EXPECT_FALSE(builder.Rebuild());
         ASSERT_EQ(log.Lines().size(), 1u);
-        EXPECT_TRUE(log.Contains("navigation mesh for Navigation not built: "))
-            << log.Lines()[0].text;
+        EXPECT_TRUE(log.Contains("navigation mesh for Navigation not built: ")) << log.Lines()[0].text;
         EXPECT_TRUE(log.Contains(c.message)) << log.Lines()[0].text;
         EXPECT_TRUE(log.Contains("the previous mesh stays"));
         EXPECT_TRUE(nav.HasMesh());

@@ -46,13 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WallCase{"CapsuleThickWall", ColliderShape::Capsule, Vec3(2.0f, 2.0f, 6.0f), 0.0f, 10.0f},
         WallCase{"CapsuleThinWall", ColliderShape::Capsule, Vec3(0.05f, 2.0f, 6.0f), 0.0f, 10.0f},
-        WallCase{"CapsuleTurnedWall", ColliderShape::Capsule, Vec3(6.0f, 2.0f, 0.05f), 90.0f,
-                 10.0f},
+        WallCase{"CapsuleTurnedWall", ColliderShape::Capsule, Vec3(6.0f, 2.0f, 0.05f), 90.0f, 10.0f},
         WallCase{"SphereThinWall", ColliderShape::Sphere, Vec3(0.05f, 2.0f, 6.0f), 0.0f, 10.0f},
         WallCase{"BoxThinWall", ColliderShape::Box, Vec3(0.05f, 2.0f, 6.0f), 0.0f, 10.0f},
         WallCase{"BoxTurnedWall", ColliderShape::Box, Vec3(6.0f, 2.0f, 0.05f), 270.0f, 10.0f},
-        WallCase{"CapsuleThinWallAt40", ColliderShape::Capsule, Vec3(0.05f, 2.0f, 6.0f), 0.0f,
-                 40.0f},
+        WallCase{"CapsuleThinWallAt40", ColliderShape::Capsule, Vec3(0.05f, 2.0f, 6.0f), 0.0f, 40.0f},
         WallCase{"SphereThinWallAt90", ColliderShape::Sphere, Vec3(0.01f, 2.0f, 6.0f), 0.0f, 90.0f},
         WallCase{"BoxThinWallAt40", ColliderShape::Box, Vec3(0.05f, 2.0f, 6.0f), 0.0f, 40.0f}),
     [](const auto& tc) { return std::string(tc.param.name); });

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <random>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
 #include "platform/assets/SceneFiles.h"
@@ -46,10 +46,9 @@ TEST_F(PhysicsBroadPhase, AgreesWithTestingEveryPairWhileThingsMove) {
         o.SetPosition(Vec3(place(rng), place(rng) * 0.1f, place(rng)));
         o.SetRotation(FromEulerDegrees(Vec3(i % 7 == 0 ? angle(rng) : 0.0f, angle(rng), 0.0f)));
         if (i % 13 == 0) o.SetLocalScale(Vec3(1.5f, 0.5f, 2.0f));
-        auto& c = o.Add<Collider>();
-        c.shape = ColliderShape(i % 3);
-        c.size =
-            i % 37 == 0 ? Vec3(30.0f, 2.0f, 4.0f) : Vec3(extent(rng), extent(rng), extent(rng));
+        auto& c     = o.Add<Collider>();
+        c.shape     = ColliderShape(i % 3);
+        c.size      = i % 37 == 0 ? Vec3(30.0f, 2.0f, 4.0f) : Vec3(extent(rng), extent(rng), extent(rng));
         c.radius    = extent(rng) * 0.5f;
         c.height    = extent(rng) * 1.5f;
         c.center    = Vec3(0.0f, extent(rng) * 0.2f, 0.0f);
@@ -75,8 +74,7 @@ TEST_F(PhysicsBroadPhase, AgreesWithTestingEveryPairWhileThingsMove) {
                 const bool expected = ShouldOverlap(*colliders[i], *colliders[j]);
                 if (physics.AreOverlapping(*colliders[i], *colliders[j]) == expected) continue;
                 if (wrong++ == 0)
-                    first << colliders[i]->Object().Name() << " and "
-                          << colliders[j]->Object().Name();
+                    first << colliders[i]->Object().Name() << " and " << colliders[j]->Object().Name();
             }
         }
         ASSERT_EQ(wrong, 0) << "step " << step << ", first " << first.str();
@@ -99,8 +97,7 @@ TEST(PhysicsSceneData, ColliderAndBodyFieldsAreDeclaredForSceneFiles) {
             {"type": "RigidBody", "isKinematic": false, "velocity": [2, 0, 0]}]}]})",
                                    engine.Templates(), error))
         << error;
-    engine.SetSceneSource(
-        [&](std::string_view name, std::string& e) { return files.BuildScene(name, e); });
+    engine.SetSceneSource([&](std::string_view name, std::string& e) { return files.BuildScene(name, e); });
     ASSERT_TRUE(engine.LoadSceneNow("Gym"));
 
     Scene&    scene  = *engine.CurrentScene();

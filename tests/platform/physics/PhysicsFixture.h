@@ -3,10 +3,10 @@
 // by moving its body in OnPhysicsStep), and a component that writes down trigger notifications.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
@@ -59,8 +59,7 @@ struct PhysicsScene : ::testing::Test {
     PhysicsWorld physics;
     Scene&       scene = (engine.AddSystem(physics), engine.NewScene("T"));
 
-    SceneObject& Box(const std::string& name, const Vec3& position, const Vec3& size,
-                     bool trigger) {
+    SceneObject& Box(const std::string& name, const Vec3& position, const Vec3& size, bool trigger) {
         SceneObject& object = scene.CreateObject(name);
         object.SetPosition(position);
         auto& c     = object.Add<Collider>();
@@ -69,15 +68,12 @@ struct PhysicsScene : ::testing::Test {
         c.isTrigger = trigger;
         return object;
     }
-    SceneObject& Zone(const std::string& name, const Vec3& position,
-                      const Vec3& size = Vec3(2.0f)) {
+    SceneObject& Zone(const std::string& name, const Vec3& position, const Vec3& size = Vec3(2.0f)) {
         SceneObject& zone = Box(name, position, size, true);
         Listen(zone, name);
         return zone;
     }
-    SceneObject& Wall(const Vec3& position, const Vec3& size) {
-        return Box("Wall", position, size, false);
-    }
+    SceneObject& Wall(const Vec3& position, const Vec3& size) { return Box("Wall", position, size, false); }
     // A capsule 1.8 high standing on its position, radius 0.3, with a body and a walker.
     SceneObject& Runner(const Vec3& position, ColliderShape shape = ColliderShape::Capsule) {
         SceneObject& runner = scene.CreateObject("Runner");
@@ -105,9 +101,7 @@ struct PhysicsScene : ::testing::Test {
             while (engine.Clock().physicsTime == reached) engine.Step();
         }
     }
-    void RunSeconds(double seconds) {
-        StepPhysics(int(seconds / engine.Clock().physicsStep + 0.5));
-    }
+    void RunSeconds(double seconds) { StepPhysics(int(seconds / engine.Clock().physicsStep + 0.5)); }
 };
 
 } // namespace gym::physics_test

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/physics/Shapes.h"
+
+#include <gtest/gtest.h>
 
 namespace gym {
 namespace {
@@ -36,23 +36,20 @@ const Vec3 kTurn45{0.0f, 45.0f, 0.0f};
 INSTANTIATE_TEST_SUITE_P(
     Cases, PhysicsShapeOverlap,
     ::testing::Values(
-        OverlapCase{"SpheresApart", Sphere(Vec3(0.0f), 0.5f), Sphere(Vec3(1.01f, 0, 0), 0.5f),
-                    false},
-        OverlapCase{"SpheresOverlapping", Sphere(Vec3(0.0f), 0.5f), Sphere(Vec3(0.99f, 0, 0), 0.5f),
-                    true},
+        OverlapCase{"SpheresApart", Sphere(Vec3(0.0f), 0.5f), Sphere(Vec3(1.01f, 0, 0), 0.5f), false},
+        OverlapCase{"SpheresOverlapping", Sphere(Vec3(0.0f), 0.5f), Sphere(Vec3(0.99f, 0, 0), 0.5f), true},
         OverlapCase{"CapsulesCrossing", Capsule(Vec3(-1, 0, 0), Vec3(1, 0, 0), 0.2f),
                     Capsule(Vec3(0, -1, 0.35f), Vec3(0, 1, 0.35f), 0.2f), true},
         OverlapCase{"CapsulesPassing", Capsule(Vec3(-1, 0, 0), Vec3(1, 0, 0), 0.2f),
                     Capsule(Vec3(0, -1, 0.45f), Vec3(0, 1, 0.45f), 0.2f), false},
-        OverlapCase{"SphereOffABoxEdge", Sphere(Vec3(0.8f, 0.8f, 0), 0.4f), Cube(Vec3(0.0f)),
-                    false},
+        OverlapCase{"SphereOffABoxEdge", Sphere(Vec3(0.8f, 0.8f, 0), 0.4f), Cube(Vec3(0.0f)), false},
         OverlapCase{"SphereOnABoxEdge", Sphere(Vec3(0.8f, 0.8f, 0), 0.45f), Cube(Vec3(0.0f)), true},
-        OverlapCase{"SphereAtATurnedBoxCorner", Sphere(Vec3(0.75f, 0, 0), 0.1f),
-                    Cube(Vec3(0.0f), kTurn45), true},
+        OverlapCase{"SphereAtATurnedBoxCorner", Sphere(Vec3(0.75f, 0, 0), 0.1f), Cube(Vec3(0.0f), kTurn45),
+                    true},
         OverlapCase{"SphereBesideATurnedBoxCorner", Sphere(Vec3(0.85f, 0, 0), 0.1f),
                     Cube(Vec3(0.0f), kTurn45), false},
-        OverlapCase{"TurnedBoxesFaceToFace", Cube(Vec3(0.0f), kTurn45),
-                    Cube(Vec3(1.0f, 0, 1.0f), kTurn45), false},
+        OverlapCase{"TurnedBoxesFaceToFace", Cube(Vec3(0.0f), kTurn45), Cube(Vec3(1.0f, 0, 1.0f), kTurn45),
+                    false},
         OverlapCase{"BoxesOverlapping", Cube(Vec3(0.0f)), Cube(Vec3(0.9f, 0.2f, -0.3f)), true},
         OverlapCase{"TiltedBoxesEdgeAcrossEdge", Cube(Vec3(0.0f), Vec3(0, 0, 45)),
                     Cube(Vec3(0, 1.40f, 0), Vec3(45, 0, 0)), true},

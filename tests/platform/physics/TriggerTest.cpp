@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
 #include "platform/log/Log.h"
@@ -45,8 +45,7 @@ struct SwitchCase {
 };
 void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
-class PhysicsSwitchedOffInside : public PhysicsScene,
-                                 public ::testing::WithParamInterface<SwitchCase> {};
+class PhysicsSwitchedOffInside : public PhysicsScene, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(PhysicsSwitchedOffInside, EndsWithoutLeaveAndEntersAgainAtTheNextStep) {
     SceneObject& zone   = Zone("Zone", Vec3(0.0f, 1.0f, 0.0f));
@@ -102,7 +101,7 @@ TEST_F(PhysicsTriggers, DestroyingEitherSideInsideSendsNoLeave) {
 class Bouncer : public ComponentOf<Bouncer> {
 public:
     static constexpr std::string_view kTypeName = "TestBouncer";
-    void OnTriggerEnter(Collider& other) override { Destroy(other.Object()); }
+    void                              OnTriggerEnter(Collider& other) override { Destroy(other.Object()); }
 };
 
 TEST_F(PhysicsTriggers, AReceiverMayDestroyTheOtherObjectWhileNotificationsAreSent) {
@@ -178,9 +177,8 @@ TEST_F(PhysicsTriggers, ZonesEnteredInOneStepAreReportedInTheirCreationOrder) {
         runner.Get<RigidBody>()->Teleport(Vec3(0.2f, 0.0f, 0.0f));
         StepPhysics();
         const Journal expected =
-            bFirst
-                ? Journal{"B:enter:Runner", "runner:enter:B", "A:enter:Runner", "runner:enter:A"}
-                : Journal{"A:enter:Runner", "runner:enter:A", "B:enter:Runner", "runner:enter:B"};
+            bFirst ? Journal{"B:enter:Runner", "runner:enter:B", "A:enter:Runner", "runner:enter:A"}
+                   : Journal{"A:enter:Runner", "runner:enter:A", "B:enter:Runner", "runner:enter:B"};
         EXPECT_EQ(journal, expected);
         scene.Clear();
     }
@@ -199,8 +197,7 @@ TEST_F(PhysicsTriggers, SteppingFromOneZoneIntoTheNextLeavesBeforeEntering) {
 
 TEST_F(PhysicsTriggers, TriggersMeetTriggersButNotPartsOfTheirOwnBody) {
     Zone("Machine", Vec3(0.0f, 1.0f, 0.0f));
-    SceneObject& customer =
-        Box("Customer", Vec3(0.5f, 1.0f, 0.0f), Vec3(0.5f), true); // a trigger too
+    SceneObject& customer = Box("Customer", Vec3(0.5f, 1.0f, 0.0f), Vec3(0.5f), true); // a trigger too
     Listen(customer, "customer");
     SceneObject& runner             = Runner(Vec3(5.0f, 0.0f, 0.0f));
     SceneObject& hands              = scene.CreateObject("Hands", &runner);
@@ -237,11 +234,9 @@ TEST_F(PhysicsTriggers, ADeclaredColliderWithBadSizesIsReportedOnce) {
     broken.Get<Collider>()->SetEnabled(true);
     broken.SetActive(false);
     broken.SetActive(true);
-    EXPECT_EQ(
-        log.Count(
-            LogLevel::Error,
-            "Collider on \"Broken\": radius is -2 (sizes must be finite and >= 0; read as 0)"),
-        1);
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "Collider on \"Broken\": radius is -2 (sizes must be finite and >= 0; read as 0)"),
+              1);
 }
 
 TEST_F(PhysicsTriggers, ShapesBeyondReasonNeitherBreakTheStepNorGoUnreported) {

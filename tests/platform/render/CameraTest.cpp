@@ -1,8 +1,9 @@
+#include "platform/render/Camera.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/log/Log.h"
-#include "platform/render/Camera.h"
 #include "../TestComponents.h"
+#include "platform/log/Log.h"
 
 namespace gym {
 namespace {
@@ -79,8 +80,9 @@ TEST_F(CameraTest, MainIsTheActiveFlaggedCameraOfTheCurrentScene) {
     LogCapture log;
     EXPECT_EQ(Camera::Main(), &minimap); // activated first now
     EXPECT_EQ(Camera::Main(), &minimap);
-    EXPECT_EQ(log.Count(LogLevel::Error, "Camera: scene \"Test\" has two main cameras, \"Minimap\" and \"Main\"; "
-                                         "using the first"),
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "Camera: scene \"Test\" has two main cameras, \"Minimap\" and \"Main\"; "
+                        "using the first"),
               1);
 }
 

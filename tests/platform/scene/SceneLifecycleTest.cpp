@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "../TestComponents.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
-#include "../TestComponents.h"
 
 namespace gym {
 namespace {
@@ -13,7 +13,7 @@ using Journal = std::vector<std::string>;
 class SceneLifecycle : public ::testing::Test, public test::EngineFixture {};
 
 TEST_F(SceneLifecycle, ActiveObjectsCreateActivateThenStartAtTheNextFrameStep) {
-    Journal& j = journal;
+    Journal&     j      = journal;
     SceneObject& parent = scene.CreateObject("parent");
     AddRecorder(parent, j, "p");
     SceneObject& child = scene.CreateObject("child", &parent);
@@ -26,7 +26,7 @@ TEST_F(SceneLifecycle, ActiveObjectsCreateActivateThenStartAtTheNextFrameStep) {
 }
 
 TEST_F(SceneLifecycle, InactiveObjectIsCreatedTheFirstTimeItBecomesActive) {
-    Journal& j = journal;
+    Journal&     j      = journal;
     SceneObject& object = scene.CreateObject("sleeper");
     object.SetActive(false);
     AddRecorder(object, j, "s");
@@ -38,12 +38,11 @@ TEST_F(SceneLifecycle, InactiveObjectIsCreatedTheFirstTimeItBecomesActive) {
     object.SetActive(false);
     object.SetActive(true);
     engine.Step();
-    EXPECT_EQ(j, (Journal{"s:create", "s:activate", "s:deactivate", "s:activate", "s:start",
-                          "s:frame"}));
+    EXPECT_EQ(j, (Journal{"s:create", "s:activate", "s:deactivate", "s:activate", "s:start", "s:frame"}));
 }
 
 TEST_F(SceneLifecycle, DeactivatingAnAncestorDeactivatesTheSubtree) {
-    Journal& j = journal;
+    Journal&     j     = journal;
     SceneObject& root  = scene.CreateObject("root");
     SceneObject& child = scene.CreateObject("child", &root);
     AddRecorder(child, j, "c");
@@ -76,9 +75,9 @@ public:
 };
 
 TEST_F(SceneLifecycle, InstanceMadeDuringAFrameStartsAtTheNextFrame) {
-    Journal& j = journal;
-    auto&   spawner = scene.CreateObject("spawner").Add<Spawner>();
-    spawner.journal = &j;
+    Journal& j       = journal;
+    auto&    spawner = scene.CreateObject("spawner").Add<Spawner>();
+    spawner.journal  = &j;
     engine.Step();
     // OnCreate and OnActivate ran with the fields unset; start-up waits for the next frame.
     EXPECT_EQ(j, (Journal{"spawner:set fields"}));
@@ -87,7 +86,7 @@ TEST_F(SceneLifecycle, InstanceMadeDuringAFrameStartsAtTheNextFrame) {
 }
 
 TEST_F(SceneLifecycle, DestroyDeactivatesThenDestroysAndRefsReadNone) {
-    Journal& j = journal;
+    Journal&         j      = journal;
     SceneObject&     object = scene.CreateObject("doomed");
     Recorder&        r      = AddRecorder(object, j, "d");
     Ref<SceneObject> objectRef(object);
@@ -162,7 +161,7 @@ TEST_F(SceneLifecycle, WorldTransformFollowsTheParent) {
 }
 
 TEST_F(SceneLifecycle, ReplacingTheSceneDestroysEverythingInIt) {
-    Journal& j = journal;
+    Journal&     j      = journal;
     SceneObject& object = scene.CreateObject("old");
     AddRecorder(object, j, "o");
     Ref<SceneObject> ref(object);
@@ -181,9 +180,8 @@ TEST_F(SceneLifecycle, ReplacingTheSceneDestroysEverythingInIt) {
 }
 
 TEST_F(SceneLifecycle, AsynchronousLoadReportsProgressAndDone) {
-    engine.SetSceneSource([](std::string_view name, std::string&) {
-        return std::make_unique<Scene>(std::string(name));
-    });
+    engine.SetSceneSource(
+        [](std::string_view name, std::string&) { return std::make_unique<Scene>(std::string(name)); });
     auto load = engine.LoadSceneAsync("Far");
     EXPECT_FALSE(load->done);
     EXPECT_EQ(load->progress, 0.0f);

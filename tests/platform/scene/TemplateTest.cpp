@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/Engine.h"
 #include "../TestComponents.h"
+#include "platform/engine/Engine.h"
 
 namespace gym {
 namespace {
@@ -15,10 +15,10 @@ protected:
         auto  root  = std::make_unique<SceneObject>("customer");
         auto& label = root->AdoptChild(std::make_unique<SceneObject>("label"));
         root->SetTag("CUSTOMER");
-        auto& r  = root->Add<Recorder>();
-        r.target = Ref<SceneObject>(label);
-        r.count  = 3;
-        auto& outside = root->Add<Recorder>();
+        auto& r        = root->Add<Recorder>();
+        r.target       = Ref<SceneObject>(label);
+        r.count        = 3;
+        auto& outside  = root->Add<Recorder>();
         outside.target = Ref<SceneObject>(exit);
         return engine.Templates().Add("customer", std::move(root));
     }
@@ -50,12 +50,12 @@ TEST_F(Templates, CopiesAreIndependentAndInnerReferencesPointIntoTheCopy) {
 }
 
 TEST_F(Templates, TemplateComponentsNeverRunButCopiesDo) {
-    std::vector<std::string>& j = journal;
-    auto  root = std::make_unique<SceneObject>("fx");
-    auto& r    = root->Add<Recorder>();
-    r.journal  = &j;
-    r.label    = "fx";
-    const Template& t = engine.Templates().Add("fx", std::move(root));
+    std::vector<std::string>& j    = journal;
+    auto                      root = std::make_unique<SceneObject>("fx");
+    auto&                     r    = root->Add<Recorder>();
+    r.journal                      = &j;
+    r.label                        = "fx";
+    const Template& t              = engine.Templates().Add("fx", std::move(root));
     engine.Advance(2);
     EXPECT_TRUE(j.empty());
     Instantiate(t, {}, IdentityRotation());

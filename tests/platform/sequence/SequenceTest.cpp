@@ -1,9 +1,10 @@
+#include "platform/sequence/Sequence.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/engine/Engine.h"
-#include "platform/sequence/Sequence.h"
-#include "platform/time/Time.h"
 #include "../TestComponents.h"
+#include "platform/engine/Engine.h"
+#include "platform/time/Time.h"
 
 namespace gym {
 namespace {
@@ -61,8 +62,8 @@ TEST_P(WaitTiming, ResumesOnTheFirstFrameAfterTheTimeHasPassed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedClock, WaitTiming,
-                         ::testing::Values(WaitCase{0.00001, 1}, WaitCase{0.0, 1},
-                                           WaitCase{0.2, 12}, WaitCase{0.5, 30}));
+                         ::testing::Values(WaitCase{0.00001, 1}, WaitCase{0.0, 1}, WaitCase{0.2, 12},
+                                           WaitCase{0.5, 30}));
 
 TEST_F(Sequences, AWaitNeverResumesInTheFrameItBegan) {
     engine.Step();

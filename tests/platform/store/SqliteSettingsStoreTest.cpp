@@ -1,10 +1,4 @@
-#include "platform/log/Log.h"
-#include "platform/store/MemorySettingsStore.h"
 #include "platform/store/SqliteSettingsStore.h"
-
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -12,6 +6,13 @@
 #include <limits>
 #include <map>
 #include <random>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "platform/log/Log.h"
+#include "platform/store/MemorySettingsStore.h"
 
 namespace gym {
 namespace {
@@ -26,7 +27,7 @@ class TempFolder {
 public:
     TempFolder() {
         static int count = 0;
-        m_path = fs::temp_directory_path() /
+        m_path           = fs::temp_directory_path() /
                  ("gym_store_test_" + std::to_string(::getpid()) + "_" + std::to_string(count++));
         fs::remove_all(m_path);
         fs::create_directories(m_path);
@@ -226,7 +227,8 @@ std::map<std::string, std::string> Contents(const fs::path& file) {
 std::map<std::string, std::string> Digest(const std::map<std::string, std::string>& contents) {
     std::map<std::string, std::string> digest;
     for (const auto& [name, bytes] : contents) {
-        digest[name] = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+        digest[name] =
+            std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
     }
     return digest;
 }
@@ -238,8 +240,7 @@ struct UnusableFile {
 
 void PrintTo(const UnusableFile& file, std::ostream* out) { *out << file.name; }
 
-class UnusableFileTest : public SqliteSettingsStoreTest,
-                         public testing::WithParamInterface<UnusableFile> {};
+class UnusableFileTest : public SqliteSettingsStoreTest, public testing::WithParamInterface<UnusableFile> {};
 
 TEST_P(UnusableFileTest, IsMovedAsideIntactAndTheStoreStartsFresh) {
     GetParam().make(File());
@@ -275,8 +276,9 @@ void RandomBytes(const fs::path& file) {
 
 // Another program's database in WAL mode with its latest rows still only in the journal.
 void ForeignDatabase(const fs::path& file) {
-    ExecOn(file, "PRAGMA journal_mode=WAL; CREATE TABLE scores(name TEXT, points INTEGER);"
-                 "INSERT INTO scores VALUES('ann', 12), ('bo', 7)",
+    ExecOn(file,
+           "PRAGMA journal_mode=WAL; CREATE TABLE scores(name TEXT, points INTEGER);"
+           "INSERT INTO scores VALUES('ann', 12), ('bo', 7)",
            true);
 }
 
@@ -306,7 +308,9 @@ INSTANTIATE_TEST_SUITE_P(SqliteSettingsStore, UnusableFileTest,
                                          UnusableFile{"ForeignSettingsTable", ForeignSettingsTable},
                                          UnusableFile{"FolderInTheWay", FolderInTheWay},
                                          UnusableFile{"NewerFormat", NewerFormat}),
-                         [](const testing::TestParamInfo<UnusableFile>& test) { return std::string(test.param.name); });
+                         [](const testing::TestParamInfo<UnusableFile>& test) {
+                             return std::string(test.param.name);
+                         });
 
 TEST_F(SqliteSettingsStoreTest, ForeignDatabaseMovedAsideStillOpensWithItsJournal) {
     ForeignDatabase(File());
@@ -340,8 +344,9 @@ TEST_F(SqliteSettingsStoreTest, FileHeldByAnotherProgramIsLeftAloneAndValuesStay
     }
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                  "UPDATE settings SET value = 6",
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                           "UPDATE settings SET value = 6",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     LogCapture log;

@@ -1,8 +1,9 @@
-#include "platform/log/Log.h"
-#include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/log/Log.h"
+#include "platform/store/MemorySettingsStore.h"
 
 namespace gym {
 namespace {

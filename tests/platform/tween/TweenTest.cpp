@@ -1,8 +1,9 @@
+#include "platform/tween/Tween.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/engine/Engine.h"
-#include "platform/tween/Tween.h"
 #include "../TestComponents.h"
+#include "platform/engine/Engine.h"
 
 namespace gym {
 namespace {
@@ -15,8 +16,9 @@ protected:
 TEST_F(TweenTest, LinearValueAdvancesWithGameTimeAndCompletesOnce) {
     std::vector<float> values;
     int                completions = 0;
-    Tweens::Value(coin, 0.0f, 1.0f, 0.5f, [&](float v) { values.push_back(v); })
-        .OnComplete([&] { ++completions; });
+    Tweens::Value(coin, 0.0f, 1.0f, 0.5f, [&](float v) { values.push_back(v); }).OnComplete([&] {
+        ++completions;
+    });
     engine.Advance(15);
     ASSERT_EQ(values.size(), 15u);
     EXPECT_NEAR(values[0], 1.0f / 30.0f, 1e-5f);

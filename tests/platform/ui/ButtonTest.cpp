@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/log/Log.h"
 #include "UiFixture.h"
+#include "platform/log/Log.h"
 
 namespace gym {
 namespace {
@@ -32,7 +32,7 @@ class ButtonTest : public ::testing::Test, public test::UiFixture {
 protected:
     ButtonTest() {
         shop.Add<Plain>();
-        first         = &AddCounter("first");
+        first = &AddCounter("first");
         AddCounter("second");
         log.Clear();
     }
@@ -45,7 +45,8 @@ protected:
     }
 
     // A button over the centre of the window, bound to `operation` of the shop.
-    Button& AddButton(SceneObject& parent, std::string name, std::string operation, Vec2 offset = Vec2(0.0f)) {
+    Button& AddButton(SceneObject& parent, std::string name, std::string operation,
+                      Vec2 offset = Vec2(0.0f)) {
         UiRect& r   = AddBox(parent, std::move(name), offset, {300, 200});
         Button& b   = r.Object().Add<Button>();
         b.target    = Ref<SceneObject>(shop);
@@ -69,8 +70,8 @@ protected:
 };
 
 TEST_F(ButtonTest, TheTopmostButtonUnderThePointerIsPressed) {
-    Button& a = AddButton(canvas.Object(), "A", "Ping");
-    Button& b = AddButton(canvas.Object(), "B", "Buy", {100, 0});
+    Button& a     = AddButton(canvas.Object(), "A", "Ping");
+    Button& b     = AddButton(canvas.Object(), "B", "Buy", {100, 0});
     b.hasArgument = true;
     b.argument    = 250;
 
@@ -101,7 +102,7 @@ TEST_F(ButtonTest, AHigherCanvasWinsAndABlockingPanelStopsPressesBelowIt) {
     EXPECT_EQ(Pressed(), (std::vector<std::string>{"first:Ping"}));
 
     popup.Object().SetActive(false);
-    UiRect& panel = AddRect(canvas.Object(), "Panel", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    UiRect& panel       = AddRect(canvas.Object(), "Panel", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     panel.blocksPointer = true;
     TapAt(centre);
     EXPECT_TRUE(Pressed().empty());
@@ -115,7 +116,7 @@ TEST_F(ButtonTest, AHigherCanvasWinsAndABlockingPanelStopsPressesBelowIt) {
 }
 
 TEST_F(ButtonTest, PressRunsTheFirstDeclaringComponentWithItsArgument) {
-    Button& buy = AddButton(canvas.Object(), "Buy", "Buy");
+    Button& buy     = AddButton(canvas.Object(), "Buy", "Buy");
     buy.hasArgument = true;
     buy.argument    = 1000;
     EXPECT_TRUE(buy.Press());
@@ -132,10 +133,12 @@ TEST_F(ButtonTest, BrokenBindingsAreRefusedAndReportedOnce) {
     Button& untargeted = AddButton(canvas.Object(), "Untargeted", "Ping");
     untargeted.target.Reset();
     engine.Step(); // start-up checks every binding
-    EXPECT_EQ(log.Count(LogLevel::Error, "Button \"Canvas/NoArgument\": operation \"Buy\" of Counter takes an "
-                                         "argument but the button sets none (hasArgument is false)"),
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "Button \"Canvas/NoArgument\": operation \"Buy\" of Counter takes an "
+                        "argument but the button sets none (hasArgument is false)"),
               1);
-    EXPECT_TRUE(log.Contains("Button \"Canvas/Misspelt\": no component of \"Shop\" declares an operation \"Pnig\""));
+    EXPECT_TRUE(
+        log.Contains("Button \"Canvas/Misspelt\": no component of \"Shop\" declares an operation \"Pnig\""));
     EXPECT_TRUE(log.Contains("Button \"Canvas/Untargeted\": no target object"));
 
     std::string problem;

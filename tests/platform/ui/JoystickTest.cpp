@@ -9,12 +9,12 @@ namespace {
 class JoystickTest : public ::testing::Test, public test::UiFixture {
 protected:
     JoystickTest() {
-        UiRect& area = AddRect(canvas.Object(), "Area", {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-        stick        = &area.Object().Add<Joystick>();
-        base         = &AddBox(area.Object(), "Base", {0, 0}, {240, 240});
-        knob         = &AddBox(base->Object(), "Knob", {0, 0}, {80, 80});
-        stick->background  = Ref<UiRect>(base);
-        stick->handle      = Ref<UiRect>(knob);
+        UiRect& area      = AddRect(canvas.Object(), "Area", {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        stick             = &area.Object().Add<Joystick>();
+        base              = &AddBox(area.Object(), "Base", {0, 0}, {240, 240});
+        knob              = &AddBox(base->Object(), "Knob", {0, 0}, {80, 80});
+        stick->background = Ref<UiRect>(base);
+        stick->handle     = Ref<UiRect>(knob);
         stick->handleRange = 100.0f;
         stick->deadZone    = 0.1f;
         engine.Step();
@@ -33,10 +33,10 @@ protected:
         engine.Step();
     }
 
-    UiCanvas& canvas = AddCanvas("Canvas");
-    Joystick* stick  = nullptr;
-    UiRect*   base   = nullptr;
-    UiRect*   knob   = nullptr;
+    UiCanvas&  canvas = AddCanvas("Canvas");
+    Joystick*  stick  = nullptr;
+    UiRect*    base   = nullptr;
+    UiRect*    knob   = nullptr;
     const Vec2 finger{300, 1500};
 };
 
@@ -53,11 +53,11 @@ TEST_F(JoystickTest, AppearsUnderTheFingerAndReadsTheDrag) {
         Vec2 value;
     };
     const DragCase cases[] = {
-        {{100, 0}, {1, 0}},       // full range to the right
-        {{0, -100}, {0, 1}},      // up the screen is up
-        {{-300, 0}, {-1, 0}},     // past the range: clamped
-        {{5, 5}, {0, 0}},         // inside the dead zone
-        {{55, 0}, {0.5f, 0}},     // half way beyond the dead zone
+        {{100, 0}, {1, 0}},   // full range to the right
+        {{0, -100}, {0, 1}},  // up the screen is up
+        {{-300, 0}, {-1, 0}}, // past the range: clamped
+        {{5, 5}, {0, 0}},     // inside the dead zone
+        {{55, 0}, {0.5f, 0}}, // half way beyond the dead zone
         {{60, 80}, {0.6f, -0.8f}},
     };
     for (const DragCase& c : cases) {
@@ -80,9 +80,9 @@ TEST_F(JoystickTest, OnlyPressesInsideItsAreaAndOnTopStartADrag) {
     Release();
 
     UiRect& pauseButton = AddBox(canvas.Object(), "Pause", {0, 540}, {200, 200}); // over the area
-    Button& pause = pauseButton.Object().Add<Button>();
-    pause.target    = Ref<SceneObject>(stick->Object());
-    pause.operation = "Stop";
+    Button& pause       = pauseButton.Object().Add<Button>();
+    pause.target        = Ref<SceneObject>(stick->Object());
+    pause.operation     = "Stop";
     Press({540, 1500});
     EXPECT_FALSE(stick->IsDragging());
     Release();
@@ -100,7 +100,7 @@ TEST_F(JoystickTest, KeysAndTheScriptDriveItWithoutADrag) {
     EXPECT_NEAR(stick->Vertical(), 0.7071f, 1e-3f);
     EXPECT_FALSE(base->Visible());
 
-    Input::ScriptJoystick(0.0f, -1.0f); // the script wins over the keys
+    Input::ScriptJoystick(0.0f, -1.0f);               // the script wins over the keys
     EXPECT_NEAR(stick->Horizontal(), 0.7071f, 1e-3f); // from the next frame
     engine.Step();
     EXPECT_EQ(stick->Value(), Vec2(0, -1));

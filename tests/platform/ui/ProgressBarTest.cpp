@@ -58,7 +58,7 @@ TEST_F(ProgressBarTest, FillDirectionsCutTheRectangle) {
         fill->fillDirection = c.direction;
         EXPECT_EQ(fill->FilledRect(whole), c.part) << kFillDirectionNames[static_cast<int>(c.direction)];
     }
-    fill->fillAmount = 7.0f;
+    fill->fillAmount    = 7.0f;
     fill->fillDirection = FillDirection::LeftToRight;
     EXPECT_EQ(fill->FilledRect(whole), whole);
 }

@@ -31,13 +31,13 @@ struct UiFixture {
     // A rectangle under `parent`: anchors, pivot, position and size in canvas units.
     UiRect& AddRect(SceneObject& parent, std::string name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
                     Vec2 position, Vec2 size) {
-        SceneObject& o      = scene.CreateObject(std::move(name), &parent);
-        UiRect&      r      = o.Add<UiRect>();
-        r.anchorMin         = Vec3(anchorMin, 0.0f);
-        r.anchorMax         = Vec3(anchorMax, 0.0f);
-        r.pivot             = Vec3(pivot, 0.0f);
-        r.anchoredPosition  = Vec3(position, 0.0f);
-        r.size              = Vec3(size, 0.0f);
+        SceneObject& o     = scene.CreateObject(std::move(name), &parent);
+        UiRect&      r     = o.Add<UiRect>();
+        r.anchorMin        = Vec3(anchorMin, 0.0f);
+        r.anchorMax        = Vec3(anchorMax, 0.0f);
+        r.pivot            = Vec3(pivot, 0.0f);
+        r.anchoredPosition = Vec3(position, 0.0f);
+        r.size             = Vec3(size, 0.0f);
         return r;
     }
 

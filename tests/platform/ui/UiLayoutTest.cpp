@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/render/Camera.h"
 #include "UiFixture.h"
+#include "platform/render/Camera.h"
 
 namespace gym {
 namespace {
@@ -27,13 +27,34 @@ struct AnchorCase {
 TEST_F(UiLayoutTest, AnchorsPivotAndSizePlaceARectInTheWindow) {
     const AnchorCase cases[] = {
         {"stretched over the window", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0}, {1080, 1920}},
-        {"stretched with a 20 inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, {20, 20}, {1060, 1900}},
+        {"stretched with a 20 inset",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-40, -40},
+         {20, 20},
+         {1060, 1900}},
         {"top-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20}, {110, 70}},
         {"bottom-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {970, 1850}, {1070, 1900}},
         {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {440, 910}, {640, 1010}},
         {"bar along the bottom", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 200}, {0, 1720}, {1080, 1920}},
-        {"pivot at its top-right", {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 0}, {0, 0}, {100, 100}, {440, 960}, {540, 1060}},
-        {"inset larger than the parent", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2000, 0}, {540, 0}, {540, 1920}},
+        {"pivot at its top-right",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {1, 0},
+         {0, 0},
+         {100, 100},
+         {440, 960},
+         {540, 1060}},
+        {"inset larger than the parent",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-2000, 0},
+         {540, 0},
+         {540, 1920}},
     };
     for (const AnchorCase& c : cases) {
         UiRect& r = AddRect(canvas.Object(), c.what, c.anchorMin, c.anchorMax, c.pivot, c.position, c.size);
@@ -77,12 +98,13 @@ TEST_F(UiLayoutTest, CanvasScalesItsUnitsToTheWindow) {
         float match, scale;
     };
     const ScaleCase scales[] = {
-        {{1080, 1920}, 0.5f, 1.0f},    {{2160, 3840}, 0.0f, 2.0f},      {{1920, 1080}, 0.0f, 1920.0f / 1080.0f},
-        {{1920, 1080}, 1.0f, 0.5625f}, {{1920, 1080}, 0.5f, 1.0f},      {{720, 1920}, 0.0f, 720.0f / 1080.0f},
+        {{1080, 1920}, 0.5f, 1.0f},    {{2160, 3840}, 0.0f, 2.0f}, {{1920, 1080}, 0.0f, 1920.0f / 1080.0f},
+        {{1920, 1080}, 1.0f, 0.5625f}, {{1920, 1080}, 0.5f, 1.0f}, {{720, 1920}, 0.0f, 720.0f / 1080.0f},
     };
     for (const ScaleCase& s : scales) {
         canvas.matchWidthOrHeight = s.match;
-        EXPECT_NEAR(canvas.ScaleFor(s.window), s.scale, 1e-4f) << s.window.x << "x" << s.window.y << " match " << s.match;
+        EXPECT_NEAR(canvas.ScaleFor(s.window), s.scale, 1e-4f)
+            << s.window.x << "x" << s.window.y << " match " << s.match;
     }
 }
 
@@ -122,12 +144,12 @@ protected:
         // The label is its own canvas, hanging on the customer.
         SceneObject& labelObject = scene.CreateObject("Label", &customer);
         labelObject.Add<UiCanvas>();
-        rect         = &labelObject.Add<UiRect>();
-        rect->size   = Vec3(200, 100, 0);
-        rect->pivot  = Vec3(0.5f, 1.0f, 0.0f); // bottom centre sits on the point
-        label        = &labelObject.Add<WorldLabel>();
+        rect          = &labelObject.Add<UiRect>();
+        rect->size    = Vec3(200, 100, 0);
+        rect->pivot   = Vec3(0.5f, 1.0f, 0.0f); // bottom centre sits on the point
+        label         = &labelObject.Add<WorldLabel>();
         label->offset = Vec3(0, 2, 0);
-        text         = &AddBox(labelObject, "Count", {0, 0}, {50, 50});
+        text          = &AddBox(labelObject, "Count", {0, 0}, {50, 50});
     }
 
     SceneObject& customer = scene.CreateObject("Customer");
@@ -147,7 +169,7 @@ TEST_F(WorldLabelTest, FollowsItsObjectOnScreenAndHidesBehindTheCamera) {
     ExpectRect(rect->ScreenRect(), {440, expected.y - 100}, {640, expected.y});
     EXPECT_TRUE(text->Visible());
 
-    customer.SetPosition({3, 0, 10}); // walks to the right
+    customer.SetPosition({3, 0, 10});                   // walks to the right
     customer.SetRotation(FromEulerDegrees({0, 90, 0})); // turning does not turn the label
     engine.Step();
     EXPECT_GT(label->ScreenPoint().x, 540.0f);
@@ -166,10 +188,10 @@ TEST_F(WorldLabelTest, HiddenWithoutAMainCameraAndFollowsAnExplicitTarget) {
     engine.Step();
     EXPECT_FALSE(label->IsShown());
 
-    camera->isMain      = true;
-    SceneObject& other  = scene.CreateObject("Machine");
+    camera->isMain     = true;
+    SceneObject& other = scene.CreateObject("Machine");
     other.SetPosition({-4, -2, 10});
-    label->target       = Ref<SceneObject>(other);
+    label->target = Ref<SceneObject>(other);
     engine.Step();
     ASSERT_TRUE(label->IsShown());
     EXPECT_NEAR(label->ScreenPoint().y, 960.0f, 1e-3f); // -2 + the offset 2

@@ -1,10 +1,10 @@
 #include "platform/audio/sdl/MixerAudioBackend.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/log/Log.h"

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "platform/audio/sdl/MixerAudioBackend.h"
 
 #include <cmath>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/sdl/MixerAudioBackend.h"
 #include "platform/log/Log.h"
 
 namespace gym {
