@@ -153,6 +153,25 @@ bool Driver::Ok(std::string_view command) {
     return true;
 }
 
+SceneObject* Driver::ObjectAt(const std::string& path) const {
+    const Scene* scene = m_engine.CurrentScene();
+    return scene ? FindByPath(*scene, path) : nullptr;
+}
+
+bool Driver::FieldAt(SceneObject& o, const std::string& spec, std::string_view command, FieldInfo& out) {
+    const size_t dot = spec.find('.');
+    if (dot == std::string::npos)
+        return Fail(std::string(command) + ": expected TYPE.FIELD, got \"" + spec + "\"");
+    const std::string type = spec.substr(0, dot), field = spec.substr(dot + 1);
+    for (size_t i = 0; i < o.ComponentCount(); ++i) {
+        Component* c = o.ComponentAt(i);
+        if (c->IsDestroyed() || c->TypeName() != type) continue;
+        if (FieldCodec::FindField(*c, field, out)) return true;
+        return Fail(std::string(command) + ": " + type + " has no field \"" + field + "\"");
+    }
+    return Fail(std::string(command) + ": \"" + o.Path() + "\" has no " + type);
+}
+
 json Driver::FrameLine() const { return {{"frame", m_engine.Clock().frame}, {"time", m_engine.Clock().now}}; }
 
 void Driver::StepFrame() { m_engine.Step(); }
@@ -274,8 +293,7 @@ bool Driver::Joystick(const Args& a) {
 
 bool Driver::Press(const Args& a) {
     if (a.size() != 2 && a.size() != 3) return Fail("usage: press PATH [INT]");
-    const Scene* scene  = m_engine.CurrentScene();
-    SceneObject* object = scene ? FindByPath(*scene, a[1]) : nullptr;
+    SceneObject* object = ObjectAt(a[1]);
     if (!object) return Fail("press: no object at path \"" + a[1] + "\"");
     Button* button = object->Get<Button>();
     if (!button) return Fail("press: \"" + a[1] + "\" has no Button");
@@ -295,8 +313,7 @@ bool Driver::Teleport(const Args& a) {
     if (a.size() != 5 || !ParseFloat(a[2], x) || !ParseFloat(a[3], y) || !ParseFloat(a[4], z)) {
         return Fail("usage: teleport PATH X Y Z");
     }
-    const Scene* scene  = m_engine.CurrentScene();
-    SceneObject* object = scene ? FindByPath(*scene, a[1]) : nullptr;
+    SceneObject* object = ObjectAt(a[1]);
     if (!object) return Fail("teleport: no object at path \"" + a[1] + "\"");
     const Vec3 to(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
     if (NavAgent* agent = object->Get<NavAgent>(); agent && agent->IsActive() && !object->Get<RigidBody>()) {
@@ -309,23 +326,13 @@ bool Driver::Teleport(const Args& a) {
 
 bool Driver::Get(const Args& a) {
     if (a.size() != 2 && a.size() != 3) return Fail("usage: get PATH [TYPE.FIELD]");
-    const Scene* scene = m_engine.CurrentScene();
-    SceneObject* o     = scene ? FindByPath(*scene, a[1]) : nullptr;
+    SceneObject* o = ObjectAt(a[1]);
     if (!o) return Fail("get: no object at path \"" + a[1] + "\"");
     if (a.size() == 3) {
-        const size_t dot = a[2].find('.');
-        if (dot == std::string::npos) return Fail("get: expected TYPE.FIELD, got \"" + a[2] + "\"");
-        const std::string type = a[2].substr(0, dot), field = a[2].substr(dot + 1);
-        for (size_t i = 0; i < o->ComponentCount(); ++i) {
-            Component* c = o->ComponentAt(i);
-            if (c->IsDestroyed() || c->TypeName() != type) continue;
-            FieldInfo info;
-            if (!FieldCodec::FindField(*c, field, info))
-                return Fail("get: " + type + " has no field \"" + field + "\"");
-            Emit({{"path", a[1]}, {"field", a[2]}, {"value", FieldCodec::Write(info)}});
-            return true;
-        }
-        return Fail("get: \"" + a[1] + "\" has no " + type);
+        FieldInfo info;
+        if (!FieldAt(*o, a[2], "get", info)) return false;
+        Emit({{"path", a[1]}, {"field", a[2]}, {"value", FieldCodec::Write(info)}});
+        return true;
     }
     json children = json::array();
     for (size_t i = 0; i < o->ChildCount(); ++i) children.push_back(o->Child(i)->Name());
@@ -349,28 +356,19 @@ bool Driver::Get(const Args& a) {
 
 bool Driver::Set(const Args& a) {
     if (a.size() < 4) return Fail("usage: set PATH TYPE.FIELD JSON");
-    const Scene* scene = m_engine.CurrentScene();
-    SceneObject* o     = scene ? FindByPath(*scene, a[1]) : nullptr;
+    SceneObject* o = ObjectAt(a[1]);
     if (!o) return Fail("set: no object at path \"" + a[1] + "\"");
-    const size_t dot = a[2].find('.');
-    if (dot == std::string::npos) return Fail("set: expected TYPE.FIELD, got \"" + a[2] + "\"");
     std::string text;
     for (size_t i = 3; i < a.size(); ++i) text += (i > 3 ? " " : "") + a[i];
     const json value = json::parse(text, nullptr, false);
     if (value.is_discarded()) return Fail("set: \"" + text + "\" is not a JSON value");
-    const std::string type = a[2].substr(0, dot), field = a[2].substr(dot + 1);
-    for (size_t i = 0; i < o->ComponentCount(); ++i) {
-        Component* c = o->ComponentAt(i);
-        if (c->IsDestroyed() || c->TypeName() != type) continue;
-        FieldInfo info;
-        if (!FieldCodec::FindField(*c, field, info))
-            return Fail("set: " + type + " has no field \"" + field + "\"");
-        SceneBinder binder(*scene, m_engine.Templates());
-        std::string problem;
-        if (!FieldCodec::Read(info, value, binder, problem)) return Fail("set: " + a[2] + ": " + problem);
-        return Ok("set");
-    }
-    return Fail("set: \"" + a[1] + "\" has no " + type);
+    FieldInfo info;
+    if (!FieldAt(*o, a[2], "set", info)) return false;
+    SceneBinder binder(*m_engine.CurrentScene(), m_engine.Templates());
+    std::string problem;
+    if (!FieldCodec::Read(info, nlohmann::json(value), binder, problem))
+        return Fail("set: " + a[2] + ": " + problem);
+    return Ok("set");
 }
 
 bool Driver::Find(const Args& a) {
@@ -427,8 +425,7 @@ bool Driver::Raise(const Args& a) {
     }
     case PayloadKind::Object: {
         if (a.size() != 3) return Fail("raise: " + a[1] + " takes an object PATH");
-        const Scene* scene = m_engine.CurrentScene();
-        SceneObject* o     = scene ? FindByPath(*scene, a[2]) : nullptr;
+        SceneObject* o = ObjectAt(a[2]);
         if (!o) return Fail("raise: no object at path \"" + a[2] + "\"");
         payload = o;
         break;

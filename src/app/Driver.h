@@ -14,6 +14,10 @@
 namespace gym {
 
 class Engine;
+class SceneObject;
+struct FieldInfo;
+class SceneObject;
+struct FieldInfo;
 
 class Driver {
 public:
@@ -55,6 +59,10 @@ private:
     bool Toggle(const Args& a);
     bool SceneQuery(const Args& a);
     bool Quit(const Args& a);
+
+    SceneObject* ObjectAt(const std::string& path) const;
+    // The declared field TYPE.FIELD of the object; false after printing the error.
+    bool FieldAt(SceneObject& object, const std::string& spec, std::string_view command, FieldInfo& out);
 
     void                   StepFrame();
     nlohmann::ordered_json FrameLine() const;

@@ -6,6 +6,7 @@
 #include "platform/anim/AnimationSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/scene/Operations.h"
 #include "platform/scene/SceneObject.h"
 
 namespace gym {
@@ -29,27 +30,6 @@ void CollectEvents(const AnimationClip& clip, double t0, double t1, bool fromSta
         if (fromStart ? t >= t0 - kTimeSlack : t > t0 + kTimeSlack) due.push_back(&e);
     }
 }
-
-// Finds the first operation of a component with the given name.
-class OperationFinder final : public FieldVisitor {
-public:
-    explicit OperationFinder(std::string_view name) : m_name(name) {}
-
-    void Visit(const FieldInfo&) override {}
-    void VisitOperation(const OperationInfo& op) override {
-        if (!m_found && op.name == m_name && op.invoke) {
-            m_op    = op;
-            m_found = true;
-        }
-    }
-    bool                 Found() const { return m_found; }
-    const OperationInfo& Operation() const { return m_op; }
-
-private:
-    std::string_view m_name;
-    OperationInfo    m_op;
-    bool             m_found = false;
-};
 
 } // namespace
 
@@ -214,16 +194,10 @@ void Animator::Step(float delta, std::vector<const AnimationEvent*>& due) {
 
 bool Animator::CallOperation(const AnimationEvent& event, std::string_view graphName,
                              std::string_view clipName) {
-    SceneObject& object = Object();
-    for (size_t i = 0; i < object.ComponentCount(); ++i) {
-        Component* c = object.ComponentAt(i);
-        if (!c || c->IsDestroyed()) continue;
-        OperationFinder finder(event.operation);
-        c->Describe(finder);
-        if (finder.Found()) {
-            finder.Operation().invoke(*c, event.argument);
-            return true;
-        }
+    OperationInfo op;
+    if (Component* owner = FindOperationOn(Object(), event.operation, op)) {
+        op.invoke(*owner, event.argument);
+        return true;
     }
     if (FirstReport("operation " + event.operation)) {
         Log::Error(Where() + ": clip " + Quote(clipName) + " of graph " + Quote(graphName) + " calls " +

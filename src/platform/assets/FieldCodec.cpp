@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/scene/Operations.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
 
@@ -229,30 +230,8 @@ bool FieldCodec::FindField(Component& component, std::string_view name, FieldInf
     return found;
 }
 
-namespace {
-class OperationFinder final : public FieldVisitor {
-public:
-    explicit OperationFinder(std::string_view name) : m_name(name) {}
-    void Visit(const FieldInfo&) override {}
-    void VisitOperation(const OperationInfo& op) override {
-        if (!found && op.name == m_name) {
-            result = op;
-            found  = true;
-        }
-    }
-    OperationInfo result;
-    bool          found = false;
-
-private:
-    std::string_view m_name;
-};
-} // namespace
-
 bool FieldCodec::FindOperation(Component& component, std::string_view name, OperationInfo& out) {
-    OperationFinder finder(name);
-    component.Describe(finder);
-    if (finder.found) out = finder.result;
-    return finder.found;
+    return gym::FindOperation(component, name, out);
 }
 
 double FieldCodec::Shortest(float value) {

@@ -1,30 +1,12 @@
 #include "platform/ui/Button.h"
 
 #include "platform/log/Log.h"
+#include "platform/scene/Operations.h"
 #include "platform/scene/SceneObject.h"
 
 namespace gym {
 
 namespace {
-
-// Finds a declared operation by name while a component describes itself.
-class OperationFinder final : public FieldVisitor {
-public:
-    explicit OperationFinder(std::string_view name) : m_name(name) {}
-    void Visit(const FieldInfo&) override {}
-    void VisitOperation(const OperationInfo& op) override {
-        if (!found && op.name == m_name) {
-            found = true;
-            info  = op;
-        }
-    }
-
-    bool          found = false;
-    OperationInfo info;
-
-private:
-    std::string_view m_name;
-};
 
 struct Binding {
     Component*    owner = nullptr;
@@ -33,14 +15,9 @@ struct Binding {
 
 // The first live component of `target` that declares `name`.
 Binding Resolve(SceneObject& target, std::string_view name) {
-    for (size_t i = 0; i < target.ComponentCount(); ++i) {
-        Component* c = target.ComponentAt(i);
-        if (!c || c->IsDestroyed()) continue;
-        OperationFinder finder(name);
-        c->Describe(finder);
-        if (finder.found) return {c, finder.info};
-    }
-    return {};
+    Binding binding;
+    binding.owner = FindOperationOn(target, name, binding.op);
+    return binding;
 }
 
 std::string Unresolved(const SceneObject& target, const std::string& operation) {
