@@ -158,11 +158,11 @@ SceneObject* Driver::ObjectAt(const std::string& path) const {
     return scene ? FindByPath(*scene, path) : nullptr;
 }
 
-bool Driver::FieldAt(SceneObject& o, const std::string& spec, std::string_view command, FieldInfo& out) {
-    const size_t dot = spec.find('.');
+bool Driver::FieldAt(SceneObject& o, const std::string& typeField, std::string_view command, FieldInfo& out) {
+    const size_t dot = typeField.find('.');
     if (dot == std::string::npos)
-        return Fail(std::string(command) + ": expected TYPE.FIELD, got \"" + spec + "\"");
-    const std::string type = spec.substr(0, dot), field = spec.substr(dot + 1);
+        return Fail(std::string(command) + ": expected TYPE.FIELD, got \"" + typeField + "\"");
+    const std::string type = typeField.substr(0, dot), field = typeField.substr(dot + 1);
     for (size_t i = 0; i < o.ComponentCount(); ++i) {
         Component* c = o.ComponentAt(i);
         if (c->IsDestroyed() || c->TypeName() != type) continue;

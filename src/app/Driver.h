@@ -62,7 +62,7 @@ private:
 
     SceneObject* ObjectAt(const std::string& path) const;
     // The declared field TYPE.FIELD of the object; false after printing the error.
-    bool FieldAt(SceneObject& object, const std::string& spec, std::string_view command, FieldInfo& out);
+    bool FieldAt(SceneObject& object, const std::string& typeField, std::string_view command, FieldInfo& out);
 
     void                   StepFrame();
     nlohmann::ordered_json FrameLine() const;

@@ -297,9 +297,9 @@ private:
             const size_t     colon = key.find(':');
             std::string_view target =
                 colon == std::string::npos ? std::string_view{} : std::string_view(key).substr(0, colon);
-            std::string_view spec =
+            std::string_view typeField =
                 colon == std::string::npos ? std::string_view(key) : std::string_view(key).substr(colon + 1);
-            const size_t      dot    = spec.find('.');
+            const size_t      dot    = typeField.find('.');
             const std::string where  = target.empty() ? path : path + "/" + std::string(target);
             SceneObject*      object = FindByPath(root, target);
             if (!object) {
@@ -310,8 +310,8 @@ private:
                 Fail(error, where, key, "expected \"Type.field\"");
                 return false;
             }
-            const std::string_view type      = spec.substr(0, dot);
-            const std::string_view field     = spec.substr(dot + 1);
+            const std::string_view type      = typeField.substr(0, dot);
+            const std::string_view field     = typeField.substr(dot + 1);
             Component*             component = nullptr;
             for (size_t i = 0; i < object->ComponentCount() && !component; ++i) {
                 if (object->ComponentAt(i)->TypeName() == type) component = object->ComponentAt(i);
@@ -328,7 +328,7 @@ private:
             m_binder.component = component;
             m_binder.fieldName = std::string(field);
             m_binder.object    = where;
-            m_binder.field     = std::string(spec);
+            m_binder.field     = std::string(typeField);
             std::string problem;
             if (!FieldCodec::Read(info, value, m_binder, problem)) {
                 Fail(error, where, key, problem);
