@@ -12,4 +12,6 @@ fi
 unformatted=$(clang-format --dry-run "${sources[@]}" 2>&1 | grep -c 'warning:' || true)
 echo "clang-format: $unformatted places differ from .clang-format"
 mapfile -t units < <(git ls-files 'src/*.cpp')
-clang-tidy -p build/release --quiet "${units[@]}" 2>/dev/null | grep -E 'warning:|error:' | sort -u || true
+# The build's g++-only warning flags mean nothing to clang: -Wno-unknown-warning-option.
+printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p build/release --quiet \
+  --extra-arg=-Wno-unknown-warning-option 2>/dev/null | grep -E 'warning:|error:' | sort -u || true

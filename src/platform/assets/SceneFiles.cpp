@@ -423,7 +423,7 @@ public:
             if (error.object.empty()) error.object = "(root)";
             return nullptr;
         }
-        for (auto& pt : binder.pendingTemplates) m_late.push_back({pt.ref, pt.name});
+        for (auto& pt : binder.pendingTemplates) m_late.emplace_back(pt.ref, pt.name);
         return &m_library.Add(std::string(name), std::move(root));
     }
 

@@ -383,7 +383,7 @@ void SnapToFloors(const dtNavMesh& mesh, const PreparedGeometry& scene, const rc
         const dtMeshTile* tile = mesh.getTile(t);
         if (!tile || !tile->header) continue;
         for (int v = 0; v < tile->header->vertCount; ++v) {
-            float*     p = &tile->verts[v * 3];
+            float*     p = &tile->verts[static_cast<ptrdiff_t>(v) * 3];
             const Vec2 xz(p[0], p[2]);
             float      best = INFINITY;
             for (const PreparedBox& f : scene.floors) {
@@ -492,8 +492,10 @@ NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, N
     std::vector<TileResult> tiles(static_cast<size_t>(plan.countX * plan.countZ));
     for (int z = 0; z < plan.countZ; ++z) {
         for (int x = 0; x < plan.countX; ++x) {
-            tiles[static_cast<size_t>(z * plan.countX + x)].x = x;
-            tiles[static_cast<size_t>(z * plan.countX + x)].z = z;
+            const size_t index =
+                static_cast<size_t>(z) * static_cast<size_t>(plan.countX) + static_cast<size_t>(x);
+            tiles[index].x = x;
+            tiles[index].z = z;
         }
     }
     BuildTiles(scene, s, cfg, meshMin, plan, tiles);

@@ -517,7 +517,7 @@ float NavigationWorld::DistanceLeft(const NavAgent& agent) const {
     float distance = 0.0f;
     Vec3  from     = FromDt(ag->npos);
     for (int i = 0; i < ag->ncorners; ++i) {
-        const Vec3 corner = FromDt(&ag->cornerVerts[i * 3]);
+        const Vec3 corner = FromDt(&ag->cornerVerts[static_cast<ptrdiff_t>(i) * 3]);
         distance += glm::distance(from, corner);
         from = corner;
     }

@@ -34,7 +34,7 @@ void Camera::Describe(FieldVisitor& v) {
 void Camera::OnActivate() {
     auto& cameras = ActiveCameras();
     std::erase_if(cameras, [](const Ref<Camera>& c) { return !c; });
-    cameras.push_back(Ref<Camera>(this));
+    cameras.emplace_back(this);
 }
 
 void Camera::OnDeactivate() {

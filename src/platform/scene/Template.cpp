@@ -86,9 +86,8 @@ std::unique_ptr<SceneObject> TemplateCopier::Copy(const SceneObject& source) {
 }
 
 Template& TemplateLibrary::Add(std::string name, std::unique_ptr<SceneObject> root) {
-    auto  stored = std::make_unique<Template>(name, std::move(root));
-    auto& slot   = m_templates[name];
-    slot         = std::move(stored);
+    auto& slot = m_templates[name];
+    slot       = std::make_unique<Template>(std::move(name), std::move(root));
     return *slot;
 }
 

@@ -34,7 +34,7 @@ void Joystick::Describe(FieldVisitor& v) {
 void Joystick::OnActivate() {
     auto& all = ActiveJoysticks();
     std::erase_if(all, [](const Ref<Joystick>& j) { return !j; });
-    all.push_back(Ref<Joystick>(this));
+    all.emplace_back(this);
     m_value    = Vec2(0.0f);
     m_dragging = false;
     ShowVisuals(false);

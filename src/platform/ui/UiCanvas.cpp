@@ -25,7 +25,7 @@ void UiCanvas::Describe(FieldVisitor& v) {
 void UiCanvas::OnActivate() {
     auto& canvases = ActiveCanvases();
     std::erase_if(canvases, [](const Ref<UiCanvas>& c) { return !c; });
-    canvases.push_back(Ref<UiCanvas>(this));
+    canvases.emplace_back(this);
 }
 
 void UiCanvas::OnDeactivate() {

@@ -13,8 +13,9 @@ void UiText::Describe(FieldVisitor& v) {
 }
 
 Vec2 UiText::AlignmentPoint() const {
-    const int32_t i = std::clamp(static_cast<int32_t>(alignment), 0, 8);
-    return {static_cast<float>(i % 3) * 0.5f, static_cast<float>(i / 3) * 0.5f};
+    const int32_t i      = std::clamp(static_cast<int32_t>(alignment), 0, 8);
+    const int32_t column = i % 3, row = i / 3;
+    return {static_cast<float>(column) * 0.5f, static_cast<float>(row) * 0.5f};
 }
 
 } // namespace gym
