@@ -74,7 +74,7 @@ int main() {
         EventManager::OnSpawnCustomer().Raise(&machine);
     }
 
-    constexpr int         kWarmFrames = 60 * 30;
+    constexpr int         kWarmFrames = 60 * 120; // every customer look has come and gone a few times
     constexpr int         kFrames     = 60 * 60;
     std::vector<double>   frameUs;
     std::vector<uint64_t> allocs;

@@ -27,6 +27,7 @@ public:
     AutoLoading(const AutoLoading& other)
         : ComponentOf<AutoLoading>(other), slider(other.slider), canvas(other.canvas),
           currentLevel(other.currentLevel), levelName(other.levelName) {}
+    AutoLoading& operator=(const AutoLoading&) = delete;
 
     void Describe(FieldVisitor& v) override;
     void OnCreate() override;

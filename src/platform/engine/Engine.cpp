@@ -257,9 +257,15 @@ void Engine::OnComponentDestroyed(Component& component) { m_sequences->StopAllOf
 
 SceneObject& Instantiate(const Template& source, const Vec3& position, const Quat& rotation,
                          SceneObject* parent) {
-    std::unique_ptr<SceneObject> copy = TemplateCopier::Copy(source.Root());
-    Engine*                      e    = Engine::Current();
-    Scene*                       s    = e->CurrentScene();
+    std::unique_ptr<SceneObject> copy = source.TakeSpare();
+    if (copy) {
+        TemplateCopier::Refill(*copy, source.Root());
+    } else {
+        copy = TemplateCopier::Copy(source.Root());
+    }
+    copy->SetSourceTemplate(&source);
+    Engine* e = Engine::Current();
+    Scene*  s = e->CurrentScene();
     if (!s) s = &e->NewScene("Untitled");
     if (parent && (parent->IsDestroyed() || parent->GetScene() != s)) parent = nullptr;
     // Position and rotation are world values: under a parent they are expressed in its frame

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/scene/Fields.h"
 #include "platform/scene/Handle.h"
@@ -35,7 +36,11 @@ public:
 
     virtual std::string_view           TypeName() const = 0;
     virtual std::unique_ptr<Component> Clone() const    = 0;
-    virtual void                       Describe(FieldVisitor&) {}
+    // Makes this a fresh copy of `source`, a component of the same type, for a recycled
+    // template copy. False for types that cannot be assigned (they are never recycled).
+    virtual bool AssignFrom(const Component& source) = 0;
+    virtual bool IsReassignable() const              = 0;
+    virtual void Describe(FieldVisitor&) {}
 
     // Lifecycle notifications, in the order they can happen.
     virtual void OnCreate() {}
@@ -54,12 +59,17 @@ protected:
     Component() = default;
     // A copy is a fresh, not yet created component with the same field values.
     Component(const Component& other) : Tracked(other), m_enabled(other.m_enabled) {}
-    Component& operator=(const Component&) = delete;
+    // Assignment takes the field values only; identity and lifecycle state stay.
+    Component& operator=(const Component& other) {
+        m_enabled = other.m_enabled;
+        return *this;
+    }
 
 private:
     friend class SceneObject;
     friend class Scene;
     friend class Engine;
+    friend class TemplateCopier;
 
     SceneObject* m_object         = nullptr;
     uint32_t     m_flatIndex      = 0; // place in the scene's dispatch list, plus one
@@ -80,6 +90,15 @@ public:
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
+    bool AssignFrom(const Component& source) override {
+        if constexpr (std::is_copy_assignable_v<Derived>) {
+            static_cast<Derived&>(*this) = static_cast<const Derived&>(source);
+            return true;
+        } else {
+            return false;
+        }
+    }
+    bool IsReassignable() const override { return std::is_copy_assignable_v<Derived>; }
 };
 
 // Every component type that scene data can name, registered explicitly at start-up.

@@ -38,6 +38,15 @@ protected:
     Tracked& operator=(const Tracked&) { return *this; }
     ~Tracked() { Retire(); }
 
+    // A retired object that is used again (a recycled template copy) gets a new handle: the
+    // Refs to its former life still read as none.
+    void Renew() {
+        if (m_retired) {
+            m_handle  = HandleTable::Add(this);
+            m_retired = false;
+        }
+    }
+
     // From now on no Ref resolves to this, although the memory lives on until reclaimed.
     void Retire() {
         if (!m_retired) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/scene/Template.h"
 
 namespace gym {
 
@@ -259,6 +260,10 @@ bool Scene::RunPendingStarts() {
 }
 
 void Scene::Reclaim() {
+    // Destroyed template copies go back to their template as spares when they kept its shape.
+    for (std::unique_ptr<SceneObject>& root : m_graveyard) {
+        if (root->m_source) root->m_source->OfferSpare(root);
+    }
     m_graveyard.clear();
     if (m_deadComponents == 0) return;
     size_t out = 0;

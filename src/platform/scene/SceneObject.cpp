@@ -10,7 +10,9 @@ namespace {
 uint32_t g_nextObjectId = 1;
 } // namespace
 
-SceneObject::SceneObject(std::string name) : m_id(g_nextObjectId++), m_name(std::move(name)) {}
+uint32_t SceneObject::NextId() { return g_nextObjectId++; }
+
+SceneObject::SceneObject(std::string name) : m_id(NextId()), m_name(std::move(name)) {}
 
 SceneObject::~SceneObject() {
     // Children first, then components, so nothing outlives what it hangs on.

@@ -14,6 +14,7 @@
 namespace gym {
 
 class Scene;
+class Template;
 
 class SceneObject : public Tracked {
 public:
@@ -118,6 +119,11 @@ public:
         for (const auto& child : m_children) child->GetAllInChildren<T>(out, includeInactive);
     }
 
+    // The template this tree was copied from (roots of copies only): where it goes back as a
+    // spare once destroyed. Set by Instantiate.
+    const Template* SourceTemplate() const { return m_source; }
+    void            SetSourceTemplate(const Template* source) { m_source = source; }
+
     // The path of names from the scene root, joined by '/', with [k] where siblings share
     // a name (k counts from 0 among those siblings).
     std::string Path() const;
@@ -130,12 +136,15 @@ private:
     std::unique_ptr<SceneObject> Detach();
     void                         AttachChild(std::unique_ptr<SceneObject> child, size_t at);
 
-    uint32_t    m_id;
-    std::string m_name;
-    std::string m_tag               = "Untagged";
-    bool        m_activeSelf        = true;
-    bool        m_activeInHierarchy = false; // only objects in a scene are ever active
-    bool        m_destroyed         = false;
+    static uint32_t NextId();
+
+    uint32_t        m_id;
+    const Template* m_source = nullptr; // the template this tree was copied from (roots only)
+    std::string     m_name;
+    std::string     m_tag               = "Untagged";
+    bool            m_activeSelf        = true;
+    bool            m_activeInHierarchy = false; // only objects in a scene are ever active
+    bool            m_destroyed         = false;
 
     Vec3 m_localPosition{0.0f};
     Quat m_localRotation = IdentityRotation();

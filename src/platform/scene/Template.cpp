@@ -6,36 +6,60 @@ namespace gym {
 
 namespace {
 
-struct HandleHash {
-    size_t operator()(const HandleId& id) const {
-        return (static_cast<size_t>(id.index) << 32) ^ id.generation;
+// From handles in the source tree to handles in the copy. Copies are small (tens of entries) and
+// made often: a reused list searched from the end beats a hash map and does not allocate once
+// warm. Copying never runs game code, so one list serves every copy.
+class HandleMap {
+public:
+    void            Clear() { m_pairs.clear(); }
+    void            Add(HandleId from, HandleId to) { m_pairs.emplace_back(from, to); }
+    const HandleId* Find(HandleId from) const {
+        for (auto it = m_pairs.rbegin(); it != m_pairs.rend(); ++it) {
+            if (it->first == from) return &it->second;
+        }
+        return nullptr;
     }
+
+private:
+    std::vector<std::pair<HandleId, HandleId>> m_pairs;
 };
 
-using HandleMap = std::unordered_map<HandleId, HandleId, HandleHash>;
+} // namespace
 
-std::unique_ptr<SceneObject> CopyTree(const SceneObject& source, HandleMap& map,
-                                      std::vector<Component*>& copies) {
+struct TemplateCopier::Scratch {
+    HandleMap               map;
+    std::vector<Component*> copies;
+};
+
+namespace {
+
+using CopyScratch = TemplateCopier::Scratch;
+
+void CopyHeader(SceneObject& copy, const SceneObject& source) {
+    copy.SetName(source.Name());
+    copy.SetTag(source.Tag());
+    copy.SetActive(source.ActiveSelf());
+    copy.SetLocalPosition(source.LocalPosition());
+    copy.SetLocalRotation(source.LocalRotation());
+    copy.SetLocalScale(source.LocalScale());
+}
+
+std::unique_ptr<SceneObject> CopyTree(const SceneObject& source, CopyScratch& scratch) {
     auto copy = std::make_unique<SceneObject>(source.Name());
-    copy->SetTag(source.Tag());
-    copy->SetActive(source.ActiveSelf());
-    copy->SetLocalPosition(source.LocalPosition());
-    copy->SetLocalRotation(source.LocalRotation());
-    copy->SetLocalScale(source.LocalScale());
-    map[source.Handle()] = copy->Handle();
+    CopyHeader(*copy, source);
+    scratch.map.Add(source.Handle(), copy->Handle());
     for (size_t i = 0; i < source.ComponentCount(); ++i) {
         const Component* original = source.ComponentAt(i);
         if (original->IsDestroyed()) continue;
         std::unique_ptr<Component> clone = original->Clone();
-        map[original->Handle()]          = clone->Handle();
-        copies.push_back(clone.get());
+        scratch.map.Add(original->Handle(), clone->Handle());
+        scratch.copies.push_back(clone.get());
         copy->AddComponent(std::move(clone));
     }
     for (size_t i = 0; i < source.ChildCount(); ++i) {
         const SceneObject* child = source.Child(i);
         if (child->IsDestroyed()) continue;
-        std::unique_ptr<SceneObject> childCopy = CopyTree(*child, map, copies);
-        copy->AdoptChild(std::move(childCopy));
+        copy->AdoptChild(CopyTree(*child, scratch));
     }
     return copy;
 }
@@ -59,17 +83,26 @@ private:
     void Repoint(const FieldInfo& f) const {
         if (f.kind == FieldKind::Object) {
             auto& ref = *static_cast<Ref<SceneObject>*>(f.value);
-            if (auto it = m_map.find(ref.Id()); it != m_map.end()) {
-                ref = Ref<SceneObject>::FromId(it->second);
-            }
-        } else {
-            const HandleId id = f.getHandle(f.value);
-            if (auto it = m_map.find(id); it != m_map.end()) f.setHandle(f.value, it->second);
+            if (const HandleId* to = m_map.Find(ref.Id())) ref = Ref<SceneObject>::FromId(*to);
+        } else if (const HandleId* to = m_map.Find(f.getHandle(f.value))) {
+            f.setHandle(f.value, *to);
         }
     }
 
     const HandleMap& m_map;
 };
+
+CopyScratch& FreshScratch() {
+    static CopyScratch scratch;
+    scratch.map.Clear();
+    scratch.copies.clear();
+    return scratch;
+}
+
+void RepointAll(CopyScratch& scratch) {
+    Repointer repointer(scratch.map);
+    for (Component* c : scratch.copies) c->Describe(repointer);
+}
 
 } // namespace
 
@@ -77,12 +110,70 @@ Template::Template(std::string name, std::unique_ptr<SceneObject> root)
     : m_name(std::move(name)), m_root(std::move(root)) {}
 
 std::unique_ptr<SceneObject> TemplateCopier::Copy(const SceneObject& source) {
-    HandleMap                    map;
-    std::vector<Component*>      copies;
-    std::unique_ptr<SceneObject> root = CopyTree(source, map, copies);
-    Repointer                    repointer(map);
-    for (Component* c : copies) c->Describe(repointer);
+    CopyScratch&                 scratch = FreshScratch();
+    std::unique_ptr<SceneObject> root    = CopyTree(source, scratch);
+    RepointAll(scratch);
     return root;
+}
+
+bool TemplateCopier::SameShape(const SceneObject& copy, const SceneObject& source) {
+    if (copy.ChildCount() != source.ChildCount() || copy.ComponentCount() != source.ComponentCount()) {
+        return false;
+    }
+    for (size_t i = 0; i < copy.ComponentCount(); ++i) {
+        const Component* mine   = copy.ComponentAt(i);
+        const Component* theirs = source.ComponentAt(i);
+        if (mine->TypeName() != theirs->TypeName() || !mine->IsReassignable()) return false;
+    }
+    for (size_t i = 0; i < copy.ChildCount(); ++i) {
+        if (!SameShape(*copy.Child(i), *source.Child(i))) return false;
+    }
+    return true;
+}
+
+void TemplateCopier::RefillTree(SceneObject& spare, const SceneObject& source, Scratch& scratch) {
+    spare.Renew();
+    spare.m_id                = SceneObject::NextId();
+    spare.m_destroyed         = false;
+    spare.m_activeInHierarchy = false;
+    spare.m_scene             = nullptr;
+    spare.m_source            = nullptr;
+    CopyHeader(spare, source);
+    scratch.map.Add(source.Handle(), spare.Handle());
+    for (size_t i = 0; i < spare.ComponentCount(); ++i) {
+        Component&       c        = *spare.ComponentAt(i);
+        const Component& original = *source.ComponentAt(i);
+        c.Renew();
+        c.AssignFrom(original);
+        c.m_created        = false;
+        c.m_activeNotified = false;
+        c.m_started        = false;
+        c.m_startQueued    = false;
+        c.m_destroyed      = false;
+        c.m_flatIndex      = 0;
+        scratch.map.Add(original.Handle(), c.Handle());
+        scratch.copies.push_back(&c);
+    }
+    for (size_t i = 0; i < spare.ChildCount(); ++i) RefillTree(*spare.Child(i), *source.Child(i), scratch);
+}
+
+void TemplateCopier::Refill(SceneObject& spare, const SceneObject& source) {
+    CopyScratch& scratch = FreshScratch();
+    RefillTree(spare, source, scratch);
+    RepointAll(scratch);
+}
+
+bool Template::OfferSpare(std::unique_ptr<SceneObject>& copy) const {
+    if (!copy || m_spares.size() >= kMaxSpares || !TemplateCopier::SameShape(*copy, *m_root)) return false;
+    m_spares.push_back(std::move(copy));
+    return true;
+}
+
+std::unique_ptr<SceneObject> Template::TakeSpare() const {
+    if (m_spares.empty()) return nullptr;
+    std::unique_ptr<SceneObject> spare = std::move(m_spares.back());
+    m_spares.pop_back();
+    return spare;
 }
 
 Template& TemplateLibrary::Add(std::string name, std::unique_ptr<SceneObject> root) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/scene/SceneObject.h"
 
@@ -19,15 +20,34 @@ public:
     const std::string& Name() const { return m_name; }
     SceneObject&       Root() const { return *m_root; }
 
+    // Destroyed copies are kept as spares and filled again by the next copy, so that steady
+    // play (customers coming and going, drinks flying) does not reach the heap. A copy whose
+    // shape has changed since (children added or taken away) is not taken.
+    bool                         OfferSpare(std::unique_ptr<SceneObject>& copy) const;
+    std::unique_ptr<SceneObject> TakeSpare() const;
+    size_t                       SpareCount() const { return m_spares.size(); }
+
+    static constexpr size_t kMaxSpares = 32;
+
 private:
-    std::string                  m_name;
-    std::unique_ptr<SceneObject> m_root;
+    std::string                                       m_name;
+    std::unique_ptr<SceneObject>                      m_root;
+    mutable std::vector<std::unique_ptr<SceneObject>> m_spares;
 };
 
 // Deep copies of object trees, with references inside the tree re-pointed into the copy.
 class TemplateCopier {
 public:
     static std::unique_ptr<SceneObject> Copy(const SceneObject& source);
+    // Fills a retired tree of the same shape as `source` with `source`'s values again.
+    static void Refill(SceneObject& spare, const SceneObject& source);
+    // Whether `copy` still has the shape of `source`, with components that can be refilled.
+    static bool SameShape(const SceneObject& copy, const SceneObject& source);
+
+    struct Scratch; // the lists a copy is made with, reused
+
+private:
+    static void RefillTree(SceneObject& spare, const SceneObject& source, Scratch& scratch);
 };
 
 // Every stored template by name, for the whole run.

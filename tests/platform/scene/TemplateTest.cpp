@@ -82,3 +82,61 @@ TEST_F(Templates, PathsNameSiblingsThatShareAName) {
 
 } // namespace
 } // namespace gym
+
+namespace gym {
+namespace {
+
+class RecycledTemplates : public ::testing::Test, public test::EngineFixture {
+protected:
+    const Template& MakeTemplate() {
+        auto  root = std::make_unique<SceneObject>("drink");
+        auto& cap  = root->AdoptChild(std::make_unique<SceneObject>("cap"));
+        auto& r    = root->Add<test::Recorder>();
+        r.target   = Ref<SceneObject>(cap);
+        r.count    = 2;
+        r.label    = "drink";
+        r.journal  = &journal;
+        return engine.Templates().Add("drink", std::move(root));
+    }
+};
+
+TEST_F(RecycledTemplates, ADestroyedCopyComesBackAsAFreshOne) {
+    const Template& t                  = MakeTemplate();
+    SceneObject&    first              = Instantiate(t, {1, 0, 0}, IdentityRotation());
+    first.Get<test::Recorder>()->count = 9;
+    first.FindChild("cap")->SetActive(false);
+    Ref<SceneObject> oldRef(first);
+    const uint32_t   oldId = first.Id();
+    Destroy(first);
+    engine.Step(); // reclaimed: kept as a spare
+    EXPECT_EQ(t.SpareCount(), 1u);
+
+    journal.clear();
+    SceneObject& second = Instantiate(t, {2, 0, 0}, IdentityRotation());
+    EXPECT_EQ(t.SpareCount(), 0u);
+    EXPECT_FALSE(oldRef) << "references to the old copy stay none";
+    EXPECT_NE(second.Id(), oldId);
+    auto* r = second.Get<test::Recorder>();
+    EXPECT_EQ(r->count, 2) << "field values come from the template again";
+    EXPECT_EQ(r->target.Get(), second.FindChild("cap"));
+    EXPECT_TRUE(second.FindChild("cap")->ActiveSelf());
+    EXPECT_EQ(second.Position(), Vec3(2, 0, 0));
+    EXPECT_EQ(journal, (std::vector<std::string>{"drink:create", "drink:activate"}));
+    engine.Step();
+    EXPECT_EQ(journal.back(), "drink:frame");
+}
+
+TEST_F(RecycledTemplates, ACopyWhoseShapeChangedIsNotKept) {
+    const Template& t    = MakeTemplate();
+    SceneObject&    copy = Instantiate(t, {}, IdentityRotation());
+    scene.CreateObject("extra", &copy);
+    Destroy(copy);
+    SceneObject& other = Instantiate(t, {}, IdentityRotation());
+    Destroy(*other.FindChild("cap"));
+    Destroy(other);
+    engine.Step();
+    EXPECT_EQ(t.SpareCount(), 0u);
+}
+
+} // namespace
+} // namespace gym
