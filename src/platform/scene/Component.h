@@ -61,7 +61,7 @@ protected:
     Component(const Component& other) : Tracked(other), m_enabled(other.m_enabled) {}
     // Assignment takes the field values only; identity and lifecycle state stay.
     Component& operator=(const Component& other) {
-        m_enabled = other.m_enabled;
+        if (this != &other) m_enabled = other.m_enabled;
         return *this;
     }
 
