@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "../platform/TestComponents.h"
@@ -49,6 +51,8 @@ struct LevelCase {
     int32_t lastRandom; // 0: never written
     int32_t scene;      // -1: any of 5..10, then stored
 };
+// How the case reads in test listings.
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << "level " << c.level << " last " << c.lastRandom; }
 
 class LevelRuleTest : public GameFlow, public ::testing::WithParamInterface<LevelCase> {};
 

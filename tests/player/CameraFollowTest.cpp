@@ -1,6 +1,7 @@
 #include "player/CameraFollow.h"
 
 #include <cmath>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ struct SmoothCase {
     float rate, dt;
     float part; // of the way from source to target
 };
+// How the case reads in test listings.
+void PrintTo(const SmoothCase& c, std::ostream* os) { *os << "rate " << c.rate << " dt " << c.dt; }
 
 class CameraSmoothing : public ::testing::TestWithParam<SmoothCase> {};
 

@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "PlayerWorld.h"
@@ -30,6 +32,8 @@ struct StickCase {
     float h, v;
     float speedPart; // of speedMover
 };
+// How the case reads in test listings.
+void PrintTo(const StickCase& c, std::ostream* os) { *os << "stick " << c.h << " " << c.v; }
 
 class RunnerSteering : public RunnerTest, public ::testing::WithParamInterface<StickCase> {};
 
@@ -134,6 +138,8 @@ struct HelpCase {
     int EventCounter::*count;
     StoredKey          flag;
 };
+// How the case reads in test listings.
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.tag; }
 
 class RunnerHelp : public RunnerTest, public ::testing::WithParamInterface<HelpCase> {};
 

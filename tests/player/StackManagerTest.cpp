@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct PileCase {
     const char* ops;    // E add energy, W add water, F remove first, L remove last
     const char* layout; // the pile afterwards
 };
+// How the case reads in test listings.
+void PrintTo(const PileCase& c, std::ostream* os) { *os << c.ops; }
 
 class StackManagerTest : public PlayerWorld {};
 

@@ -1,5 +1,7 @@
 #include "platform/sequence/Sequence.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "../TestComponents.h"
@@ -50,6 +52,8 @@ struct WaitCase {
     double   seconds;
     uint64_t resumeFrame; // started in frame 0 (before the first frame)
 };
+// How the case reads in test listings.
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << "wait " << c.seconds; }
 
 class WaitTiming : public Sequences, public ::testing::WithParamInterface<WaitCase> {};
 
