@@ -3,7 +3,7 @@
 // together at first use, in the order below, and live for the whole run; only their listener
 // lists change as components activate and deactivate.
 //
-//     EventManager::OnPayMoney().Add<&InGameViewManager::PayMoneyHandler>(this);
+//     l.On<&InGameViewManager::PayMoneyHandler>(EventManager::OnPayMoney()); // in Listen
 //     EventManager::OnPayMoney().Raise(1);
 //
 // Tools (the headless driver) reach the same events by name through All() and Find().

@@ -32,6 +32,13 @@ constexpr float   kZoneFXLifetime   = 3.0f;   // seconds
 constexpr float   kTurnTime         = 0.5f;   // the turn towards the camera on winning, seconds
 constexpr float   kStillEpsilon     = 1e-10f; // squared length below which a move counts as none
 
+// Limits of the scene fields: beyond them play breaks (a runner leaving the floor in one
+// step, a pick-up that never ends or happens every frame, a stack taller than the screen).
+constexpr int32_t kMostCarried         = 100;
+constexpr float   kFastestRun          = 100.0f; // units per second
+constexpr float   kShortestStackDelay  = 0.01f;  // seconds
+constexpr float   kLongestStackDelay   = 600.0f; // seconds
+
 void PlayStackSound() {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayStackSound();
 }
@@ -42,19 +49,18 @@ void PlayerController::Describe(FieldVisitor& v) {
     v.Field("zoneFX", zoneFX);
     v.Field("progressBar", progressBar);
     v.Field("maxText", maxText);
-    v.Field("maxStack", maxStack);
-    v.Field("maxWaterStack", maxWaterStack);
+    v.Field("maxStack", maxStack).Min(0).Max(kMostCarried);
+    v.Field("maxWaterStack", maxWaterStack).Min(0).Max(kMostCarried);
     v.Field("stack", stack);
     v.Field("joystick", joystick);
-    v.Field("speedMover", speedMover);
-    v.Field("stackdelay", stackdelay);
-    // Run-time state, readable by the headless driver; start-up resets it.
-    v.Enum("currentState", currentState, kStateNames);
-    v.Field("nbrDrinks", nbrDrinks);
-    v.Field("nbrWater", nbrWater);
-    v.Field("isUpgrading", isUpgrading);
-    v.Field("isLevelFail", isLevelFail);
-    v.Field("isLevelSuccess", isLevelSuccess);
+    v.Field("speedMover", speedMover).Min(0.0f).Max(kFastestRun);
+    v.Field("stackdelay", stackdelay).Min(kShortestStackDelay).Max(kLongestStackDelay);
+    v.State("currentState", currentState, kStateNames);
+    v.State("nbrDrinks", nbrDrinks);
+    v.State("nbrWater", nbrWater);
+    v.State("isUpgrading", isUpgrading);
+    v.State("isLevelFail", isLevelFail);
+    v.State("isLevelSuccess", isLevelSuccess);
     v.Op<&PlayerController::LevelFail>("LevelFail");
     v.Op<&PlayerController::LevelSuccess>("LevelSuccess");
     v.Op<&PlayerController::HideUpgrade>("HideUpgrade");
@@ -62,32 +68,12 @@ void PlayerController::Describe(FieldVisitor& v) {
     v.Op<&PlayerController::ChargeSpeedUpgrade>("ChargeSpeedUpgrade");
 }
 
-void PlayerController::OnCreate() {
-    // A template copy brings its source's run-time values along: start clean.
-    isLevelFail    = false;
-    isLevelSuccess = false;
-    isUpgrading    = false;
-    currentState   = State::PATROLLING;
-    nbrDrinks      = 0;
-    nbrWater       = 0;
-    m_step         = Step::None;
-    m_stepTween    = {};
-}
-
-void PlayerController::OnActivate() {
-    EventManager::OnLevelFail().Add<&PlayerController::LevelFail>(this);
-    EventManager::OnLevelSuccess().Add<&PlayerController::LevelSuccess>(this);
-    EventManager::OnHideUpgradeView().Add<&PlayerController::HideUpgrade>(this);
-    EventManager::OnUpgradePlayerCapacity().Add<&PlayerController::UpgradeCapacity>(this);
-    EventManager::OnUpgradePlayerChargeSpeed().Add<&PlayerController::ChargeSpeedUpgrade>(this);
-}
-
-void PlayerController::OnDeactivate() {
-    EventManager::OnLevelFail().Remove<&PlayerController::LevelFail>(this);
-    EventManager::OnLevelSuccess().Remove<&PlayerController::LevelSuccess>(this);
-    EventManager::OnHideUpgradeView().Remove<&PlayerController::HideUpgrade>(this);
-    EventManager::OnUpgradePlayerCapacity().Remove<&PlayerController::UpgradeCapacity>(this);
-    EventManager::OnUpgradePlayerChargeSpeed().Remove<&PlayerController::ChargeSpeedUpgrade>(this);
+void PlayerController::Listen(Listeners& l) {
+    l.On<&PlayerController::LevelFail>(EventManager::OnLevelFail());
+    l.On<&PlayerController::LevelSuccess>(EventManager::OnLevelSuccess());
+    l.On<&PlayerController::HideUpgrade>(EventManager::OnHideUpgradeView());
+    l.On<&PlayerController::UpgradeCapacity>(EventManager::OnUpgradePlayerCapacity());
+    l.On<&PlayerController::ChargeSpeedUpgrade>(EventManager::OnUpgradePlayerChargeSpeed());
 }
 
 void PlayerController::OnStart() {

@@ -30,12 +30,10 @@ public:
     Ref<StackManager> stack;             ///< the visible carried stack
     Ref<Joystick>     joystick;          ///< movement input
     float             speedMover = 4.0f; ///< running speed at full deflection, units per second
-    float             stackdelay = 5.0f; ///< time to pick up one item, seconds. [> 0]
+    float             stackdelay = 5.0f; ///< time to pick up one item, seconds
 
     void Describe(FieldVisitor& v) override;
-    void OnCreate() override;
-    void OnActivate() override;
-    void OnDeactivate() override;
+    void Listen(Listeners& l) override;
     void OnStart() override;
     void OnPhysicsStep() override;
     void OnFrame() override;

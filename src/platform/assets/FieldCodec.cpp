@@ -79,6 +79,26 @@ bool ReadColor(const json& v, Color& out) {
     return true;
 }
 
+std::string NumberText(const FieldInfo& f, double value) {
+    if (f.kind == FieldKind::Int) return std::to_string(static_cast<int64_t>(value));
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+    return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
+}
+
+// The declared limits of a number field.
+bool WithinLimits(const FieldInfo& f, double value, std::string& error) {
+    if (f.hasMin && value < f.min) {
+        error = NumberText(f, value) + " is below the least allowed value, " + NumberText(f, f.min);
+        return false;
+    }
+    if (f.hasMax && value > f.max) {
+        error = NumberText(f, value) + " is above the greatest allowed value, " + NumberText(f, f.max);
+        return false;
+    }
+    return true;
+}
+
 bool ReadScalar(const FieldInfo& f, const json& v, ReferenceBinder& binder, std::string& error,
                 size_t index = ReferenceBinder::kNoIndex) {
     switch (f.kind) {
@@ -93,12 +113,17 @@ bool ReadScalar(const FieldInfo& f, const json& v, ReferenceBinder& binder, std:
             error = "whole number " + std::to_string(i) + " is outside the 32-bit range";
             return false;
         }
+        if (!WithinLimits(f, static_cast<double>(i), error)) return false;
         *static_cast<int32_t*>(f.value) = static_cast<int32_t>(i);
         return true;
     }
-    case FieldKind::Float:
-        if (!ReadFloat(v, *static_cast<float*>(f.value))) return Expected(error, "a finite number", v);
+    case FieldKind::Float: {
+        float read = 0.0f;
+        if (!ReadFloat(v, read)) return Expected(error, "a finite number", v);
+        if (!WithinLimits(f, static_cast<double>(read), error)) return false;
+        *static_cast<float*>(f.value) = read;
         return true;
+    }
     case FieldKind::String:
         if (!v.is_string()) return Expected(error, "a string", v);
         *static_cast<std::string*>(f.value) = v.get<std::string>();
@@ -191,6 +216,10 @@ json WriteScalar(const FieldInfo& f) {
 
 bool FieldCodec::Read(const FieldInfo& field, const json& value, ReferenceBinder& binder,
                       std::string& error) {
+    if (field.isState) {
+        error = "run-time state, which only the game sets (not a scene field)";
+        return false;
+    }
     if (!field.isArray) return ReadScalar(field, value, binder, error);
     if (!value.is_array()) return Expected(error, "an array", value);
     field.arrayResize(field.value, value.size());

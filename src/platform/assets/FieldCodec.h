@@ -26,7 +26,8 @@ public:
 
 class FieldCodec {
 public:
-    // Sets the field from `value`; false with a message saying what was expected.
+    // Sets the field from `value`; false with a message saying what was expected (a value of
+    // the field's kind within its limits; run-time state is never read).
     static bool Read(const FieldInfo& field, const nlohmann::json& value, ReferenceBinder& binder,
                      std::string& error);
     // The field's value; references print as paths from the scene root (or null), templates

@@ -244,7 +244,7 @@ private:
         bool                               ok = true;
         const std::string                  type(component.TypeName());
         FieldLister                        lister([&](const FieldInfo& f) {
-            declared.insert(std::string(f.name));
+            if (!f.isState) declared.insert(std::string(f.name));
             if (!ok || !values.contains(f.name)) return;
             m_binder.component = &component;
             m_binder.fieldName = std::string(f.name);

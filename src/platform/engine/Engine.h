@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/Listeners.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 

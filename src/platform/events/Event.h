@@ -1,9 +1,12 @@
 // Event: a synchronous notification with no payload (`Event<>`) or one payload (`Event<P>`,
 // P one of Vec3, int32_t, SceneObject*). Listeners are (receiver, member operation) pairs:
 //
-//     OnGameStart.Add<&GameManager::StartGame>(this);     // in OnActivate
-//     OnGameStart.Remove<&GameManager::StartGame>(this);  // in OnDeactivate
+//     OnGameStart.Add<&GameManager::StartGame>(this);
+//     OnGameStart.Remove<&GameManager::StartGame>(this);
 //     OnGameStart.Raise();
+//
+// Components do not call Add and Remove themselves: they declare their pairs in Listen and
+// the scene connects them while the component is active (Listeners.h).
 //
 // An entry is the receiver's weak handle plus one small function per member operation, so a
 // raise allocates nothing and two entries are the same listener exactly when both the receiver
@@ -15,8 +18,8 @@
 //    are left as gaps while any raise of the event runs and swept once the outermost returns.
 //  - Adding the same pair twice makes two entries (called twice); Remove takes them away one
 //    at a time, earliest first. Removing a pair that is not there changes nothing.
-//  - Receivers must remove their entries before they are destroyed (components do it in
-//    OnDeactivate). An entry whose receiver has been destroyed anyway is skipped and dropped.
+//  - Receivers must remove their entries before they are destroyed (for components the
+//    scene does it on deactivation). An entry whose receiver has been destroyed anyway is skipped and dropped.
 //  - Named events also report every raise to the event observer (the headless driver prints
 //    them), before their listeners run.
 #pragma once

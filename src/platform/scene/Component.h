@@ -1,6 +1,7 @@
 // Component: behaviour attached to a scene object. The scene calls its lifecycle
 // notifications in one well-defined order (see Scene.h); a component type declares its
-// scene-settable fields and named operations in Describe.
+// scene fields, run-time state and named operations in Describe and its event listeners in
+// Listen.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,7 @@
 namespace gym {
 
 class Collider;
+class Listeners;
 class SceneObject;
 class Scene;
 
@@ -40,7 +42,10 @@ public:
     // template copy. False for types that cannot be assigned (they are never recycled).
     virtual bool AssignFrom(const Component& source) = 0;
     virtual bool IsReassignable() const              = 0;
+    // The scene fields, their limits, the run-time state and the operations (Fields.h).
     virtual void Describe(FieldVisitor&) {}
+    // The (event, operation) pairs connected while the component is active (Listeners.h).
+    virtual void Listen(Listeners&) {}
 
     // Lifecycle notifications, in the order they can happen.
     virtual void OnCreate() {}

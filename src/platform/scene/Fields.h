@@ -1,6 +1,7 @@
-// Field declarations: each component type lists its scene-settable fields once, in
-// Describe(FieldVisitor&). The same list serves the scene loader, the headless driver's get
-// and set, template copies (references are re-pointed) and error messages.
+// Field declarations: each component type lists its scene fields (with their limits) and its
+// run-time state once, in Describe(FieldVisitor&). The same list serves the scene loader, the
+// headless driver's get and set, template copies (references are re-pointed) and error
+// messages.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,14 @@ struct FieldInfo {
     // Enumerations: the names of values 0, 1, 2, ...
     std::span<const char* const> enumNames;
 
+    // Run-time state: shown, never read from scene data or set from outside.
+    bool isState = false;
+    // Whole and real numbers (and their array elements): inclusive limits.
+    bool   hasMin = false;
+    bool   hasMax = false;
+    double min    = 0.0;
+    double max    = 0.0;
+
     // Arrays: element count, resize, element address.
     size_t (*arraySize)(void* vec)              = nullptr;
     void (*arrayResize)(void* vec, size_t size) = nullptr;
@@ -99,6 +108,10 @@ GYM_FIELD_TRAITS(Ref<SceneObject>, Object)
 GYM_FIELD_TRAITS(TemplateRef, Template)
 #undef GYM_FIELD_TRAITS
 
+// The kinds that can carry limits.
+template <class T>
+concept IsNumber = std::is_same_v<T, int32_t> || std::is_same_v<T, float>;
+
 template <class T>
 size_t VecSize(void* v) {
     return static_cast<std::vector<T>*>(v)->size();
@@ -127,8 +140,91 @@ void SetHandle(void* ref, HandleId id) {
 template <class T>
 std::string_view ComponentTypeName();
 
+// The description of one declared value, by its type.
+template <class T>
+void SetArrayOps(FieldInfo& f) {
+    f.arraySize   = &VecSize<T>;
+    f.arrayResize = &VecResize<T>;
+    f.arrayAt     = &VecAt<T>;
+}
+
+template <class T>
+FieldInfo ComponentFieldInfo(std::string_view name, void* value, bool isArray) {
+    FieldInfo f;
+    f.name          = name;
+    f.kind          = FieldKind::Component;
+    f.value         = value;
+    f.isArray       = isArray;
+    f.componentType = ComponentTypeName<T>();
+    f.accepts       = &AcceptsComponent<T>;
+    f.getHandle     = &GetHandle<T>;
+    f.setHandle     = &SetHandle<T>;
+    return f;
+}
+
+template <class T>
+requires requires { FieldTraits<T>::kind; }
+FieldInfo Info(std::string_view name, T& value) {
+    FieldInfo f;
+    f.name  = name;
+    f.kind  = FieldTraits<T>::kind;
+    f.value = &value;
+    return f;
+}
+
+template <class T>
+requires requires { FieldTraits<T>::kind; }
+FieldInfo Info(std::string_view name, std::vector<T>& values) {
+    FieldInfo f;
+    f.name    = name;
+    f.kind    = FieldTraits<T>::kind;
+    f.value   = &values;
+    f.isArray = true;
+    SetArrayOps<T>(f);
+    return f;
+}
+
+template <class T>
+requires std::is_base_of_v<Component, T>
+FieldInfo Info(std::string_view name, Ref<T>& value) {
+    return ComponentFieldInfo<T>(name, &value, false);
+}
+
+template <class T>
+requires std::is_base_of_v<Component, T>
+FieldInfo Info(std::string_view name, std::vector<Ref<T>>& values) {
+    FieldInfo f = ComponentFieldInfo<T>(name, &values, true);
+    SetArrayOps<Ref<T>>(f);
+    return f;
+}
+
+template <class E>
+FieldInfo EnumInfo(std::string_view name, E& value, std::span<const char* const> names) {
+    static_assert(sizeof(E) == sizeof(int32_t), "enumerations are stored as int32");
+    FieldInfo f;
+    f.name      = name;
+    f.kind      = FieldKind::Enum;
+    f.value     = &value;
+    f.enumNames = names;
+    return f;
+}
+
+template <class T>
+concept Describable = requires(std::string_view n, T& t) { Info(n, t); };
+
 } // namespace detail
 
+template <class T>
+class NumberField;
+
+// Component::Describe lists, in one place, a type's scene fields (read from scene files,
+// set by the driver, copied with templates), their limits, its run-time state (only shown)
+// and its named operations:
+//
+//     v.Field("speed", speed).Min(0.01f).Max(100.0f);
+//     v.Field("target", target);
+//     v.State("isInside", isInside);
+//     v.Op<&Foo::Open>("Open");
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -136,80 +232,77 @@ public:
     virtual void Visit(const FieldInfo& field) = 0;
     virtual void VisitOperation(const OperationInfo&) {}
 
-    // Scalars of the plain kinds.
+    // Whole and real numbers, which may carry limits.
     template <class T>
-    requires requires { detail::FieldTraits<T>::kind; }
-    void Field(std::string_view name, T& value) {
-        FieldInfo f;
-        f.name  = name;
-        f.kind  = detail::FieldTraits<T>::kind;
-        f.value = &value;
-        Visit(f);
-    }
+    requires detail::IsNumber<T>
+    NumberField<T> Field(std::string_view name, T& value) { return NumberField<T>(*this, detail::Info(name, value)); }
 
     template <class T>
-    requires requires { detail::FieldTraits<T>::kind; }
-    void Field(std::string_view name, std::vector<T>& values) {
-        FieldInfo f;
-        f.name    = name;
-        f.kind    = detail::FieldTraits<T>::kind;
-        f.value   = &values;
-        f.isArray = true;
-        SetArrayOps<T>(f);
-        Visit(f);
+    requires detail::IsNumber<T>
+    NumberField<T> Field(std::string_view name, std::vector<T>& values) {
+        return NumberField<T>(*this, detail::Info(name, values));
     }
 
-    // References to components of type T.
+    // The other kinds: scalars or arrays of them, references to objects, to components of
+    // type T and to templates.
     template <class T>
-    requires std::is_base_of_v<Component, T>
-    void Field(std::string_view name, Ref<T>& value) { Visit(ComponentField<T>(name, &value, false)); }
-
-    template <class T>
-    requires std::is_base_of_v<Component, T>
-    void Field(std::string_view name, std::vector<Ref<T>>& values) {
-        FieldInfo f = ComponentField<T>(name, &values, true);
-        SetArrayOps<Ref<T>>(f);
-        Visit(f);
-    }
+    requires(!detail::IsNumber<T>) && detail::Describable<T>
+    void Field(std::string_view name, T& value) { Visit(detail::Info(name, value)); }
 
     // Enumerations, written in scene data by name.
     template <class E>
     requires std::is_enum_v<E>
     void Enum(std::string_view name, E& value, std::span<const char* const> names) {
-        static_assert(sizeof(E) == sizeof(int32_t), "enumerations are stored as int32");
-        FieldInfo f;
-        f.name      = name;
-        f.kind      = FieldKind::Enum;
-        f.value     = &value;
-        f.enumNames = names;
+        Visit(detail::EnumInfo(name, value, names));
+    }
+
+    // Run-time state: shown by the driver's get; scene files and the driver's set refuse it.
+    // A template copy starts with the values its template has, which no scene can change.
+    template <class T>
+    requires detail::Describable<T>
+    void State(std::string_view name, T& value) {
+        FieldInfo f = detail::Info(name, value);
+        f.isState   = true;
+        Visit(f);
+    }
+
+    template <class E>
+    requires std::is_enum_v<E>
+    void State(std::string_view name, E& value, std::span<const char* const> names) {
+        FieldInfo f = detail::EnumInfo(name, value, names);
+        f.isState   = true;
         Visit(f);
     }
 
     // Operations: `Op<&T::Name>("Name")` for void() and void(int32_t) members.
     template <auto Member>
     void Op(std::string_view name);
+};
+
+// A number field being declared; it reaches the visitor, with the limits given, at the end
+// of the declaring statement. Limits are inclusive and checked whenever a value is read.
+template <class T>
+class NumberField {
+public:
+    NumberField(FieldVisitor& visitor, const FieldInfo& info) : m_visitor(visitor), m_info(info) {}
+    ~NumberField() noexcept(false) { m_visitor.Visit(m_info); }
+    NumberField(const NumberField&)            = delete;
+    NumberField& operator=(const NumberField&) = delete;
+
+    NumberField& Min(T least) {
+        m_info.hasMin = true;
+        m_info.min    = static_cast<double>(least);
+        return *this;
+    }
+    NumberField& Max(T most) {
+        m_info.hasMax = true;
+        m_info.max    = static_cast<double>(most);
+        return *this;
+    }
 
 private:
-    template <class T>
-    static void SetArrayOps(FieldInfo& f) {
-        f.arraySize   = &detail::VecSize<T>;
-        f.arrayResize = &detail::VecResize<T>;
-        f.arrayAt     = &detail::VecAt<T>;
-    }
-
-    template <class T>
-    static FieldInfo ComponentField(std::string_view name, void* value, bool isArray) {
-        FieldInfo f;
-        f.name          = name;
-        f.kind          = FieldKind::Component;
-        f.value         = value;
-        f.isArray       = isArray;
-        f.componentType = detail::ComponentTypeName<T>();
-        f.accepts       = &detail::AcceptsComponent<T>;
-        f.getHandle     = &detail::GetHandle<T>;
-        f.setHandle     = &detail::SetHandle<T>;
-        return f;
-    }
+    FieldVisitor& m_visitor;
+    FieldInfo     m_info;
 };
 
 namespace detail {

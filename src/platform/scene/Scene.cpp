@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/scene/Listeners.h"
 #include "platform/scene/Template.h"
 
 namespace gym {
@@ -93,6 +94,7 @@ void Scene::Activate(Component& c) {
         if (c.m_destroyed || !c.m_enabled || !o.m_activeInHierarchy) return;
     }
     c.m_activeNotified = true;
+    Listeners::Apply(c, Listeners::Mode::Connect);
     c.OnActivate();
     if (!c.m_started && !c.m_startQueued && !c.m_destroyed) {
         c.m_startQueued = true;
@@ -103,6 +105,7 @@ void Scene::Activate(Component& c) {
 void Scene::Deactivate(Component& c) {
     if (!c.m_activeNotified) return;
     c.m_activeNotified = false;
+    Listeners::Apply(c, Listeners::Mode::Disconnect);
     c.OnDeactivate();
 }
 

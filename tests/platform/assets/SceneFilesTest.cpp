@@ -29,11 +29,13 @@ public:
     TemplateRef                   spawn;
     std::vector<Ref<SceneObject>> slots;
     int32_t                       pressed = -1;
+    bool                          inUse   = false; // run-time state
+    Ref<SceneObject>              occupant;        // run-time state
 
     void Describe(FieldVisitor& v) override {
         v.Field("flag", flag);
         v.Field("count", count);
-        v.Field("speed", speed);
+        v.Field("speed", speed).Min(0.01f).Max(100.0f);
         v.Field("text", text);
         v.Field("offset", offset);
         v.Field("tint", tint);
@@ -42,6 +44,8 @@ public:
         v.Field("recorder", recorder);
         v.Field("spawn", spawn);
         v.Field("slots", slots);
+        v.State("inUse", inUse);
+        v.State("occupant", occupant);
         v.Op<&Sample::Press>("Press");
     }
     void Press(int32_t argument) { pressed = argument; }
@@ -139,7 +143,9 @@ struct BrokenCase {
 class BrokenScene : public SceneFilesTest, public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenScene, IsRefusedWithOneMessageNamingFileObjectAndField) {
-    ASSERT_TRUE(AddTemplate(R"({"template": "Drink", "root": {"name": "drink"}})")) << error;
+    ASSERT_TRUE(AddTemplate(R"({"template": "Drink", "root": {"name": "drink",
+        "children": [{"name": "cap", "components": [{"type": "Sample"}]}]}})"))
+        << error;
     EXPECT_FALSE(AddScene(GetParam().scene));
     EXPECT_NE(error.find("scenes/S.json"), std::string::npos) << error;
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
@@ -185,12 +191,31 @@ INSTANTIATE_TEST_SUITE_P(
                                  R"(object "a", field "postion": unknown key)"},
                       BrokenCase{"out of range", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "count": 3000000000}]}]})",
-                                 "outside the 32-bit range"}),
+                                 "outside the 32-bit range"},
+                      BrokenCase{"below the least allowed", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "speed": 0}]}]})",
+                                 R"(object "a", field "Sample.speed": 0 is below the least allowed value, 0.01)"},
+                      BrokenCase{"above the greatest allowed", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "speed": 1e38}]}]})",
+                                 R"(field "Sample.speed": 1e+38 is above the greatest allowed value, 100)"},
+                      BrokenCase{"run-time state", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "inUse": true}]}]})",
+                                 R"(object "a", field "Sample.inUse": run-time state)"},
+                      BrokenCase{"run-time state by override", R"({"scene": "S", "objects": [{"name": "a",
+            "template": "Drink", "overrides": {"cap:Sample.occupant": "a"}}]})",
+                                 R"(object "a/cap", field "cap:Sample.occupant": run-time state)"}),
     [](const ::testing::TestParamInfo<BrokenCase>& param) {
         std::string name = param.param.what;
         for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
+
+TEST_F(SceneFilesTest, LimitsAdmitTheirBounds) {
+    ASSERT_TRUE(AddScene(R"({"scene": "S", "objects": [
+        {"name": "slowest", "components": [{"type": "Sample", "speed": 0.01}]},
+        {"name": "fastest", "components": [{"type": "Sample", "speed": 100}]}]})"))
+        << error;
+}
 
 TEST_F(SceneFilesTest, TemplateThatContainsItselfIsRefused) {
     EXPECT_FALSE(AddTemplate(
@@ -220,6 +245,8 @@ TEST_F(SceneFilesTest, FieldsWriteBackAsJsonWithReferencesAsPaths) {
     EXPECT_EQ(all["kind"], "Kettle");
     EXPECT_EQ(all["slots"], nlohmann::json::parse(R"([null, "a/slot"])"));
     EXPECT_EQ(all["spawn"], nullptr);
+    EXPECT_EQ(all["inUse"], false) << "run-time state is shown with the fields";
+    EXPECT_EQ(all["occupant"], nullptr);
     OperationInfo op;
     ASSERT_TRUE(FieldCodec::FindOperation(*s, "Press", op));
     op.invoke(*s, 7);
