@@ -35,14 +35,13 @@ struct Movers {
                 .SetLoops(-1, LoopMode::PingPong);
         }
         engine.Step(); // tweens wait for the frame after the one that made them
-        m_frame = engine.Clock().frame;
     }
 
-    // Advances the tweens alone, as step 8 of a frame does.
-    void Advance() { engine.Tweens().Advance(kFrameDelta, ++m_frame); }
-
-private:
-    uint64_t m_frame = 0;
+    // Begins a frame on the clock and advances the tweens alone, as step 8 of a frame does.
+    void Advance() {
+        engine.Clock().BeginFrame(kFrameDelta);
+        engine.Tweens().Advance();
+    }
 };
 
 void TweenAdvance(benchmark::State& state) {

@@ -73,14 +73,14 @@ TEST_F(HandOverTest, ACustomerWantingMoreThanCarriedGetsWhatThereIsOneEveryFifth
     const int cuesBefore = StackCues();
 
     Put(*r.object, kMachine);
-    std::vector<double> handedAt;
+    std::vector<uint64_t> handedAt;
     for (int i = 0; i < 60; ++i) {
         const int32_t before = customer->nbrdrinks;
         engine.Step();
-        if (customer->nbrdrinks < before) handedAt.push_back(Now());
+        if (customer->nbrdrinks < before) handedAt.push_back(engine.Clock().frame);
     }
     ASSERT_EQ(handedAt.size(), 2u);
-    EXPECT_NEAR(handedAt[1] - handedAt[0], 0.2, 1.5 / 60.0);
+    EXPECT_EQ(handedAt[1] - handedAt[0], 12u) << "0.2 s at 60 frames per second";
     EXPECT_EQ(customer->nbrdrinks, 1);
     EXPECT_FALSE(customer->HasDrinked()) << "still waiting for its third drink";
     EXPECT_EQ(r.stack->nbrenergy, 0);

@@ -5,6 +5,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/sequence/Sequence.h"
+#include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 
 namespace gym {
@@ -44,7 +45,7 @@ std::vector<std::string> ComponentTypes::Names() {
 // Engine
 
 Engine::Engine()
-    : m_sequences(std::make_unique<SequenceRunner>()), m_tweens(std::make_unique<TweenRunner>()),
+    : m_sequences(std::make_unique<SequenceRunner>(m_clock)), m_tweens(std::make_unique<TweenRunner>(m_clock)),
       m_previous(g_current) {
     g_current = this;
 }
@@ -165,9 +166,7 @@ void Engine::Step(double realDelta) {
     if (m_inFrame) return;
     m_inFrame     = true;
     FrameClock& c = m_clock;
-    ++c.frame;
-    c.delta = std::max(0.0, realDelta) * c.scale;
-    c.now += c.delta;
+    c.BeginFrame(realDelta);
 
     // 1. Scene loads requested during the previous frame.
     ApplyPendingLoad();
@@ -185,10 +184,9 @@ void Engine::Step(double realDelta) {
     for (EngineSystem* s : m_systems) s->Input();
 
     // 4. Physics, in fixed steps.
-    const double step = std::max(1e-4, c.physicsStep);
-    while (c.physicsTime + step <= c.now + 1e-9) {
-        c.physicsTime += step;
-        c.inPhysics = true;
+    while (c.NextPhysicsStep()) {
+        const double step = std::max(1e-4, c.physicsStep);
+        c.inPhysics       = true;
         scene->ForEachRunning([](Component& comp) { comp.OnPhysicsStep(); });
         for (EngineSystem* s : m_systems) s->PhysicsStep(static_cast<float>(step * c.scale));
         c.inPhysics = false;
@@ -201,10 +199,10 @@ void Engine::Step(double realDelta) {
     for (EngineSystem* s : m_systems) s->AfterFrame(static_cast<float>(c.delta));
 
     // 7. Sequences.
-    m_sequences->Resume(c.now, c.frame);
+    m_sequences->Resume();
 
     // 8. Tweens.
-    m_tweens->Advance(static_cast<float>(c.delta), c.frame);
+    m_tweens->Advance();
 
     // 9. After the frame.
     scene->ForEachRunning([](Component& comp) { comp.OnAfterFrame(); });
@@ -223,7 +221,7 @@ void Engine::Advance(int frames) {
 }
 
 void Engine::DestroyLater(SceneObject& object, float seconds) {
-    m_delayed.push_back({Ref<SceneObject>(object), m_clock.now + std::max(0.0f, seconds)});
+    m_delayed.push_back({Ref<SceneObject>(object), m_clock.now + AsWritten(seconds)});
 }
 
 void Engine::RunDelayedDestroys() {
@@ -233,7 +231,7 @@ void Engine::RunDelayedDestroys() {
     for (size_t i = 0; i < m_delayed.size(); ++i) {
         DelayedDestroy d = m_delayed[i];
         if (!d.object) continue;
-        if (d.due <= m_clock.now + 1e-9) {
+        if (d.due <= m_clock.now + FrameClock::kSlack) {
             if (m_scene) m_scene->Destroy(*d.object);
         } else {
             m_delayed[kept++] = d;

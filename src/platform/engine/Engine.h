@@ -26,6 +26,7 @@
 #include "platform/scene/Listeners.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
+#include "platform/time/FrameClock.h"
 
 namespace gym {
 
@@ -59,17 +60,6 @@ private:
     friend class Engine;
     std::unique_ptr<Scene> prepared;
     int                    stage = 0;
-};
-
-struct FrameClock {
-    double   now         = 0.0;        ///< game time since start, seconds
-    double   delta       = 1.0 / 60.0; ///< this frame's scaled length, seconds
-    double   frameLength = 1.0 / 60.0; ///< unscaled fixed frame length (headless), seconds
-    double   physicsStep = 0.02;       ///< fixed physics step, seconds. [> 0]
-    double   physicsTime = 0.0;        ///< game time the physics has reached, seconds
-    double   scale       = 1.0;        ///< time scale. [>= 0]
-    uint64_t frame       = 0;          ///< frames begun since start
-    bool     inPhysics   = false;
 };
 
 class Engine {

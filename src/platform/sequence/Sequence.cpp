@@ -56,14 +56,14 @@ void Sequence::promise_type::operator delete(void* memory, size_t size) {
 }
 
 void WaitSeconds::await_suspend(Sequence::Handle h) const {
-    if (SequenceRunner* r = CurrentRunner()) r->WaitFor(h.promise().slot, seconds);
+    if (SequenceRunner* r = h.promise().runner) r->WaitFor(h.promise().slot, seconds);
 }
 
 void WaitFrame::await_suspend(Sequence::Handle h) const {
-    if (SequenceRunner* r = CurrentRunner()) r->WaitForFrame(h.promise().slot);
+    if (SequenceRunner* r = h.promise().runner) r->WaitForFrame(h.promise().slot);
 }
 
-SequenceRunner::SequenceRunner() : m_slots(1) {}
+SequenceRunner::SequenceRunner(const FrameClock& clock) : m_clock(clock), m_slots(1) {}
 
 SequenceRunner::~SequenceRunner() { StopAll(); }
 
@@ -89,13 +89,10 @@ SequenceHandle SequenceRunner::Start(Component& owner, Sequence sequence) {
     slot.stop                = false;
     slot.wakeTime            = 0.0;
     slot.beganFrame          = 0;
-    coroutine.promise().slot = index;
+    coroutine.promise().slot   = index;
+    coroutine.promise().runner = this;
     ++m_running;
     const SequenceHandle handle{index, slot.generation};
-    if (Engine* e = Engine::Current()) {
-        m_now   = e->Clock().now;
-        m_frame = e->Clock().frame;
-    }
     RunSlot(index);
     return handle;
 }
@@ -165,25 +162,23 @@ bool SequenceRunner::IsRunning(SequenceHandle handle) const {
 }
 
 void SequenceRunner::WaitFor(uint32_t slot, double seconds) {
-    m_slots[slot].wakeTime   = m_now + seconds;
-    m_slots[slot].beganFrame = m_frame;
+    m_slots[slot].wakeTime   = m_clock.now + seconds;
+    m_slots[slot].beganFrame = m_clock.frame;
 }
 
 void SequenceRunner::WaitForFrame(uint32_t slot) {
-    m_slots[slot].wakeTime   = m_now;
-    m_slots[slot].beganFrame = m_frame;
+    m_slots[slot].wakeTime   = m_clock.now;
+    m_slots[slot].beganFrame = m_clock.frame;
 }
 
-void SequenceRunner::Resume(double now, uint64_t frame) {
-    m_now   = now;
-    m_frame = frame;
-    // Time is summed frame by frame; allow for the rounding of that sum.
-    constexpr double kSlack = 1e-9;
-    const size_t     count  = m_slots.size();
+void SequenceRunner::Resume() {
+    const double   now   = m_clock.now;
+    const uint64_t frame = m_clock.frame;
+    const size_t   count = m_slots.size();
     for (uint32_t i = 1; i < count; ++i) {
         Slot& slot = m_slots[i];
         if (!slot.inUse || slot.running || slot.stop) continue;
-        if (slot.beganFrame >= frame || now + kSlack < slot.wakeTime) continue;
+        if (slot.beganFrame >= frame || now + FrameClock::kSlack < slot.wakeTime) continue;
         RunSlot(i);
     }
 }

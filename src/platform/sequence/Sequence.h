@@ -8,7 +8,9 @@
 //   m_drink = StartSequence(*this, Drink());
 //
 // StartSequence runs the body at once up to its first suspension. A wait of any length
-// resumes on a later frame, never the frame it began in. A sequence ends when it returns,
+// resumes on a later frame, never the frame it began in; a wait written as a float counts
+// from the time as written (AsWritten in Time.h): Wait(0.2f) at 60 frames per second resumes
+// 12 frames later. A sequence ends when it returns,
 // when it is stopped (also from inside itself: it does not resume again), or when the
 // component that owns it is destroyed.
 #pragma once
@@ -19,15 +21,19 @@
 #include <vector>
 
 #include "platform/scene/Handle.h"
+#include "platform/time/FrameClock.h"
+#include "platform/time/Time.h"
 
 namespace gym {
 
 class Component;
+class SequenceRunner;
 
 class Sequence {
 public:
     struct promise_type {
-        uint32_t slot = 0; // the runner's slot, set when started
+        uint32_t        slot   = 0;       // the runner's slot, set when started
+        SequenceRunner* runner = nullptr; // the runner it was started on: its awaiters' clock
 
         Sequence            get_return_object() { return Sequence(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -81,11 +87,13 @@ struct WaitFrame {
 };
 
 inline WaitSeconds Wait(double seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds Wait(float seconds) { return WaitSeconds{AsWritten(seconds)}; }
+inline WaitSeconds Wait(int seconds) { return WaitSeconds{static_cast<double>(seconds)}; }
 inline WaitFrame   NextFrame() { return {}; }
 
 class SequenceRunner {
 public:
-    SequenceRunner();
+    explicit SequenceRunner(const FrameClock& clock);
     ~SequenceRunner();
     SequenceRunner(const SequenceRunner&)            = delete;
     SequenceRunner& operator=(const SequenceRunner&) = delete;
@@ -97,8 +105,8 @@ public:
     bool           IsRunning(SequenceHandle handle) const;
     size_t         RunningCount() const { return m_running; }
 
-    // Frame step: resumes every sequence whose wait is due at `now` in `frame`.
-    void Resume(double now, uint64_t frame);
+    // Frame step: resumes every sequence whose wait is due by the clock's time.
+    void Resume();
 
     // Called by the awaiters of the sequence being resumed.
     void WaitFor(uint32_t slot, double seconds);
@@ -120,11 +128,10 @@ private:
     void RunSlot(uint32_t index);
     void Free(uint32_t index);
 
+    const FrameClock& m_clock;
     std::vector<Slot> m_slots;
     uint32_t          m_freeHead = 0;
     size_t            m_running  = 0;
-    double            m_now      = 0.0;
-    uint64_t          m_frame    = 0;
 };
 
 // What game code calls: runs under `owner` on the current engine.

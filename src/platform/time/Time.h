@@ -1,9 +1,19 @@
 // Time: the scaled game time of the running engine, as game code reads it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace gym {
+
+// A duration written as a float (0.2f) is the float nearest to what was written, a hair above
+// or below it: 0.2f is 0.2000000030. Timers count such a duration from the lowest number that
+// rounds to it, so a wait written as 0.2 ends on the frame at 0.2 s, not one frame later.
+inline double AsWritten(float seconds) {
+    if (!(seconds > 0.0f)) return 0.0;
+    const double below = std::nextafter(seconds, 0.0f);
+    return (static_cast<double>(seconds) + below) * 0.5;
+}
 
 class Time {
 public:

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "platform/engine/Engine.h"
+#include "platform/time/Time.h"
 
 namespace gym {
 
@@ -50,7 +51,7 @@ TweenEntry* TweenHandle::Get() const {
 }
 
 TweenHandle& TweenHandle::SetDelay(float seconds) {
-    if (TweenEntry* e = Get()) e->delay = std::max(0.0f, seconds);
+    if (TweenEntry* e = Get()) e->delay = AsWritten(seconds);
     return *this;
 }
 
@@ -83,7 +84,7 @@ void TweenHandle::Kill() {
 
 bool TweenHandle::IsActive() const { return Get() != nullptr; }
 
-TweenRunner::TweenRunner() : m_entries(1) {}
+TweenRunner::TweenRunner(const FrameClock& clock) : m_clock(clock), m_entries(1) {}
 
 TweenHandle TweenRunner::Add(TweenKind kind, SceneObject& target, const Vec3& from, const Vec3& to,
                              bool fromSet, float duration) {
@@ -104,9 +105,10 @@ TweenHandle TweenRunner::Add(TweenKind kind, SceneObject& target, const Vec3& fr
     e.from                    = from;
     e.to                      = to;
     e.fromSet                 = fromSet;
-    e.duration                = std::max(0.0f, duration);
+    e.duration                = AsWritten(duration);
     e.inUse                   = true;
-    if (Engine* engine = Engine::Current()) e.bornFrame = engine->Clock().frame;
+    e.bornFrame               = m_clock.frame;
+    e.bornTime                = m_clock.now;
     ++m_active;
     return TweenHandle(this, index, e.generation);
 }
@@ -176,9 +178,9 @@ void TweenRunner::Apply(TweenEntry& e, SceneObject& target, float t) {
     }
 }
 
-void TweenRunner::Advance(float delta, uint64_t frame) {
-    m_frame            = frame;
-    const size_t count = m_entries.size();
+void TweenRunner::Advance() {
+    const uint64_t frame = m_clock.frame;
+    const size_t   count = m_entries.size();
     for (uint32_t i = 1; i < count; ++i) {
         if (!m_entries[i].inUse || m_entries[i].bornFrame >= frame) continue;
         SceneObject* target = static_cast<SceneObject*>(HandleTable::Resolve(m_entries[i].target));
@@ -186,22 +188,25 @@ void TweenRunner::Advance(float delta, uint64_t frame) {
             Free(i);
             continue;
         }
-        TweenEntry& e = m_entries[i];
-        e.elapsed += delta;
-        if (e.elapsed + 1e-9 < e.delay) continue;
+        TweenEntry&  e       = m_entries[i];
+        const double elapsed = m_clock.now - e.bornTime;
+        if (elapsed + FrameClock::kSlack < e.delay) continue;
         if (!e.started) Start(e, *target);
-        const float played = static_cast<float>(std::max(0.0, e.elapsed - e.delay));
-        float       t;
-        bool        finished = false;
-        int         loop;
-        if (e.duration <= 0.0f) {
+        const double played = std::max(0.0, elapsed - e.delay);
+        float        t;
+        bool         finished = false;
+        int          loop;
+        if (e.duration <= 0.0) {
             loop     = e.loops < 0 ? 0 : e.loops - 1;
             t        = 1.0f;
             finished = e.loops >= 0;
         } else {
-            const float loopsPlayed = played / e.duration;
-            loop                    = static_cast<int>(std::floor(loopsPlayed));
-            t                       = loopsPlayed - static_cast<float>(loop);
+            // Game time is exact to a hair: within one of a whole loop counts as that loop's end.
+            double       loopsPlayed = played / e.duration;
+            const double whole       = std::round(loopsPlayed);
+            if (std::abs(loopsPlayed - whole) * e.duration < FrameClock::kSlack) loopsPlayed = whole;
+            loop = static_cast<int>(std::min(std::floor(loopsPlayed), 2.0e9));
+            t    = static_cast<float>(loopsPlayed - std::floor(loopsPlayed));
             if (e.loops >= 0 && loop >= e.loops) {
                 loop     = e.loops - 1;
                 t        = 1.0f;

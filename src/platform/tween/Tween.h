@@ -12,6 +12,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Handle.h"
+#include "platform/time/FrameClock.h"
 
 namespace gym {
 
@@ -75,9 +76,9 @@ struct TweenEntry {
     Quat                       fromRotation = IdentityRotation();
     Quat                       toRotation   = IdentityRotation();
     bool                       fromSet      = false; // value tweens know their start
-    float                      duration     = 0.0f;
-    float                      delay        = 0.0f;
-    double                     elapsed      = 0.0;
+    double                     duration     = 0.0;   // as written, seconds
+    double                     delay        = 0.0;   // as written, seconds
+    double                     bornTime     = 0.0;   // game time it was made at
     Ease                       ease         = Ease::Linear;
     int                        loops        = 1;
     int                        loopsDone    = 0;
@@ -93,7 +94,7 @@ struct TweenEntry {
 
 class TweenRunner {
 public:
-    TweenRunner();
+    explicit TweenRunner(const FrameClock& clock);
 
     TweenHandle Add(TweenKind kind, SceneObject& target, const Vec3& from, const Vec3& to, bool fromSet,
                     float duration);
@@ -103,8 +104,8 @@ public:
     void   Clear();
     size_t ActiveCount() const { return m_active; }
 
-    // Frame step: advances every tween by `delta` seconds.
-    void Advance(float delta, uint64_t frame);
+    // Frame step: advances every tween to the clock's time.
+    void Advance();
 
 private:
     friend class TweenHandle;
@@ -112,10 +113,10 @@ private:
     void Apply(TweenEntry& e, SceneObject& target, float t);
     void Free(uint32_t index);
 
+    const FrameClock&       m_clock;
     std::vector<TweenEntry> m_entries;
     uint32_t                m_freeHead = 0;
     size_t                  m_active   = 0;
-    uint64_t                m_frame    = 0;
 };
 
 // What game code calls, on the current engine.

@@ -105,10 +105,10 @@ TEST_F(SceneLifecycle, DestroyDeactivatesThenDestroysAndRefsReadNone) {
 TEST_F(SceneLifecycle, DelayedDestroyHappensOnTheFirstFrameAtItsTime) {
     SceneObject&     object = scene.CreateObject("effect");
     Ref<SceneObject> ref(object);
-    Destroy(object, 0.25f);
-    engine.Advance(14); // 0.2333 s
+    Destroy(object, 0.2f);
+    engine.Advance(11); // 0.1833 s
     EXPECT_TRUE(ref);
-    engine.Advance(1); // 0.25 s
+    engine.Advance(1); // 0.2 s, as written
     EXPECT_FALSE(ref);
 }
 

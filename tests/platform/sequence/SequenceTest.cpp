@@ -19,7 +19,8 @@ public:
     std::vector<uint64_t> frames;
     SequenceHandle        handle;
 
-    Sequence WaitThenNote(double seconds, int times) {
+    template <class Seconds>
+    Sequence WaitThenNote(Seconds seconds, int times) {
         frames.push_back(Time::Frame());
         for (int i = 0; i < times; ++i) {
             co_await Wait(seconds);
@@ -50,24 +51,51 @@ TEST_F(Sequences, BodyRunsAtOnceUpToItsFirstSuspension) {
 
 struct WaitCase {
     double   seconds;
+    bool     asFloat;     // written as game code writes it, 0.2f
     uint64_t resumeFrame; // started in frame 0 (before the first frame)
 };
 // How the case reads in test listings.
-void PrintTo(const WaitCase& c, std::ostream* os) { *os << "wait " << c.seconds; }
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << "wait " << c.seconds << (c.asFloat ? "f" : ""); }
 
 class WaitTiming : public Sequences, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(WaitTiming, ResumesOnTheFirstFrameAfterTheTimeHasPassed) {
     const WaitCase c = GetParam();
-    StartSequence(walker, walker.WaitThenNote(c.seconds, 1));
+    StartSequence(walker, c.asFloat ? walker.WaitThenNote(static_cast<float>(c.seconds), 1)
+                                    : walker.WaitThenNote(c.seconds, 1));
     engine.Advance(40);
     ASSERT_EQ(walker.frames.size(), 2u);
     EXPECT_EQ(walker.frames[1], c.resumeFrame);
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedClock, WaitTiming,
-                         ::testing::Values(WaitCase{0.00001, 1}, WaitCase{0.0, 1}, WaitCase{0.2, 12},
-                                           WaitCase{0.5, 30}));
+                         ::testing::Values(WaitCase{0.00001, false, 1}, WaitCase{0.0, false, 1},
+                                           WaitCase{0.2, false, 12}, WaitCase{0.5, false, 30},
+                                           WaitCase{0.2, true, 12}, WaitCase{0.5, true, 30},
+                                           WaitCase{0.3, true, 18}, WaitCase{1.0 / 60.0, true, 1},
+                                           WaitCase{0.0001, true, 1}));
+
+TEST_F(Sequences, GameTimeIsExactAfterAnHourAndWaitsKeepTheirFrameCount) {
+    engine.Advance(36003);
+    EXPECT_EQ(Time::Now(), 600.05);
+    engine.Advance(216000 - 36003);
+    EXPECT_EQ(Time::Now(), 3600.0);
+    StartSequence(walker, walker.WaitThenNote(0.2f, 3));
+    engine.Advance(40);
+    EXPECT_EQ(walker.frames, (std::vector<uint64_t>{216000, 216012, 216024, 216036}));
+}
+
+TEST_F(Sequences, ChangingTheTimeScaleCarriesOnFromTheTimeReached) {
+    engine.Advance(60);
+    Time::SetScale(0.5f);
+    engine.Advance(60);
+    EXPECT_DOUBLE_EQ(Time::Now(), 1.5);
+    Time::SetScale(1.0f);
+    StartSequence(walker, walker.WaitThenNote(0.2f, 1));
+    engine.Advance(60);
+    EXPECT_DOUBLE_EQ(Time::Now(), 2.5);
+    EXPECT_EQ(walker.frames, (std::vector<uint64_t>{120, 132}));
+}
 
 TEST_F(Sequences, AWaitNeverResumesInTheFrameItBegan) {
     engine.Step();

@@ -4,6 +4,7 @@
 
 #include "../TestComponents.h"
 #include "platform/engine/Engine.h"
+#include "platform/time/Time.h"
 
 namespace gym {
 namespace {
@@ -27,6 +28,17 @@ TEST_F(TweenTest, LinearValueAdvancesWithGameTimeAndCompletesOnce) {
     EXPECT_EQ(values.back(), 1.0f);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(engine.Tweens().ActiveCount(), 0u);
+}
+
+TEST_F(TweenTest, DurationsAndDelaysEndOnTheFrameOfTheirTimeAsWritten) {
+    engine.Advance(216000); // an hour in: game time has not drifted
+    uint64_t moved = 0, done = 0;
+    Tweens::Move(coin, {6, 0, 0}, 0.3f).SetDelay(0.2f).OnUpdate([&](float) {
+        if (moved == 0) moved = Time::Frame();
+    }).OnComplete([&] { done = Time::Frame(); });
+    engine.Advance(40);
+    EXPECT_EQ(moved, 216012u) << "the delay of 0.2 s ends on the 12th frame";
+    EXPECT_EQ(done, 216030u) << "0.2 + 0.3 s is 30 frames";
 }
 
 TEST_F(TweenTest, DelayHoldsTheTweenThenItMovesFromWhereTheObjectIs) {
