@@ -8,9 +8,9 @@ namespace gym {
 
 void AutoLoading::Describe(FieldVisitor& v) {
     v.Field("slider", slider);
-    v.Field("canvas", canvas);
-    v.Field("currentLevel", currentLevel);
-    v.Field("levelName", levelName);
+    v.State("canvas", canvas);
+    v.State("currentLevel", currentLevel);
+    v.State("levelName", levelName);
 }
 
 void AutoLoading::OnCreate() {

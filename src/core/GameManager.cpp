@@ -11,12 +11,15 @@
 
 namespace gym {
 
+namespace {
+
+constexpr int32_t kMostZones = 100; // zones to buy before the exit appears; more is no level
+
+} // namespace
+
 void GameManager::Describe(FieldVisitor& v) {
     v.Field("navmesh", navmesh);
-    v.Field("isGameStarted", isGameStarted);
-    v.Field("isGameOver", isGameOver);
     v.Field("moneybalance", moneybalance);
-    v.Field("currentLevel", currentLevel);
     v.Field("zonesTemplates", zonesTemplates);
     v.Field("zonesHeadsTemplates", zonesHeadsTemplates);
     v.Field("zonesPlaceholdersTemplates", zonesPlaceholdersTemplates);
@@ -25,19 +28,20 @@ void GameManager::Describe(FieldVisitor& v) {
     v.Field("nextlevelTemplate", nextlevelTemplate);
     v.Field("initPlaceholder", initPlaceholder);
     v.Field("initTreadmill", initTreadmill);
-    v.Field("maxnbractivatedzones", maxnbractivatedzones);
-    v.Field("maxsamezone", maxsamezone);
-    v.Field("currentZoneIndex", currentZoneIndex);
-    v.Field("nbrsamezone", nbrsamezone);
-    v.Field("nbractivatedzones", nbractivatedzones);
-    v.Field("spawnpos", spawnpos);
+    v.Field("maxnbractivatedzones", maxnbractivatedzones).Min(0).Max(kMostZones);
+    v.State("isGameStarted", isGameStarted);
+    v.State("isGameOver", isGameOver);
+    v.State("currentLevel", currentLevel);
+    v.State("maxsamezone", maxsamezone);
+    v.State("currentZoneIndex", currentZoneIndex);
+    v.State("nbrsamezone", nbrsamezone);
+    v.State("nbractivatedzones", nbractivatedzones);
+    v.State("spawnpos", spawnpos);
     v.Op<&GameManager::GameRestart>("GameRestart");
     v.Op<&GameManager::LevelSuccess>("LevelSuccess");
 }
 
 void GameManager::OnCreate() {
-    currentZoneIndex  = 0;
-    spawnpos          = Vec3(0.0f);
     currentLevel      = Load(keys::CURRENT_LEVEL);
     nbractivatedzones = Load(keys::ACTIVATED_ZONES);
     // The zones bought before a relaunch come back before anyone looks for machines; the
@@ -45,22 +49,13 @@ void GameManager::OnCreate() {
     RebuildZones();
 }
 
-void GameManager::OnActivate() {
-    EventManager::OnGameStart().Add<&GameManager::StartGame>(this);
-    EventManager::OnGameRestart().Add<&GameManager::GameRestart>(this);
-    EventManager::OnLevelSuccess().Add<&GameManager::LevelSuccess>(this);
-    EventManager::OnLevelFail().Add<&GameManager::GameOver>(this);
-    EventManager::OnSpawnNewZone().Add<&GameManager::SpawnNewZone>(this);
-    EventManager::OnNewMachine().Add<&GameManager::NewMachine>(this);
-}
-
-void GameManager::OnDeactivate() {
-    EventManager::OnGameStart().Remove<&GameManager::StartGame>(this);
-    EventManager::OnGameRestart().Remove<&GameManager::GameRestart>(this);
-    EventManager::OnLevelSuccess().Remove<&GameManager::LevelSuccess>(this);
-    EventManager::OnLevelFail().Remove<&GameManager::GameOver>(this);
-    EventManager::OnSpawnNewZone().Remove<&GameManager::SpawnNewZone>(this);
-    EventManager::OnNewMachine().Remove<&GameManager::NewMachine>(this);
+void GameManager::Listen(Listeners& l) {
+    l.On<&GameManager::StartGame>(EventManager::OnGameStart());
+    l.On<&GameManager::GameRestart>(EventManager::OnGameRestart());
+    l.On<&GameManager::LevelSuccess>(EventManager::OnLevelSuccess());
+    l.On<&GameManager::GameOver>(EventManager::OnLevelFail());
+    l.On<&GameManager::SpawnNewZone>(EventManager::OnSpawnNewZone());
+    l.On<&GameManager::NewMachine>(EventManager::OnNewMachine());
 }
 
 void GameManager::OnStart() { Analytics::GameStarted(); }

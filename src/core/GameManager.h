@@ -44,8 +44,7 @@ public:
     void Describe(FieldVisitor& v) override;
 
     void OnCreate() override;
-    void OnActivate() override;
-    void OnDeactivate() override;
+    void Listen(Listeners& l) override;
     void OnStart() override;
     void OnQuit() override;
 

@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kCustomerTypeNames[] = {"NORMAL", "VIP", "BODYBUILDER", "FATMAN"};
 constexpr const char* kDrinkTypeNames[]    = {"ENERGY", "WATER"};
+constexpr const char* kStateNames[]        = {"MOVING", "WALKING", "DANCING", "RUNNING", "IDLE"};
+constexpr const char* kDestinationNames[]  = {"WORKOUTMACHINE", "CASHIER", "OUTSIDE"};
 
 constexpr float kArrivalDistance = 0.1f; // strictly closer than this counts as arrived
 constexpr float kPickupDelay     = 0.5f; // from being served to taking the first drink
@@ -26,6 +28,8 @@ constexpr float kFlightTime      = 0.2f; // a drink's flight from its slot to th
 constexpr float kSlimWeight      = 0.0f; // blend shape 0 of a slim (or not yet bulked) body
 constexpr float kFullWeight      = 100.0f;
 constexpr float kBulkScale       = 1.1f; // body scale reached at the dumbbell machine
+constexpr float kShortestWorkout = 0.01f; // slimtime limits, seconds
+constexpr float kLongestWorkout  = 600.0f;
 
 void SetActiveIfPresent(const Ref<SceneObject>& object, bool active) {
     if (SceneObject* o = object.Get()) o->SetActive(active);
@@ -62,12 +66,7 @@ MachineController* MachineAbove(SceneObject* object) {
 
 void CustomerController::Describe(FieldVisitor& v) {
     v.Field("nbrdrinksText", nbrdrinksText);
-    v.Field("nbrdrinks", nbrdrinks);
     v.Enum("customertype", customertype, kCustomerTypeNames);
-    v.Enum("drinktype", drinktype, kDrinkTypeNames);
-    v.Field("startdrinksnbr", startdrinksnbr);
-    v.Field("target", target);
-    v.Field("cashier", cashier);
     v.Field("vipcanvas", vipcanvas);
     v.Field("colacanvas", colacanvas);
     v.Field("colabottle", colabottle);
@@ -78,10 +77,23 @@ void CustomerController::Describe(FieldVisitor& v) {
     v.Field("energyimage", energyimage);
     v.Field("waterimage", waterimage);
     v.Field("waterbottle", waterbottle);
-    v.Field("slimtime", slimtime);
+    v.Field("slimtime", slimtime).Min(kShortestWorkout).Max(kLongestWorkout);
     v.Field("waterTemplate", waterTemplate);
     v.Field("drinkTemplate", drinkTemplate);
     v.Field("skinnedMeshRenderer", skinnedMeshRenderer);
+    // The record, as the machines, the runner and the assistants see it.
+    v.State("nbrdrinks", nbrdrinks);
+    v.State("currentmachine", currentmachine);
+    v.State("hasDrinked", hasDrinked);
+    v.State("isInPlace", isInPlace);
+    v.State("drinktype", drinktype, kDrinkTypeNames);
+    v.State("startdrinksnbr", startdrinksnbr);
+    // Where it goes and what it does; the spawner hands over the first two.
+    v.State("target", target);
+    v.State("cashier", cashier);
+    v.State("currentState", currentState, kStateNames);
+    v.State("machinectrl", machinectrl);
+    v.State("currentDestination", currentDestination, kDestinationNames);
     v.Op<&CustomerController::HideBottle>("HideBottle");
     v.Op<&CustomerController::MoveOut>("MoveOut");
 }

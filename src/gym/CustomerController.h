@@ -46,7 +46,7 @@ public:
     Ref<SceneObject> energyimage;         ///< energy icon on the request label
     Ref<SceneObject> waterimage;          ///< water icon on the request label
     Ref<SceneObject> waterbottle;         ///< water bottle in the hand
-    float            slimtime = 5.0f;     ///< length of the body-change tweens, seconds. [> 0]
+    float            slimtime = 5.0f;     ///< length of the body-change tweens, seconds
     TemplateRef      waterTemplate;       ///< flying water bottle
     TemplateRef      drinkTemplate;       ///< flying energy drink
     Ref<SkinnedMesh> skinnedMeshRenderer; ///< the body; blend shape 0 and its parent's scale change

@@ -23,16 +23,13 @@ void CustomersSpawner::Describe(FieldVisitor& v) {
     v.Field("vipCutomerTemplate", vipCutomerTemplate);
     v.Field("bodybuilderCutomerTemplate", bodybuilderCutomerTemplate);
     v.Field("cashier", cashier);
+    v.State("activeMachines", activeMachines);
+    v.State("isVIP", isVIP);
 }
 
-void CustomersSpawner::OnActivate() {
-    EventManager::OnSpawnCustomer().Add<&CustomersSpawner::Spawn>(this);
-    EventManager::OnUpgradeVIPClient().Add<&CustomersSpawner::UpgradeVIP>(this);
-}
-
-void CustomersSpawner::OnDeactivate() {
-    EventManager::OnSpawnCustomer().Remove<&CustomersSpawner::Spawn>(this);
-    EventManager::OnUpgradeVIPClient().Remove<&CustomersSpawner::UpgradeVIP>(this);
+void CustomersSpawner::Listen(Listeners& l) {
+    l.On<&CustomersSpawner::Spawn>(EventManager::OnSpawnCustomer());
+    l.On<&CustomersSpawner::UpgradeVIP>(EventManager::OnUpgradeVIPClient());
 }
 
 void CustomersSpawner::OnStart() {

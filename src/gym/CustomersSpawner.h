@@ -19,8 +19,7 @@ public:
     Ref<SceneObject>         cashier;                    ///< the exit point handed to customers
 
     void Describe(FieldVisitor& v) override;
-    void OnActivate() override;
-    void OnDeactivate() override;
+    void Listen(Listeners& l) override;
     void OnStart() override;
 
     void Spawn(SceneObject* machine);

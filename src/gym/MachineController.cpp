@@ -23,7 +23,6 @@ void SetActiveIfPresent(const Ref<SceneObject>& object, bool active) {
 } // namespace
 
 void MachineController::Describe(FieldVisitor& v) {
-    v.Field("currentcustomer", currentcustomer);
     v.Field("money", money);
     v.Field("vipmoney", vipmoney);
     v.Field("workoutpos", workoutpos);
@@ -34,8 +33,12 @@ void MachineController::Describe(FieldVisitor& v) {
     v.Field("barbell", barbell);
     v.Field("energydrinks", energydrinks);
     v.Field("waterdrinks", waterdrinks);
-    v.Field("currentdrinkshowindex", currentdrinkshowindex);
-    v.Field("currentdrinkhideindex", currentdrinkhideindex);
+    v.State("currentcustomer", currentcustomer);
+    v.State("isMoneyShown", isMoneyShown);
+    v.State("isMoneyCollected", isMoneyCollected);
+    v.State("isVip", isVip);
+    v.State("currentdrinkshowindex", currentdrinkshowindex);
+    v.State("currentdrinkhideindex", currentdrinkhideindex);
 }
 
 void MachineController::OnStart() {

@@ -15,6 +15,8 @@ namespace {
 constexpr float kHelpDelay = 0.2f; // standing still before gliding to a help point, seconds
 constexpr float kHelpMove  = 0.5f; // the glide, seconds
 constexpr float kHelpHold  = 1.0f; // holding the help view, seconds
+// The largest smoothTime: at 1 the camera would never move.
+constexpr float kSlowestSmoothing = 0.99f;
 
 // Limits to [0, 1]; a factor that is not a number (a negative rate) moves nothing.
 float Clamp01(float x) {
@@ -29,17 +31,15 @@ float SmoothFactor(float rate, float dt) { return Clamp01(1.0f - std::pow(rate, 
 
 void CameraFollow::Describe(FieldVisitor& v) {
     v.Field("player", player);
-    v.Field("smoothTime", smoothTime);
+    v.Field("smoothTime", smoothTime).Min(0.0f).Max(kSlowestSmoothing);
     v.Field("Offset", Offset);
     v.Field("OnboardingOffset", OnboardingOffset);
-    v.Field("isOnboarding", isOnboarding);
-    v.Field("targetPosition", targetPosition);
+    v.State("isOnboarding", isOnboarding);
+    v.State("targetPosition", targetPosition);
     v.Op<&CameraFollow::OnboardingOff>("OnboardingOff");
 }
 
-void CameraFollow::OnActivate() { EventManager::OnShowHelp().Add<&CameraFollow::ShowHelp>(this); }
-
-void CameraFollow::OnDeactivate() { EventManager::OnShowHelp().Remove<&CameraFollow::ShowHelp>(this); }
+void CameraFollow::Listen(Listeners& l) { l.On<&CameraFollow::ShowHelp>(EventManager::OnShowHelp()); }
 
 void CameraFollow::OnPhysicsStep() {
     if (isOnboarding) return;

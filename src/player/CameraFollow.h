@@ -19,8 +19,7 @@ public:
     Vec3             targetPosition{0.0f};   ///< the follow target of the last physics step
 
     void Describe(FieldVisitor& v) override;
-    void OnActivate() override;
-    void OnDeactivate() override;
+    void Listen(Listeners& l) override;
     void OnPhysicsStep() override;
 
     void ShowHelp(Vec3 pos);

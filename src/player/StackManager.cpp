@@ -10,6 +10,8 @@ namespace {
 
 constexpr float kFlightTime = 0.2f;  // a handed-over drink's flight to its slot, seconds
 constexpr float kVanishTime = 0.25f; // lifetime of the removal puff, seconds
+constexpr float kLowestItem = 0.01f; // drinkHeight limits: items neither merge nor leave the screen
+constexpr float kHighestItem = 10.0f;
 
 // The slot at `index`, or none when the index lies outside the array or the slot is absent.
 SceneObject* SlotAt(const std::vector<Ref<SceneObject>>& slots, int32_t index) {
@@ -29,10 +31,10 @@ void StackManager::Describe(FieldVisitor& v) {
     v.Field("stackRoot", stackRoot);
     v.Field("vanishFX", vanishFX);
     v.Field("rig", rig);
-    v.Field("drinkStack", drinkStack);
-    v.Field("drinkHeight", drinkHeight);
-    v.Field("nbrwater", nbrwater);
-    v.Field("nbrenergy", nbrenergy);
+    v.Field("drinkHeight", drinkHeight).Min(kLowestItem).Max(kHighestItem);
+    v.State("drinkStack", drinkStack);
+    v.State("nbrwater", nbrwater);
+    v.State("nbrenergy", nbrenergy);
 }
 
 void StackManager::OnStart() {

@@ -22,7 +22,7 @@ public:
     TemplateRef                   vanishFX;           ///< shown where an item is removed; may be unset
     Ref<ArmRig>                   rig;                ///< raises the arms while carrying
     std::vector<Ref<SceneObject>> drinkStack;         ///< the carried items, bottom first
-    float                         drinkHeight = 0.5f; ///< distance between items, world units. [> 0]
+    float                         drinkHeight = 0.5f; ///< distance between items, world units
     int32_t                       nbrwater    = 0;    ///< water bottles in the pile
     int32_t                       nbrenergy   = 0;    ///< energy drinks in the pile
 

@@ -11,7 +11,7 @@ void SoundManager::Describe(FieldVisitor& v) {
     v.Field("clickSound", clickSound);
     v.Field("moneySound", moneySound);
     v.Field("winSound", winSound);
-    v.Field("audio", audio);
+    v.State("audio", audio);
     v.Op<&SoundManager::PlayStackSound>("PlayStackSound");
     v.Op<&SoundManager::PlaySpawnSound>("PlaySpawnSound");
     v.Op<&SoundManager::PlayCollectSound>("PlayCollectSound");

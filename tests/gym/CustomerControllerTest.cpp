@@ -4,6 +4,7 @@
 #include "core/StoredKeys.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/SkinnedMesh.h"
+#include "platform/assets/FieldCodec.h"
 #include "platform/ui/UiText.h"
 
 namespace gym::test {
@@ -86,6 +87,12 @@ TEST_P(CustomerRoad, WalksInWorksOutPaysAndLeaves) {
     EXPECT_EQ(customer.GetCurrentMachine(), &machine);
     EXPECT_TRUE(animator.GetFlag(c.waitFlag));
     EXPECT_EQ(customer.CurrentState(), CustomerController::State::WALKING);
+    // The driver sees the record as run-time state.
+    const nlohmann::json record = FieldCodec::WriteAll(customer);
+    EXPECT_EQ(record["isInPlace"], true);
+    EXPECT_EQ(record["hasDrinked"], false);
+    EXPECT_EQ(record["currentmachine"], machine.Object().Path());
+    EXPECT_EQ(record["currentState"], "WALKING");
 
     // The request label: count and the icon of the wanted kind.
     const bool energy = customer.drinktype == CustomerController::DrinkType::ENERGY;

@@ -1,6 +1,7 @@
 #include "GymFloorFixture.h"
 #include "core/StoredKeys.h"
 #include "platform/anim/Animator.h"
+#include "platform/assets/FieldCodec.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "ui/SoundManager.h"
@@ -56,6 +57,10 @@ TEST_P(CollectingPayout, RaisesEveryPileInOrderThenAsksForTheNextCustomer) {
     runner.SetPosition(InsideVolume(machine));
     ASSERT_TRUE(RunUntil([&] { return machine.IsMoneyCollected(); }, 0.1));
     EXPECT_TRUE(machine.IsMoneyShown()) << "still reported as shown while it is being collected";
+    const nlohmann::json state = FieldCodec::WriteAll(machine); // as the driver's get shows it
+    EXPECT_EQ(state["isMoneyShown"], true);
+    EXPECT_EQ(state["isMoneyCollected"], true);
+    EXPECT_EQ(state["isVip"], c.vip);
     ASSERT_TRUE(RunUntil([&] { return !machine.IsMoneyShown(); }, 1.0));
 
     EXPECT_EQ(CollectedPositions(), expected);

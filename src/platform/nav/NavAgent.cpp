@@ -13,12 +13,13 @@ NavigationWorld* World() { return Engine::CurrentSystem<NavigationWorld>(); }
 } // namespace
 
 void NavAgent::Describe(FieldVisitor& v) {
-    v.Field("speed", speed);
-    v.Field("acceleration", acceleration);
+    using L = NavAgentLimits;
+    v.Field("speed", speed).Min(0.0f).Max(L::kMaxSpeed);
+    v.Field("acceleration", acceleration).Min(0.0f).Max(L::kMaxAcceleration);
     v.Field("turnSpeed", turnSpeed);
-    v.Field("radius", radius);
-    v.Field("height", height);
-    v.Field("arrivalDistance", arrivalDistance);
+    v.Field("radius", radius).Min(0.0f).Max(L::kMaxRadius);
+    v.Field("height", height).Min(L::kMinHeight).Max(L::kMaxHeight);
+    v.Field("arrivalDistance", arrivalDistance).Min(0.0f).Max(L::kMaxArrival);
     v.Field("holdPosition", holdPosition);
 }
 

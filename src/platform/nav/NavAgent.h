@@ -11,6 +11,17 @@ namespace gym {
 
 class NavigationWorld;
 
+// The ranges of an agent's body and walk: scene data outside them is refused, values set in
+// code are brought into them.
+struct NavAgentLimits {
+    static constexpr float kMaxSpeed        = 100.0f;
+    static constexpr float kMaxAcceleration = 1000.0f;
+    static constexpr float kMaxRadius       = 5.0f;
+    static constexpr float kMinHeight       = 0.01f;
+    static constexpr float kMaxHeight       = 10.0f;
+    static constexpr float kMaxArrival      = 100.0f;
+};
+
 class NavAgent : public ComponentOf<NavAgent> {
 public:
     static constexpr std::string_view kTypeName = "NavAgent";

@@ -63,9 +63,12 @@ struct AgentShape {
 };
 
 AgentShape ShapeOf(const NavAgent& a, bool& ok) {
-    return {Sanitize(a.speed, 0.0f, 100.0f, 3.5f, ok), Sanitize(a.acceleration, 0.0f, 1000.0f, 8.0f, ok),
-            Sanitize(a.radius, 0.0f, 5.0f, 0.35f, ok), Sanitize(a.height, 0.01f, 10.0f, 2.0f, ok),
-            Sanitize(a.arrivalDistance, 0.0f, 100.0f, 0.0f, ok)};
+    using L = NavAgentLimits;
+    return {Sanitize(a.speed, 0.0f, L::kMaxSpeed, 3.5f, ok),
+            Sanitize(a.acceleration, 0.0f, L::kMaxAcceleration, 8.0f, ok),
+            Sanitize(a.radius, 0.0f, L::kMaxRadius, 0.35f, ok),
+            Sanitize(a.height, L::kMinHeight, L::kMaxHeight, 2.0f, ok),
+            Sanitize(a.arrivalDistance, 0.0f, L::kMaxArrival, 0.0f, ok)};
 }
 
 dtCrowdAgentParams CrowdParams(const AgentShape& s) {
