@@ -1,6 +1,7 @@
 #include "core/GameHost.h"
 
 #include "core/GameManager.h"
+#include "core/LevelRule.h"
 #include "gym/CustomersSpawner.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioTypes.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/UiTypes.h"
 #include "player/CameraFollow.h"
 #include "ui/SoundManager.h"
+#include "unlocks/Register.h"
 
 #ifndef GYM_SOURCE_DIR
 #define GYM_SOURCE_DIR "."
@@ -29,6 +31,7 @@ void RegisterAllComponents() {
         RegisterGymComponents();
         RegisterPlayerComponents();
         RegisterUiGameComponents();
+        RegisterUnlocksComponents();
         return true;
     }();
     (void)once;
@@ -52,7 +55,21 @@ GameHost::~GameHost() { m_engine.reset(); }
 bool GameHost::LoadAssets(const std::filesystem::path& assetsDir, std::string& error) {
     if (!m_animation.Library().LoadFolder(assetsDir / "anim", error)) return false;
     if (!m_audio.Library().LoadFolder(assetsDir / "audio", error)) return false;
-    return m_files.Load(assetsDir, m_engine->Templates(), error);
+    if (!m_files.Load(assetsDir, m_engine->Templates(), error)) return false;
+    return HasEveryLevelScene(assetsDir, error);
+}
+
+bool GameHost::HasEveryLevelScene(const std::filesystem::path& assetsDir, std::string& error) const {
+    // The boot loader and the level rule open these by name: a missing one is refused here,
+    // like a broken one, not found later on a blank loading screen.
+    std::vector<std::string> needed{kBootSceneName};
+    for (int32_t n = 1; n <= kLevelScenes; ++n) needed.push_back(LevelSceneName(n));
+    for (const std::string& name : needed) {
+        if (m_files.HasScene(name)) continue;
+        error = (assetsDir / "scenes" / (name + ".json")).string() + ": missing; the game opens the scene " + name;
+        return false;
+    }
+    return true;
 }
 
 std::filesystem::path GameHost::SourceAssets() { return std::filesystem::path(GYM_SOURCE_DIR) / "assets"; }

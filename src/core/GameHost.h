@@ -45,6 +45,8 @@ public:
     static std::filesystem::path SourceAssets();
 
 private:
+    bool HasEveryLevelScene(const std::filesystem::path& assetsDir, std::string& error) const;
+
     // Systems first: the engine, declared last, is destroyed first and closes its scene while
     // the systems still exist.
     PhysicsWorld            m_physics;

@@ -1,5 +1,7 @@
 #include "core/GameManager.h"
 
+#include <algorithm>
+
 #include "core/AutoLoading.h"
 #include "core/EventManager.h"
 #include "core/LevelRule.h"
@@ -42,8 +44,8 @@ void GameManager::Describe(FieldVisitor& v) {
 }
 
 void GameManager::OnCreate() {
-    currentLevel      = Load(keys::CURRENT_LEVEL);
-    nbractivatedzones = Load(keys::ACTIVATED_ZONES);
+    currentLevel      = StoredLevel();
+    nbractivatedzones = StoredZoneCount();
     // The zones bought before a relaunch come back before anyone looks for machines; the
     // rebuild ends with the one navigation-mesh build of the level start.
     RebuildZones();
@@ -67,7 +69,7 @@ void GameManager::StartGame() { isGameStarted = true; }
 void GameManager::GameOver() { isGameOver = true; }
 
 void GameManager::GameRestart() {
-    currentLevel = Load(keys::CURRENT_LEVEL);
+    currentLevel = StoredLevel();
     if (Engine* engine = Engine::Current()) {
         engine->LoadScene(LevelSceneName(LevelSceneNumber(currentLevel)));
     }
@@ -75,7 +77,7 @@ void GameManager::GameRestart() {
 
 void GameManager::LevelSuccess() {
     nbractivatedzones = 0;
-    currentLevel      = currentLevel + 1;
+    currentLevel      = NextLevel(currentLevel);
     for (const StoredKey& key : keys::kLevelResetKeys) {
         StoredSettings::Set(key.name, key.name == keys::CURRENT_LEVEL.name ? currentLevel : 0);
     }
@@ -84,6 +86,23 @@ void GameManager::LevelSuccess() {
 
 // ---------------------------------------------------------------------------------------------
 // Zones
+
+int32_t GameManager::StoredZoneCount() const {
+    const int32_t stored = Load(keys::ACTIVATED_ZONES);
+    // Only an edited or damaged store holds these: the walk never counts below 0, and it ends
+    // at the exit, placed once the level's zones are bought.
+    if (stored < 0) {
+        Log::Error("stored ACTIVATED_ZONES " + std::to_string(stored) + " is below 0; taking 0");
+        return 0;
+    }
+    const int32_t holds = std::max(0, maxnbractivatedzones);
+    if (stored > holds) {
+        Log::Error("stored ACTIVATED_ZONES " + std::to_string(stored) + " is more than the level holds; taking " +
+                   std::to_string(holds));
+        return holds;
+    }
+    return stored;
+}
 
 const Template* GameManager::At(const std::vector<TemplateRef>& list, int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;

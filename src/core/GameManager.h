@@ -63,6 +63,7 @@ public:
 private:
     void                   SpawnNextPlaceHolder();
     void                   RebuildZones();
+    int32_t                StoredZoneCount() const;
     void                   RebuildNavMesh();
     void                   StepBack(float distance) { spawnpos -= kWorldForward * distance; }
     static const Template* At(const std::vector<TemplateRef>& list, int32_t index);

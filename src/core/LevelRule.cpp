@@ -1,5 +1,7 @@
 #include "core/LevelRule.h"
 
+#include <limits>
+
 #include "core/StoredKeys.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
@@ -13,17 +15,19 @@ int32_t LevelSceneNumber(int32_t level) {
         Log::Error("stored CURRENT_LEVEL " + std::to_string(level) + " is not a level; opening level 1");
         return 1;
     }
-    if (level <= 10) return level;
+    if (level <= kLevelScenes) return level;
     // The draw happens whether or not it is used, so a seeded run stays the same either way.
-    const int32_t drawn  = Random::Range(5, 11);
+    const int32_t drawn  = Random::Range(kFirstReplayed, kLevelScenes + 1);
     const int32_t stored = Load(keys::LAST_RANDOM_LEVEL);
     if (stored == 1) {
         Store(keys::LAST_RANDOM_LEVEL, drawn);
         return drawn;
     }
-    if (stored < 5 || stored > 10) {
+    // Any number that names a level scene is replayed as stored; only one naming no scene is
+    // drawn again.
+    if (stored < 1 || stored > kLevelScenes) {
         Log::Error("stored LAST_RANDOM_LEVEL " + std::to_string(stored) +
-                   " is not a scene from 5 to 10; drawing a new one");
+                   " names no level scene; drawing a new one");
         Store(keys::LAST_RANDOM_LEVEL, drawn);
         return drawn;
     }
@@ -31,5 +35,12 @@ int32_t LevelSceneNumber(int32_t level) {
 }
 
 std::string LevelSceneName(int32_t sceneNumber) { return "Level" + std::to_string(sceneNumber); }
+
+int32_t StoredLevel() {
+    const int32_t level = Load(keys::CURRENT_LEVEL);
+    return level < 1 ? 1 : level;
+}
+
+int32_t NextLevel(int32_t level) { return level < std::numeric_limits<int32_t>::max() ? level + 1 : level; }
 
 } // namespace gym

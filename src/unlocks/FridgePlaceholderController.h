@@ -1,0 +1,44 @@
+// FridgePlaceholderController: the pay-in spot that sells a fridge. It takes money like the
+// machine spot (one unit per frame, the rest at once on the fiftieth tick when the balance
+// covers it); at 0 the fridge is built upright where the spot was and the zone walk is told.
+// It is tagged "MACHINEPLACEHOLDER" until paid.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/sequence/Sequence.h"
+
+namespace gym {
+
+class UiText;
+
+class FridgePlaceholderController : public ComponentOf<FridgePlaceholderController> {
+public:
+    static constexpr std::string_view kTypeName = "FridgePlaceholderController";
+
+    TemplateRef spawnFX;         ///< the burst where the fridge appears
+    int32_t     price = 0;       ///< the remaining price, counted down as money is paid
+    Ref<UiText> priceText;       ///< shows the remaining price
+    TemplateRef machineTemplate; ///< the fridge
+
+    void Describe(FieldVisitor& v) override;
+    void OnStart() override;
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerLeave(Collider& other) override;
+
+    // The paying sequence; the spot starts it itself when the runner enters.
+    Sequence PayMoney();
+    bool     IsPlayerInside() const { return isPlayerInside; }
+
+private:
+    void Complete();
+    void KeepSequence(SequenceHandle handle);
+    void StopPaying();
+
+    bool           isPlayerInside = false;
+    SequenceHandle moneycouroutine;
+    std::string    moneycouroutineShown = "none"; // "present" while the paying sequence runs
+};
+
+} // namespace gym

@@ -1,0 +1,88 @@
+#include "unlocks/NextLevelPlaceholder.h"
+
+#include <limits>
+
+#include "core/EventManager.h"
+#include "core/LevelRule.h"
+#include "platform/ui/UiText.h"
+#include "ui/SoundManager.h"
+#include "unlocks/PayIn.h"
+
+namespace gym {
+
+void NextLevelPlaceholder::Describe(FieldVisitor& v) {
+    v.Field("spawnFX", spawnFX);
+    v.Field("priceText", priceText);
+    v.Field("levelText", levelText);
+    v.Field("price", price);
+    v.Field("nextlevelnbr", nextlevelnbr);
+    v.Field("isPlayerInside", isPlayerInside);
+    v.Field("moneycouroutine", moneycouroutineShown);
+}
+
+int32_t NextLevelPlaceholder::PriceOf(int32_t level) {
+    const int64_t full = static_cast<int64_t>(level) * kPricePerLevel;
+    return static_cast<int32_t>(std::min<int64_t>(full, std::numeric_limits<int32_t>::max()));
+}
+
+void NextLevelPlaceholder::OnStart() {
+    nextlevelnbr = StoredLevel();
+    price        = PriceOf(nextlevelnbr);
+    payin::Show(priceText, std::to_string(price / 1000) + "k");
+    payin::Show(levelText, "Level " + std::to_string(nextlevelnbr));
+}
+
+void NextLevelPlaceholder::OnTriggerEnter(Collider& other) {
+    if (!payin::IsRunner(other)) return;
+    isPlayerInside = true;
+    StopPaying(); // one paying sequence per spot
+    KeepSequence(StartSequence(*this, PayMoney()));
+}
+
+void NextLevelPlaceholder::OnTriggerLeave(Collider& other) {
+    if (!payin::IsRunner(other)) return;
+    isPlayerInside = false;
+    StopPaying();
+}
+
+Sequence NextLevelPlaceholder::PayMoney() {
+    int32_t tick = 0;
+    while (isPlayerInside && payin::Balance() > 0) {
+        ++tick;
+        const int32_t balance = payin::Balance();
+        if (tick == payin::kBulkTick) {
+            // The fiftieth tick takes the rest, or as much of it as the balance holds.
+            payin::Pay(balance >= price ? price : balance, price);
+        } else {
+            payin::Pay(1, price);
+        }
+        payin::Show(priceText, std::to_string(price));
+        if (price <= 0) {
+            Complete();
+            co_return;
+        }
+        co_await Wait(payin::kTickWait);
+    }
+    KeepSequence({});
+}
+
+void NextLevelPlaceholder::Complete() {
+    const Vec3 where = payin::ParentOrSelf(Object()).Position();
+    EventManager::OnLevelSuccess().Raise();
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayWinSound();
+    payin::SpawnEffect(spawnFX, where);
+    StopPaying();
+    Destroy(Object());
+}
+
+void NextLevelPlaceholder::KeepSequence(SequenceHandle handle) {
+    moneycouroutine      = handle;
+    moneycouroutineShown = IsSequenceRunning(handle) ? "present" : "none";
+}
+
+void NextLevelPlaceholder::StopPaying() {
+    if (moneycouroutine) StopSequence(moneycouroutine);
+    KeepSequence({});
+}
+
+} // namespace gym

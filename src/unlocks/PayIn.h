@@ -1,0 +1,38 @@
+// The few steps the pay-in spots share. Each spot (machine, fridge, zone, exit) is its own
+// component; these free helpers keep what they do alike in one place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/Engine.h"
+
+namespace gym {
+
+class Collider;
+class UiText;
+
+namespace payin {
+
+inline constexpr int32_t kBulkTick       = 50;      // the tick of a stay that may pay the rest at once
+inline constexpr double  kTickWait       = 0.00001; // resumes on the next frame: one tick per frame
+inline constexpr float   kEffectLifetime = 3.0f;    // seconds the burst stays
+
+// The runner is the object tagged "Player".
+bool IsRunner(const Collider& other);
+// The balance the payers may spend (GameManager's mirror); 0 without a manager.
+int32_t Balance();
+// One tick of the ordinary rule: on the bulk tick with a balance that covers the rest, the
+// rest at once; otherwise one unit. Lowers `price`, raises OnPayMoney with the amount.
+void PayTick(int32_t tick, int32_t balance, int32_t& price);
+// Raises OnPayMoney(amount) and lowers `price` by it.
+void Pay(int32_t amount, int32_t& price);
+// Shows `value` in plain decimal, when the label is there.
+void Show(const Ref<UiText>& label, const std::string& value);
+// The build burst at `position`, turned -90 degrees about x, gone after three seconds.
+void SpawnEffect(const TemplateRef& fx, const Vec3& position);
+// The spot's parent (the root of the template holding it), or the spot itself.
+SceneObject& ParentOrSelf(SceneObject& spot);
+
+} // namespace payin
+} // namespace gym

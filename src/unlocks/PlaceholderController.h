@@ -1,0 +1,45 @@
+// PlaceholderController: the pay-in spot that sells a workout machine. While the runner stands
+// in it, one unit of the balance per frame flows into the price (the rest at once on the
+// fiftieth tick of a stay, when the balance covers it); at 0 the machine is built in its
+// place, the zone walk and the spawner are told, and the spot goes away. It is tagged
+// "MACHINEPLACEHOLDER" until paid, so the zone walk can count what is left to buy.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/sequence/Sequence.h"
+
+namespace gym {
+
+class UiText;
+
+class PlaceholderController : public ComponentOf<PlaceholderController> {
+public:
+    static constexpr std::string_view kTypeName = "PlaceholderController";
+
+    TemplateRef spawnFX;         ///< the burst where the machine appears
+    int32_t     price = 0;       ///< the remaining price, counted down as money is paid
+    Ref<UiText> priceText;       ///< shows the remaining price
+    TemplateRef machineTemplate; ///< what is sold
+
+    void Describe(FieldVisitor& v) override;
+    void OnStart() override;
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerLeave(Collider& other) override;
+
+    // The paying sequence; the spot starts it itself when the runner enters.
+    Sequence PayMoney();
+    bool     IsPlayerInside() const { return isPlayerInside; }
+
+private:
+    void Complete();
+    void KeepSequence(SequenceHandle handle);
+    void StopPaying();
+
+    bool           isPlayerInside = false;
+    SequenceHandle moneycouroutine;
+    std::string    moneycouroutineShown = "none"; // "present" while the paying sequence runs
+};
+
+} // namespace gym
