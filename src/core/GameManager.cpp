@@ -9,6 +9,7 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavMeshBuilder.h"
+#include "platform/scene/Listeners.h"
 #include "platform/store/StoredSettings.h"
 
 namespace gym {

@@ -9,11 +9,11 @@ namespace gym {
 
 void FridgePlaceholderController::Describe(FieldVisitor& v) {
     v.Field("spawnFX", spawnFX);
-    v.Field("price", price);
+    v.Field("price", price).Min(0);
     v.Field("priceText", priceText);
     v.Field("machineTemplate", machineTemplate);
-    v.Field("isPlayerInside", isPlayerInside);
-    v.Field("moneycouroutine", moneycouroutineShown);
+    v.State("isPlayerInside", isPlayerInside);
+    v.State("moneycouroutine", moneycouroutineShown);
 }
 
 void FridgePlaceholderController::OnStart() { payin::Show(priceText, std::to_string(price)); }

@@ -14,10 +14,10 @@ void NextLevelPlaceholder::Describe(FieldVisitor& v) {
     v.Field("spawnFX", spawnFX);
     v.Field("priceText", priceText);
     v.Field("levelText", levelText);
-    v.Field("price", price);
-    v.Field("nextlevelnbr", nextlevelnbr);
-    v.Field("isPlayerInside", isPlayerInside);
-    v.Field("moneycouroutine", moneycouroutineShown);
+    v.State("price", price);
+    v.State("nextlevelnbr", nextlevelnbr);
+    v.State("isPlayerInside", isPlayerInside);
+    v.State("moneycouroutine", moneycouroutineShown);
 }
 
 int32_t NextLevelPlaceholder::PriceOf(int32_t level) {

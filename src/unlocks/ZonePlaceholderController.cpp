@@ -9,10 +9,10 @@ namespace gym {
 
 void ZonePlaceholderController::Describe(FieldVisitor& v) {
     v.Field("spawnFX", spawnFX);
-    v.Field("price", price);
+    v.Field("price", price).Min(0);
     v.Field("priceText", priceText);
-    v.Field("isPlayerInside", isPlayerInside);
-    v.Field("moneycouroutine", moneycouroutineShown);
+    v.State("isPlayerInside", isPlayerInside);
+    v.State("moneycouroutine", moneycouroutineShown);
 }
 
 void ZonePlaceholderController::OnStart() { payin::Show(priceText, std::to_string(price)); }

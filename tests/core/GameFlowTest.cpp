@@ -1,3 +1,4 @@
+#include <limits>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -75,7 +76,8 @@ TEST_P(LevelRuleTest, ChoosesTheSceneByTheLevelRule) {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelRuleTest,
                          ::testing::Values(LevelCase{1, 0, 1}, LevelCase{10, 0, 10}, LevelCase{11, 0, -1},
                                            LevelCase{12, 0, -1}, LevelCase{11, 6, 6}, LevelCase{25, 7, 7},
-                                           LevelCase{11, 1, -1}));
+                                           LevelCase{11, 1, -1}, LevelCase{11, 2, 2}, LevelCase{14, 3, 3},
+                                           LevelCase{30, 4, 4}));
 
 TEST_F(GameFlow, LevelAboveTenReplaysTheDrawnScene) {
     const int32_t first = LevelSceneNumber(11);
@@ -94,6 +96,28 @@ TEST_F(GameFlow, StoredValuesThatNameNoSceneFallBackSafely) {
     EXPECT_LE(n, 10);
     EXPECT_EQ(log.Lines().size(), 3u);
     Log::SetStderr(true);
+}
+
+TEST_F(GameFlow, AStoredLevelBelowOneIsLevelOneThroughout) {
+    StoredSettings::Set("CURRENT_LEVEL", -5);
+    ASSERT_TRUE(engine.LoadSceneNow("Level1"));
+    EXPECT_EQ(Manager()->currentLevel, 1);
+    requested.clear();
+    Manager()->GameRestart();
+    engine.Step();
+    EXPECT_EQ(requested, std::vector<std::string>{"Level1"});
+    EXPECT_EQ(Manager()->currentLevel, 1);
+    EventManager::OnLevelSuccess().Raise();
+    EXPECT_EQ(StoredSettings::Get("CURRENT_LEVEL", 1), 2);
+}
+
+TEST_F(GameFlow, TheLevelNumberHoldsAtTheLargestNumber) {
+    StoredSettings::Set("CURRENT_LEVEL", std::numeric_limits<int32_t>::max());
+    StoredSettings::Set("LAST_RANDOM_LEVEL", 8);
+    ASSERT_TRUE(engine.LoadSceneNow("Level8"));
+    EventManager::OnLevelSuccess().Raise();
+    EXPECT_EQ(Manager()->currentLevel, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(StoredSettings::Get("CURRENT_LEVEL", 1), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(GameFlow, ManagerReadsTheLevelWhenCreatedAndSendsGameStartedAtStartUp) {
@@ -247,6 +271,24 @@ TEST_F(ZoneWalk, BuyingOneOfTwoMachinePlaceholdersPlacesNothing) {
     const size_t before = engine.CurrentScene()->RootCount();
     EventManager::OnNewMachine().Raise(nullptr);
     EXPECT_EQ(engine.CurrentScene()->RootCount(), before);
+}
+
+// Counts no play can store: below 0, or beyond the exit, where the walk ends.
+TEST_F(ZoneWalk, AStoredCountOutsideTheWalkIsTakenToItsEndsWithOneErrorLine) {
+    Log::SetStderr(false);
+    for (const auto& [stored, taken] : {std::pair{-3, 0}, std::pair{400000, 5}, std::pair{6, 5}}) {
+        LogCapture log;
+        StoredSettings::Set("ACTIVATED_ZONES", stored);
+        ASSERT_TRUE(engine.LoadSceneNow("Level1"));
+        EXPECT_EQ(Manager()->nbractivatedzones, taken) << stored;
+        int lines = 0; // the stand-ins have no full pieces: those are reported apart
+        for (const LogLine& line : log.Lines()) {
+            lines += line.level == LogLevel::Error && line.text.find("ACTIVATED_ZONES") != std::string::npos;
+        }
+        EXPECT_EQ(lines, 1) << stored;
+        EXPECT_TRUE(log.Contains("stored ACTIVATED_ZONES " + std::to_string(stored))) << stored;
+    }
+    Log::SetStderr(true);
 }
 
 TEST_F(ZoneWalk, RelaunchRebuildsTheBoughtZonesWhenTheLevelLoads) {
