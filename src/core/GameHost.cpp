@@ -10,7 +10,7 @@
 #include "platform/render/Model.h"
 #include "platform/ui/UiTypes.h"
 #include "player/CameraFollow.h"
-#include "ui/SoundManager.h"
+#include "ui/Register.h"
 #include "unlocks/Register.h"
 
 #ifndef GYM_SOURCE_DIR

@@ -38,6 +38,4 @@ void SoundManager::PlayClickSound() { Play(clickSound, "clickSound"); }
 void SoundManager::PlayMOneySound() { Play(moneySound, "moneySound"); }
 void SoundManager::PlayWinSound() { Play(winSound, "winSound"); }
 
-void RegisterUiGameComponents() { ComponentTypes::Register<SoundManager>(); }
-
 } // namespace gym

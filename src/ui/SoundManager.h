@@ -36,6 +36,4 @@ private:
     void Play(const std::string& clip, std::string_view label);
 };
 
-void RegisterUiGameComponents();
-
 } // namespace gym

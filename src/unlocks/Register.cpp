@@ -3,6 +3,7 @@
 #include "unlocks/FridgePlaceholderController.h"
 #include "unlocks/NextLevelPlaceholder.h"
 #include "unlocks/PlaceholderController.h"
+#include "unlocks/UpgradeViewManager.h"
 #include "unlocks/ZonePlaceholderController.h"
 
 namespace gym {
@@ -12,6 +13,7 @@ void RegisterUnlocksComponents() {
     ComponentTypes::Register<FridgePlaceholderController>();
     ComponentTypes::Register<ZonePlaceholderController>();
     ComponentTypes::Register<NextLevelPlaceholder>();
+    ComponentTypes::Register<UpgradeViewManager>();
 }
 
 } // namespace gym

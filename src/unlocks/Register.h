@@ -1,4 +1,4 @@
-// The component types of the unlocks folder: the pay-in spots (and the upgrade shop).
+// The component types of the unlocks folder: the pay-in spots and the upgrade shop.
 #pragma once
 
 namespace gym {

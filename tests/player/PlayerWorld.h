@@ -28,6 +28,7 @@
 #include "player/CameraFollow.h"
 #include "player/PlayerController.h"
 #include "player/StackManager.h"
+#include "ui/Register.h"
 #include "ui/SoundManager.h"
 
 namespace gym::player_test {

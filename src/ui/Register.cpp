@@ -1,0 +1,18 @@
+#include "ui/Register.h"
+
+#include "ui/InGameViewManager.h"
+#include "ui/SoundManager.h"
+#include "ui/UIManager.h"
+
+namespace gym {
+
+void RegisterUiGameComponents() {
+    ComponentTypes::Register<SoundManager>();
+    ComponentTypes::Register<UIManager>();
+    ComponentTypes::Register<MainMenuViewManager>();
+    ComponentTypes::Register<WinViewManager>();
+    ComponentTypes::Register<LoseViewManager>();
+    ComponentTypes::Register<InGameViewManager>();
+}
+
+} // namespace gym

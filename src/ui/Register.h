@@ -1,0 +1,8 @@
+// The component types of the presentation folder, registered once by the composition root.
+#pragma once
+
+namespace gym {
+
+void RegisterUiGameComponents();
+
+} // namespace gym

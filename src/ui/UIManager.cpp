@@ -1,0 +1,118 @@
+#include "ui/UIManager.h"
+
+#include <string>
+
+#include "core/EventManager.h"
+#include "core/GameManager.h"
+#include "core/StoredKeys.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/UiText.h"
+#include "ui/StoredProgress.h"
+
+namespace gym {
+
+namespace {
+
+void Show(const Ref<SceneObject>& view, bool visible) {
+    if (SceneObject* o = view.Get()) o->SetActive(visible);
+}
+
+} // namespace
+
+void UIManager::Describe(FieldVisitor& v) {
+    v.Field("InGameView", InGameView);
+    v.Field("MainMenuView", MainMenuView);
+    v.Field("WinView", WinView);
+    v.Field("LoseView", LoseView);
+    v.Field("JoystickView", JoystickView);
+    v.Field("UpgradeView", UpgradeView);
+}
+
+void UIManager::OnActivate() {
+    EventManager::OnGameStart().Add<&UIManager::StartGame>(this);
+    EventManager::OnGameRestart().Add<&UIManager::RestartGame>(this);
+    EventManager::OnLevelSuccess().Add<&UIManager::LevelSuccessHandler>(this);
+    EventManager::OnLevelFail().Add<&UIManager::LevelFailHandler>(this);
+    EventManager::OnShowUpgradeView().Add<&UIManager::ShowUpgradeView>(this);
+    EventManager::OnHideUpgradeView().Add<&UIManager::HideUpgradeView>(this);
+}
+
+void UIManager::OnDeactivate() {
+    EventManager::OnGameStart().Remove<&UIManager::StartGame>(this);
+    EventManager::OnGameRestart().Remove<&UIManager::RestartGame>(this);
+    EventManager::OnLevelSuccess().Remove<&UIManager::LevelSuccessHandler>(this);
+    EventManager::OnLevelFail().Remove<&UIManager::LevelFailHandler>(this);
+    EventManager::OnShowUpgradeView().Remove<&UIManager::ShowUpgradeView>(this);
+    EventManager::OnHideUpgradeView().Remove<&UIManager::HideUpgradeView>(this);
+}
+
+void UIManager::OnStart() {
+    Show(InGameView, false);
+    Show(WinView, false);
+    Show(LoseView, false);
+    Show(UpgradeView, false);
+    Show(JoystickView, true);
+    Show(MainMenuView, true);
+}
+
+void UIManager::StartGame() {
+    Show(MainMenuView, false);
+    Show(InGameView, true);
+}
+
+void UIManager::RestartGame() {
+    if (GameManager* game = GameManager::Instance()) game->GameRestart();
+}
+
+void UIManager::ShowUpgradeView() {
+    Show(JoystickView, false);
+    Show(UpgradeView, true);
+}
+
+void UIManager::HideUpgradeView() {
+    Show(UpgradeView, false);
+    // A finger still on the joystick must not keep the runner walking once the shop closes.
+    if (SceneObject* view = JoystickView.Get()) {
+        if (Joystick* stick = view->GetInChildren<Joystick>(true)) stick->Stop();
+    }
+    Show(JoystickView, true);
+}
+
+void UIManager::LevelSuccessHandler() { StartSequence(*this, LevelSuccess()); }
+
+void UIManager::LevelFailHandler() { StartSequence(*this, LevelFail()); }
+
+Sequence UIManager::LevelSuccess() {
+    Store(keys::LEVEL_FAIL, 0);
+    Show(JoystickView, false);
+    co_await Wait(2.0);
+    Show(InGameView, false);
+    Show(WinView, true);
+}
+
+Sequence UIManager::LevelFail() {
+    Store(keys::LEVEL_FAIL, 1);
+    Show(InGameView, false); // the joystick stays
+    co_await Wait(2.0);
+    Show(LoseView, true);
+}
+
+void MainMenuViewManager::Describe(FieldVisitor& v) { v.Field("currentLevel", currentLevel); }
+
+void MainMenuViewManager::OnStart() {
+    if (UiText* label = currentLevel.Get()) label->SetText("LEVEL " + std::to_string(LoadLevelNumber()));
+}
+
+void MainMenuViewManager::OnFrame() {
+    // The raise hides the main menu, so the game starts once.
+    if (Input::PointerWentDown()) EventManager::OnGameStart().Raise();
+}
+
+void WinViewManager::Describe(FieldVisitor& v) { v.Op<&WinViewManager::RestartGame>("RestartGame"); }
+void WinViewManager::RestartGame() { EventManager::OnGameRestart().Raise(); }
+
+void LoseViewManager::Describe(FieldVisitor& v) { v.Op<&LoseViewManager::RestartGame>("RestartGame"); }
+void LoseViewManager::RestartGame() { EventManager::OnGameRestart().Raise(); }
+
+} // namespace gym

@@ -1,0 +1,180 @@
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include "../ui/UiWorld.h"
+
+namespace gym {
+namespace {
+
+using test::UiWorld;
+
+struct ItemCase {
+    size_t      index;
+    const char* operation;
+    const char* key;
+    const char* event;  // raised after the key is stored; null for staff
+    Vec3        spawnAt; // staff only
+};
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.operation; }
+
+const ItemCase kItems[] = {
+    {0, "BuyCashier", "CASHIER", nullptr, {-5, 0, 3}},
+    {1, "BuyAssissant1", "ASSISSANT1", nullptr, {-2, 0, 3}},
+    {2, "BuyAssissant2", "ASSISSANT2", nullptr, {5, 0, 3}},
+    {3, "BuyAssissant3", "ASSISSANT3", nullptr, {-3, 0, 1}},
+    {4, "BuyYourCapacity", "YOURCAPACITY", "OnUpgradePlayerCapacity", {}},
+    {5, "BuyYourChargeSpeed", "CHARGESPEED", "OnUpgradePlayerChargeSpeed", {}},
+    {6, "BuyAssisstantCapacity", "ASSISSTANTCAPACITY", "OnUpgradeAssisstantCapacity", {}},
+    {7, "BuyAssisstantChargeSpeed", "ASSISSTANTCHARGESPEED", "OnUpgradeAssisstantChargeSpeed", {}},
+    {8, "BuyVIPClient", "VIPCLIENT", "OnUpgradeVIPClient", {}},
+};
+
+int Workers(UiWorld& w) {
+    int n = 0;
+    w.engine.CurrentScene()->ForEachObject([&](SceneObject& o) { n += o.Name() == "Worker" ? 1 : 0; });
+    return n;
+}
+
+SceneObject* Worker(UiWorld& w) {
+    SceneObject* found = nullptr;
+    w.engine.CurrentScene()->ForEachObject([&](SceneObject& o) {
+        if (o.Name() == "Worker") found = &o;
+    });
+    return found;
+}
+
+class ShopItem : public ::testing::TestWithParam<ItemCase> {
+protected:
+    // The shop open with `balance`; the item's button passes a price of 100 x (index + 1).
+    void Open(int32_t balanceAbovePrice) {
+        StoredSettings::Set("BALANCE", Price() + balanceAbovePrice);
+        w.Play();
+        EventManager::OnShowUpgradeView().Raise();
+        w.engine.Step();
+        w.events.clear();
+    }
+    int32_t Price() const { return 100 * static_cast<int32_t>(GetParam().index + 1); }
+    SceneObject& Buy() { return *w.items[GetParam().index].buy; }
+    SceneObject& Check() { return *w.items[GetParam().index].check; }
+
+    UiWorld w;
+};
+
+TEST_P(ShopItem, ABalanceEqualToThePriceBuysIt) {
+    const ItemCase c = GetParam();
+    Open(0);
+    int32_t keyWhenRaised = -1;
+    if (c.event) {
+        const std::string key = c.key;
+        EventObserver::Set([&, key](std::string_view name, const EventPayload&) {
+            w.events.emplace_back(name);
+            if (name == c.event) keyWhenRaised = StoredSettings::Get(key, 0);
+        });
+    }
+    w.TapCentre(Buy());
+    EXPECT_EQ(w.hud->Balance(), 0);
+    EXPECT_EQ(StoredSettings::Get("BALANCE", -1), 0);
+    EXPECT_EQ(StoredSettings::Get(c.key, 0), 1);
+    EXPECT_FALSE(Buy().ActiveSelf());
+    EXPECT_TRUE(Check().ActiveSelf());
+    ASSERT_FALSE(w.events.empty());
+    EXPECT_EQ(w.events.front(), "OnPayMoney");
+    if (c.event) {
+        EXPECT_EQ(w.events.back(), c.event);
+        EXPECT_EQ(keyWhenRaised, 1) << "stored and saved before the event";
+        EXPECT_EQ(Workers(w), 0);
+    } else {
+        ASSERT_EQ(Workers(w), 1);
+        EXPECT_EQ(Worker(w)->Position(), c.spawnAt);
+        EXPECT_EQ(Worker(w)->Rotation(), IdentityRotation());
+        EXPECT_EQ(Worker(w)->Parent(), nullptr);
+    }
+}
+
+TEST_P(ShopItem, OneBelowThePriceOnlyBringsTheNoticeForward) {
+    const ItemCase c = GetParam();
+    Open(-1);
+    SceneObject& notice = w.shop->notenoughfundsView->Object();
+    ASSERT_NE(notice.SiblingIndex(), notice.Parent()->ChildCount() - 1);
+    w.TapCentre(Buy());
+    EXPECT_EQ(notice.SiblingIndex(), notice.Parent()->ChildCount() - 1) << "drawn in front of its siblings";
+    EXPECT_EQ(w.hud->Balance(), Price() - 1);
+    EXPECT_EQ(StoredSettings::Get("BALANCE", -1), Price() - 1);
+    EXPECT_FALSE(StoredSettings::Has(c.key));
+    EXPECT_TRUE(Buy().ActiveSelf());
+    EXPECT_FALSE(Check().ActiveSelf());
+    EXPECT_TRUE(w.events.empty());
+    EXPECT_EQ(Workers(w), 0);
+    EXPECT_TRUE(w.Visible(w.screens->UpgradeView)) << "the shop stays open";
+}
+
+struct RestoreCase {
+    int32_t stored;
+    bool    owned;
+    bool    error;
+};
+
+class ShopRestore : public ::testing::TestWithParam<ItemCase> {};
+
+TEST_P(ShopRestore, TheStartUpRestoresOnlyAStoredOne) {
+    const ItemCase c = GetParam();
+    for (const RestoreCase r : {RestoreCase{0, false, false}, RestoreCase{1, true, false},
+                                RestoreCase{2, false, true}, RestoreCase{-1, false, true}}) {
+        UiWorld fresh;
+        StoredSettings::Set(c.key, r.stored);
+        fresh.Build();
+        fresh.engine.Step();
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(r.stored));
+        EXPECT_EQ(fresh.items[c.index].buy->ActiveSelf(), !r.owned);
+        EXPECT_EQ(fresh.items[c.index].check->ActiveSelf(), r.owned);
+        EXPECT_EQ(Workers(fresh), r.owned && !c.event ? 1 : 0);
+        if (r.owned && !c.event) {
+            EXPECT_EQ(Worker(fresh)->Position(), c.spawnAt);
+        }
+        EXPECT_EQ(fresh.errors.size(), r.error ? 1u : 0u);
+        EXPECT_TRUE(fresh.events.empty()) << "nothing raised";
+        EXPECT_EQ(StoredSettings::Get(c.key, 0), r.stored) << "the stored value is kept";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nine, ShopItem, ::testing::ValuesIn(kItems));
+INSTANTIATE_TEST_SUITE_P(Nine, ShopRestore, ::testing::ValuesIn(kItems));
+
+TEST(UpgradeShop, TheCloseButtonHidesTheShop) {
+    UiWorld w;
+    w.Play();
+    EventManager::OnShowUpgradeView().Raise();
+    w.engine.Step();
+    Button& close = w.Box(*w.screens->UpgradeView, "Close", Vec2(400.0f, -800.0f), Vec2(100.0f)).Add<Button>();
+    close.target    = Ref<SceneObject>(*w.canvas);
+    close.operation = "HideUpgradeUI";
+    w.TapCentre(close.Object());
+    EXPECT_FALSE(w.Visible(w.screens->UpgradeView));
+    EXPECT_TRUE(w.Visible(w.screens->JoystickView));
+}
+
+TEST(UpgradeShop, BuyingTwiceThroughAReachableButtonPaysTwice) {
+    UiWorld w;
+    StoredSettings::Set("BALANCE", 1000);
+    w.Play();
+    w.shop->BuyAssissant2(300);
+    w.shop->BuyAssissant2(300);
+    EXPECT_EQ(w.hud->Balance(), 400);
+    EXPECT_EQ(Workers(w), 2);
+}
+
+TEST(UpgradeShop, AnOwnedItemsButtonCannotBeTapped) {
+    UiWorld w;
+    StoredSettings::Set("BALANCE", 1000);
+    w.Play();
+    EventManager::OnShowUpgradeView().Raise();
+    w.engine.Step();
+    w.TapCentre(*w.items[1].buy);
+    w.TapCentre(*w.items[1].buy);
+    EXPECT_EQ(w.hud->Balance(), 800);
+    EXPECT_EQ(Workers(w), 1);
+}
+
+} // namespace
+} // namespace gym
