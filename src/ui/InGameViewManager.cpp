@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Listeners.h"
 #include "platform/scene/Template.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiRect.h"
@@ -43,27 +44,20 @@ void InGameViewManager::Describe(FieldVisitor& v) {
     v.Field("moneyTarget", moneyTarget);
     v.Field("floatingCheeringText", floatingCheeringText);
     v.Field("floatingTapText", floatingTapText);
-    v.Field("cheeringPopup", cheeringPopup);
-    v.Field("tapPopup", tapPopup);
-    v.Field("moneybalance", moneybalance);
-    v.Field("currentLevel", currentLevel);
-    v.Field("price", price);
+    v.State("cheeringPopup", cheeringPopup);
+    v.State("tapPopup", tapPopup);
+    v.State("moneybalance", moneybalance);
+    v.State("currentLevel", currentLevel);
+    v.State("price", price);
     v.Op<&InGameViewManager::LevelEndHandler>("LevelEndHandler");
     v.Op<&InGameViewManager::SaveScore>("SaveScore");
 }
 
-void InGameViewManager::OnActivate() {
-    EventManager::OnLevelSuccess().Add<&InGameViewManager::LevelSuccessHandler>(this);
-    EventManager::OnCheeringText().Add<&InGameViewManager::CheeringHandler>(this);
-    EventManager::OnCollectMoney().Add<&InGameViewManager::NewMoneyHandler>(this);
-    EventManager::OnPayMoney().Add<&InGameViewManager::PayMoneyHandler>(this);
-}
-
-void InGameViewManager::OnDeactivate() {
-    EventManager::OnLevelSuccess().Remove<&InGameViewManager::LevelSuccessHandler>(this);
-    EventManager::OnCheeringText().Remove<&InGameViewManager::CheeringHandler>(this);
-    EventManager::OnCollectMoney().Remove<&InGameViewManager::NewMoneyHandler>(this);
-    EventManager::OnPayMoney().Remove<&InGameViewManager::PayMoneyHandler>(this);
+void InGameViewManager::Listen(Listeners& l) {
+    l.On<&InGameViewManager::LevelSuccessHandler>(EventManager::OnLevelSuccess());
+    l.On<&InGameViewManager::CheeringHandler>(EventManager::OnCheeringText());
+    l.On<&InGameViewManager::NewMoneyHandler>(EventManager::OnCollectMoney());
+    l.On<&InGameViewManager::PayMoneyHandler>(EventManager::OnPayMoney());
 }
 
 void InGameViewManager::OnStart() {

@@ -28,8 +28,7 @@ public:
     std::array<std::string, 6> popups = {"Amazing!", "Cool!", "Nice!", "Well Done!", "Perfect!", "Excellent!"};
 
     void Describe(FieldVisitor& v) override;
-    void OnActivate() override;
-    void OnDeactivate() override;
+    void Listen(Listeners& l) override;
     void OnStart() override;
 
     void LevelSuccessHandler();

@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "core/StoredKeys.h"
 #include "platform/input/Input.h"
+#include "platform/scene/Listeners.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiText.h"
 #include "ui/StoredProgress.h"
@@ -29,22 +30,13 @@ void UIManager::Describe(FieldVisitor& v) {
     v.Field("UpgradeView", UpgradeView);
 }
 
-void UIManager::OnActivate() {
-    EventManager::OnGameStart().Add<&UIManager::StartGame>(this);
-    EventManager::OnGameRestart().Add<&UIManager::RestartGame>(this);
-    EventManager::OnLevelSuccess().Add<&UIManager::LevelSuccessHandler>(this);
-    EventManager::OnLevelFail().Add<&UIManager::LevelFailHandler>(this);
-    EventManager::OnShowUpgradeView().Add<&UIManager::ShowUpgradeView>(this);
-    EventManager::OnHideUpgradeView().Add<&UIManager::HideUpgradeView>(this);
-}
-
-void UIManager::OnDeactivate() {
-    EventManager::OnGameStart().Remove<&UIManager::StartGame>(this);
-    EventManager::OnGameRestart().Remove<&UIManager::RestartGame>(this);
-    EventManager::OnLevelSuccess().Remove<&UIManager::LevelSuccessHandler>(this);
-    EventManager::OnLevelFail().Remove<&UIManager::LevelFailHandler>(this);
-    EventManager::OnShowUpgradeView().Remove<&UIManager::ShowUpgradeView>(this);
-    EventManager::OnHideUpgradeView().Remove<&UIManager::HideUpgradeView>(this);
+void UIManager::Listen(Listeners& l) {
+    l.On<&UIManager::StartGame>(EventManager::OnGameStart());
+    l.On<&UIManager::RestartGame>(EventManager::OnGameRestart());
+    l.On<&UIManager::LevelSuccessHandler>(EventManager::OnLevelSuccess());
+    l.On<&UIManager::LevelFailHandler>(EventManager::OnLevelFail());
+    l.On<&UIManager::ShowUpgradeView>(EventManager::OnShowUpgradeView());
+    l.On<&UIManager::HideUpgradeView>(EventManager::OnHideUpgradeView());
 }
 
 void UIManager::OnStart() {

@@ -22,8 +22,7 @@ public:
     Ref<SceneObject> UpgradeView;  ///< the upgrade shop
 
     void Describe(FieldVisitor& v) override;
-    void OnActivate() override;
-    void OnDeactivate() override;
+    void Listen(Listeners& l) override;
     void OnStart() override;
 
     void StartGame();

@@ -91,10 +91,10 @@ void UpgradeViewManager::Describe(FieldVisitor& v) {
     v.Field("assisstantChargeSpeedCheckButton", assisstantChargeSpeedCheckButton);
     v.Field("vipBuyButton", vipBuyButton);
     v.Field("vipCheckButton", vipCheckButton);
-    v.Field("cashierSpawnPos", cashierSpawnPos);
-    v.Field("assisstant1SpawnPos", assisstant1SpawnPos);
-    v.Field("assisstant2SpawnPos", assisstant2SpawnPos);
-    v.Field("assisstant3SpawnPos", assisstant3SpawnPos);
+    v.State("cashierSpawnPos", cashierSpawnPos);
+    v.State("assisstant1SpawnPos", assisstant1SpawnPos);
+    v.State("assisstant2SpawnPos", assisstant2SpawnPos);
+    v.State("assisstant3SpawnPos", assisstant3SpawnPos);
     v.Op<&U::HideUpgradeUI>("HideUpgradeUI");
     v.Op<&U::BuyCashier>("BuyCashier");
     v.Op<&U::BuyAssissant1>("BuyAssissant1");

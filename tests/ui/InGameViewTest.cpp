@@ -191,3 +191,31 @@ TEST(InGameView, PopupsComeAndGo) {
 
 } // namespace
 } // namespace gym
+
+namespace gym {
+namespace {
+
+// GameManager listens from the level's load, the HUD from the game's start: on success the
+// reset runs first and the HUD then stores what is left, which the next level loads.
+TEST(InGameView, TheBalanceLeftAfterTheExitCarriesOverToTheNextLevel) {
+    MemorySettingsStore store;
+    {
+        test::UiWorld w(&store);
+        StoredSettings::Set("BALANCE", 5700);
+        StoredSettings::Set("CASHIER", 1);
+        w.Play();
+        EventManager::OnPayMoney().Raise(5000); // the exit, paid in full
+        EventManager::OnLevelSuccess().Raise();
+        EXPECT_EQ(StoredSettings::Get("BALANCE", -1), 700);
+        EXPECT_EQ(StoredSettings::Get("CURRENT_LEVEL", -1), 2);
+        EXPECT_EQ(StoredSettings::Get("CASHIER", -1), 0);
+    }
+    test::UiWorld next(&store);
+    next.Play();
+    EXPECT_EQ(next.hud->Balance(), 700);
+    EXPECT_EQ(next.hud->CoinValue(), 5);
+    EXPECT_EQ(next.Game()->GetBalance(), 700);
+}
+
+} // namespace
+} // namespace gym

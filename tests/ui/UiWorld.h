@@ -55,8 +55,9 @@ struct UiWorld {
     };
     std::array<Item, 9> items; // in the order of the shop's table
 
-    UiWorld() {
-        StoredSettings::Use(&store);
+    // A world on its own fresh store, or on `shared` (a second level after the first).
+    explicit UiWorld(SettingsStore* shared = nullptr) {
+        StoredSettings::Use(shared ? shared : &store);
         Random::Seed(3);
         EventObserver::Set([this](std::string_view name, const EventPayload&) { events.emplace_back(name); });
         logSink = Log::AddSink([this](LogLevel level, std::string_view text) {
