@@ -4,6 +4,7 @@
 
 #include "core/EventManager.h"
 #include "core/GameManager.h"
+#include "core/LevelRule.h"
 #include "core/StoredKeys.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -61,7 +62,7 @@ void InGameViewManager::Listen(Listeners& l) {
 }
 
 void InGameViewManager::OnStart() {
-    currentLevel = LoadLevelNumber();
+    currentLevel = StoredLevel();
     moneybalance = LoadBalance();
     if (GameManager* game = GameManager::Instance()) game->SetBalance(moneybalance);
     ShowBalance();

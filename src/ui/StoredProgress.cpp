@@ -9,8 +9,6 @@
 
 namespace gym {
 
-int32_t LoadLevelNumber() { return std::max<int32_t>(1, Load(keys::CURRENT_LEVEL)); }
-
 int32_t LoadBalance() {
     const int32_t stored = Load(keys::BALANCE);
     if (stored >= 0) return stored;

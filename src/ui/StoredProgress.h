@@ -1,14 +1,10 @@
-// The stored values the screens and the HUD start from, read through the key catalogue and
-// taken to what the game itself could have written: an edited or damaged store does not leave
-// the HUD with a negative balance or the menu with level 0.
+// The HUD's balance as stored and as changed: held to what the game itself can produce, so an
+// edited or damaged store does not start the HUD below 0 and a long game never wraps around.
 #pragma once
 
 #include <cstdint>
 
 namespace gym {
-
-// Stored "CURRENT_LEVEL"; a value below 1 reads as level 1.
-int32_t LoadLevelNumber();
 
 // Stored "BALANCE"; a negative value reads as 0, with one error line, and 0 is stored.
 int32_t LoadBalance();

@@ -4,12 +4,12 @@
 
 #include "core/EventManager.h"
 #include "core/GameManager.h"
+#include "core/LevelRule.h"
 #include "core/StoredKeys.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Listeners.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiText.h"
-#include "ui/StoredProgress.h"
 
 namespace gym {
 
@@ -93,7 +93,7 @@ Sequence UIManager::LevelFail() {
 void MainMenuViewManager::Describe(FieldVisitor& v) { v.Field("currentLevel", currentLevel); }
 
 void MainMenuViewManager::OnStart() {
-    if (UiText* label = currentLevel.Get()) label->SetText("LEVEL " + std::to_string(LoadLevelNumber()));
+    if (UiText* label = currentLevel.Get()) label->SetText("LEVEL " + std::to_string(StoredLevel()));
 }
 
 void MainMenuViewManager::OnFrame() {
