@@ -215,7 +215,8 @@ bool Driver::Store(const Args& a) {
     if (a.size() != 3) return Fail("usage: store NAME VALUE");
     if (!ParseInt32(a[2], value)) return Fail("store: \"" + a[2] + "\" is not a 32-bit whole number");
     StoredSettings::Set(a[1], value);
-    StoredSettings::Save();
+    // The game plays on with the value in memory, but the script must not take it as saved.
+    if (!StoredSettings::Save()) return Fail("store: " + a[1] + " is not saved: " + StoredSettings::SaveProblem());
     return Ok("store");
 }
 

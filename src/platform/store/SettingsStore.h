@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace gym {
@@ -19,6 +20,12 @@ public:
     // Makes every value set so far durable, all or nothing. False on failure (the store
     // logs why, naming its file); the values stay set and a later save tries again.
     virtual bool Save() = 0;
+    // Why values set are not reaching durable storage now (the open or the last save failed);
+    // empty while saving works. Frontends show it as a small notice.
+    virtual const std::string& SaveProblem() const {
+        static const std::string none;
+        return none;
+    }
 };
 
 } // namespace gym

@@ -19,14 +19,11 @@ namespace {
 constexpr int32_t kApplicationId = 0x47594D53;
 constexpr int64_t kFormatVersion = 1;
 
-// The files SQLite may keep next to a database; they belong to it and move with it.
-constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-
-constexpr int kMaxAsideNames = 10000;
-
-// How long a save or an open waits for another program holding the file: short, because the
-// game saves on its frame.
-constexpr int kBusyWaitMs = 100;
+// The one table of a settings file, exactly as the game creates it. A file of ours with any
+// other layout was changed by someone else, and saving or reading it may fail in ways the game
+// cannot foresee (a trigger, a constraint, a column of another type).
+constexpr const char* kSettingsTable = "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
+constexpr const char* kSettingsIndex = "sqlite_autoindex_settings_1";
 
 constexpr const char* kCreateSchema = "BEGIN IMMEDIATE;"
                                       "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
@@ -34,6 +31,15 @@ constexpr const char* kCreateSchema = "BEGIN IMMEDIATE;"
                                       "PRAGMA user_version = 1;"
                                       "COMMIT;";
 static_assert(kApplicationId == 1197034835, "kCreateSchema writes the application id literally");
+
+// The files SQLite may keep next to a database; they belong to it and move with it.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+constexpr int kMaxAsideNames = 10000;
+
+// How long opening waits for another program holding the file. Saves in play do not wait once
+// saving has failed, so that a held file does not slow every coin.
+constexpr int kBusyWaitMs = 100;
 
 std::string Quoted(const fs::path& path) {
     std::string text(1, '"');
@@ -50,7 +56,33 @@ bool Exists(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// A statement used once while opening, finalized when it goes out of scope.
+bool HasContent(const fs::path& path) {
+    std::error_code ec;
+    const auto      size = fs::file_size(path, ec);
+    return !ec && size > 0;
+}
+
+// A file URI for SQLite: every byte outside the plain set percent-encoded.
+std::string FileUri(const fs::path& path, std::string_view query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string           uri    = "file:";
+    for (const unsigned char c : path.native()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            uri.push_back(static_cast<char>(c));
+        } else {
+            uri.push_back('%');
+            uri.push_back(kHex[c >> 4]);
+            uri.push_back(kHex[c & 15]);
+        }
+    }
+    uri.push_back('?');
+    uri.append(query);
+    return uri;
+}
+
+// A statement used once, finalized when it goes out of scope.
 class Query {
 public:
     Query(sqlite3* db, const char* sql)
@@ -82,123 +114,215 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
     return std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
-bool Prepare(sqlite3* db, const char* sql, sqlite3_stmt*& out) {
+bool PrepareKept(sqlite3* db, const char* sql, sqlite3_stmt*& out) {
     return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &out, nullptr) == SQLITE_OK;
 }
 
+// A connection that is closed when it goes out of scope.
+struct Connection {
+    sqlite3* db = nullptr;
+    Connection()                             = default;
+    Connection(const Connection&)            = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        if (db == nullptr) return;
+        // Closing must never fold a journal into a file that is only being looked at.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(db);
+    }
+};
+
 } // namespace
 
-std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const fs::path& file) {
-    std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(file));
-    store->OpenOrRecover();
+std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const fs::path& file, const char* fileSystem) {
+    std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(file, fileSystem));
+    if (!store->Attach()) {
+        store->m_openProblem = store->m_openProblem.empty()
+                                   ? store->m_saveProblem
+                                   : store->m_openProblem + "; " + store->m_saveProblem;
+    }
+    store->m_opened = true;
     return store;
 }
 
-SqliteSettingsStore::SqliteSettingsStore(fs::path file) : m_file(std::move(file)) {}
+SqliteSettingsStore::SqliteSettingsStore(fs::path file, const char* fileSystem)
+    : m_file(std::move(file)), m_fileSystem(fileSystem != nullptr ? fileSystem : "") {}
 
 // Values set but not saved are dropped here: Save is the one commit point, so a clean quit
 // and a crash leave the same file behind.
-SqliteSettingsStore::~SqliteSettingsStore() { CloseDatabase(true); }
+SqliteSettingsStore::~SqliteSettingsStore() { CloseDatabase(); }
 
-void SqliteSettingsStore::OpenOrRecover() {
-    if (!EnsureFolder()) return;
+// Connects the values in memory to the file: reads it if it has not been read yet (merging
+// what it holds under what was set meanwhile), moves it aside if it proves damaged, creates it
+// if there is none, and opens it for writing. False, with the reason said once, when the file
+// cannot be written now; the values stay in memory and the next save calls this again.
+bool SqliteSettingsStore::Attach() {
     std::string why;
-    switch (OpenExisting(why)) {
-    case Probe::Ready: return;
-    case Probe::InUse: WorkInMemory(Quoted(m_file) + " " + why); return;
-    case Probe::Unusable:
-        CloseDatabase(false);
-        m_values.clear();
-        if (!MoveAside(why)) return;
-        break;
-    case Probe::Missing: CloseDatabase(false); break;
+    if (!EnsureFolder(why)) {
+        SavingFails(why);
+        return false;
     }
-    std::string whyNot;
-    if (!CreateFresh(whyNot)) {
-        WorkInMemory("cannot create " + Quoted(m_file) + " (" + whyNot + ")");
+    if (!m_loaded) {
+        Finding finding = Inspect();
+        switch (finding.verdict) {
+        case Verdict::Ready: Merge(finding.values); break;
+        case Verdict::Empty: break;
+        case Verdict::Damaged:
+            if (!MoveAside(finding.why)) return false;
+            break;
+        case Verdict::Busy:
+        case Verdict::Recover:
+        case Verdict::Failing: SavingFails(Quoted(m_file) + " " + finding.why); return false;
+        }
+        m_loaded = true;
     }
+    if (!OpenForWriting(why)) {
+        SavingFails(Quoted(m_file) + " " + why);
+        return false;
+    }
+    return true;
 }
 
-bool SqliteSettingsStore::EnsureFolder() {
+bool SqliteSettingsStore::EnsureFolder(std::string& why) {
     const fs::path  folder = m_file.parent_path();
     std::error_code ec;
     if (folder.empty() || fs::is_directory(folder, ec)) return true;
     fs::create_directories(folder, ec);
     if (!ec) return true;
-    WorkInMemory("cannot create the folder " + Quoted(folder) + " for " + Quoted(m_file) + " (" +
-                 ec.message() + ")");
+    why = "cannot create the folder " + Quoted(folder) + " for " + Quoted(m_file) + " (" + ec.message() + ")";
     return false;
 }
 
-SqliteSettingsStore::Probe SqliteSettingsStore::OpenExisting(std::string& why) {
+SqliteSettingsStore::Finding SqliteSettingsStore::Inspect() const {
     std::error_code       ec;
     const fs::file_status status = fs::status(m_file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        return {Verdict::Failing, "cannot be looked at (" + ec.message() + ")", {}};
+    }
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        why = "is not a regular file";
-        return Probe::Unusable;
+        return {Verdict::Damaged, "is not a regular file", {}};
     }
+    bool companions = false;
+    for (const char* suffix : kCompanions) companions = companions || HasContent(WithSuffix(m_file, suffix));
     if (!fs::exists(status)) {
-        for (const char* suffix : kCompanions) {
-            if (Exists(WithSuffix(m_file, suffix))) {
-                // SQLite would replay a stray journal into the new file; keep it apart instead.
-                why = "is missing but its journal files are still there";
-                return Probe::Unusable;
-            }
-        }
-        return Probe::Missing;
+        bool any = false;
+        for (const char* suffix : kCompanions) any = any || Exists(WithSuffix(m_file, suffix));
+        // SQLite would replay a stray journal into the new file; keep it apart instead.
+        if (any) return {Verdict::Damaged, "is missing but its journal files are still there", {}};
+        return {Verdict::Empty, {}, {}};
     }
-    if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        return Failed("cannot be opened", why);
-    }
-    sqlite3_busy_timeout(m_db, kBusyWaitMs);
-    // Until the file proves to be ours, closing must not fold its journal into it.
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (!HasContent(m_file) && !companions) return {Verdict::Empty, {}, {}};
 
-    const Probe verdict = Verify(why);
-    if (verdict != Probe::Ready) return verdict;
-    if (!Configure(why)) return Probe::Unusable;
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    return Probe::Ready;
+    Finding finding = InspectWith(false);
+    if (finding.verdict == Verdict::Recover) {
+        // A journal of a write cut short must be played back before the file can be read;
+        // that is SQLite's own recovery, done by any connection that may write.
+        Connection connection;
+        int64_t    objects = 0;
+        if (sqlite3_open_v2(m_file.c_str(), &connection.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            m_fileSystem.empty() ? nullptr : m_fileSystem.c_str()) != SQLITE_OK ||
+            !QueryInt(connection.db, "SELECT count(*) FROM sqlite_schema", objects)) {
+            return {Verdict::Failing,
+                    std::string("cannot be recovered from its journal (") +
+                        (connection.db ? sqlite3_errmsg(connection.db) : "out of memory") + ")",
+                    {}};
+        }
+        finding = InspectWith(false);
+    }
+    // Reading may need to write beside the file (the journal's index); where nothing can be
+    // written and no journal holds anything, the file alone is the whole truth: read it as is.
+    if ((finding.verdict == Verdict::Failing || finding.verdict == Verdict::Recover) && !companions) {
+        Finding asIs = InspectWith(true);
+        if (asIs.verdict != Verdict::Failing) return asIs;
+    }
+    return finding;
 }
 
-SqliteSettingsStore::Probe SqliteSettingsStore::Verify(std::string& why) {
+// Looks at the file through a read-only connection: nothing here can change it.
+SqliteSettingsStore::Finding SqliteSettingsStore::InspectWith(bool immutable) const {
+    Connection  connection;
+    const auto  target = immutable ? FileUri(m_file, "immutable=1") : m_file.string();
+    const int   flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+    const int   rc    = sqlite3_open_v2(target.c_str(), &connection.db, flags,
+                                        m_fileSystem.empty() ? nullptr : m_fileSystem.c_str());
+    sqlite3*    db    = connection.db;
+    const auto  fault = [&](int code, const std::string& what) -> Finding {
+        const std::string detail = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+        if (code == SQLITE_READONLY_ROLLBACK) return {Verdict::Recover, what, {}};
+        switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return {Verdict::Busy, "is in use by another program", {}};
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+        case SQLITE_ERROR:
+        case SQLITE_MISMATCH: return {Verdict::Damaged, "is damaged (" + detail + ")", {}};
+        default: return {Verdict::Failing, what + " (" + detail + ")", {}};
+        }
+    };
+    if (rc != SQLITE_OK) return fault(db != nullptr ? sqlite3_extended_errcode(db) : rc, "cannot be opened");
+    sqlite3_busy_timeout(db, m_opened ? 0 : kBusyWaitMs);
+    sqlite3_extended_result_codes(db, 1);
+
     int64_t applicationId = 0;
     int64_t version       = 0;
     int64_t objects       = 0;
-    if (!QueryInt(m_db, "PRAGMA application_id", applicationId) ||
-        !QueryInt(m_db, "PRAGMA user_version", version) ||
-        !QueryInt(m_db, "SELECT count(*) FROM sqlite_schema", objects)) {
-        return Failed("is not a readable database", why);
+    if (!QueryInt(db, "PRAGMA application_id", applicationId) || !QueryInt(db, "PRAGMA user_version", version) ||
+        !QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects)) {
+        return fault(sqlite3_extended_errcode(db), "cannot be read");
     }
-    if (applicationId == 0 && version == 0 && objects == 0) return Probe::Missing; // empty file
+    if (applicationId == 0 && version == 0 && objects == 0) {
+        std::error_code ec;
+        return {Verdict::Damaged,
+                "is damaged (" + std::to_string(fs::file_size(m_file, ec)) + " bytes, but no database)", {}};
+    }
     if (applicationId != kApplicationId) {
-        why = "is not a settings file of this game (another program's database)";
-        return Probe::Unusable;
+        return {Verdict::Damaged, "is not a settings file of this game (another program's database)", {}};
     }
     if (version < 1 || version > kFormatVersion) {
-        why = "has settings format " + std::to_string(version) + ", this game reads format " +
-              std::to_string(kFormatVersion);
-        return Probe::Unusable;
+        return {Verdict::Damaged,
+                "has settings format " + std::to_string(version) + ", this game reads format " +
+                    std::to_string(kFormatVersion),
+                {}};
     }
-    Query check(m_db, "PRAGMA quick_check");
-    if (!check.Prepared() || check.Step() != SQLITE_ROW) return Failed("cannot be checked", why);
-    const std::string result = ColumnText(check.Get(), 0);
-    if (result != "ok") {
-        why = "is damaged (" + result + ")";
-        return Probe::Unusable;
-    }
-    return LoadValues(why);
-}
 
-// A row that no 32-bit setting can hold (someone edited the file) is skipped with an error
-// naming the key: one bad key must not cost the player every other one, and the row stays in
-// the file until the game writes that key again.
-SqliteSettingsStore::Probe SqliteSettingsStore::LoadValues(std::string& why) {
-    Query rows(m_db, "SELECT key, value FROM settings");
-    if (!rows.Prepared()) return Failed("has no readable settings table", why);
-    int rc = SQLITE_OK;
-    while ((rc = rows.Step()) == SQLITE_ROW) {
+    Query check(db, "PRAGMA quick_check");
+    if (!check.Prepared() || check.Step() != SQLITE_ROW) {
+        return fault(sqlite3_extended_errcode(db), "cannot be checked");
+    }
+    if (const std::string result = ColumnText(check.Get(), 0); result != "ok") {
+        return {Verdict::Damaged, "is damaged (" + result + ")", {}};
+    }
+
+    Query schema(db, "SELECT type, name, coalesce(sql, '') FROM sqlite_schema");
+    if (!schema.Prepared()) return fault(sqlite3_extended_errcode(db), "cannot be read");
+    bool table = false;
+    int  step  = SQLITE_OK;
+    while ((step = schema.Step()) == SQLITE_ROW) {
+        const std::string type = ColumnText(schema.Get(), 0);
+        const std::string name = ColumnText(schema.Get(), 1);
+        const std::string sql  = ColumnText(schema.Get(), 2);
+        if (type == "table" && name == "settings" && sql == kSettingsTable) {
+            table = true;
+        } else if (name == "settings") {
+            return {Verdict::Damaged,
+                    "was changed by another program (its settings table is not the one this game makes)", {}};
+        } else if (!(type == "index" && name == kSettingsIndex && sql.empty()) &&
+                   !(type == "table" && name.rfind("sqlite_stat", 0) == 0)) {
+            return {Verdict::Damaged, "was changed by another program (it has the " + type + " \"" + name + "\")",
+                    {}};
+        }
+    }
+    if (step != SQLITE_DONE) return fault(sqlite3_extended_errcode(db), "cannot be read");
+    if (!table) return {Verdict::Damaged, "was changed by another program (it has no settings table)", {}};
+
+    // A row that no 32-bit setting can hold (someone edited the file) is skipped with an error
+    // naming the key: one bad key must not cost the player every other one, and the row stays
+    // in the file until the game writes that key again.
+    Finding finding;
+    Query   rows(db, "SELECT key, value FROM settings");
+    if (!rows.Prepared()) return fault(sqlite3_extended_errcode(db), "cannot be read");
+    while ((step = rows.Step()) == SQLITE_ROW) {
         sqlite3_stmt* row = rows.Get();
         if (sqlite3_column_type(row, 0) == SQLITE_NULL) {
             Log::Error("stored settings: " + Quoted(m_file) + " has a setting without a key; ignoring it");
@@ -212,55 +336,56 @@ SqliteSettingsStore::Probe SqliteSettingsStore::LoadValues(std::string& why) {
                        ColumnText(row, 1) + "\", not a 32-bit whole number; ignoring it");
             continue;
         }
-        m_values.insert_or_assign(key, Entry{static_cast<int32_t>(value), false});
+        finding.values.insert_or_assign(key, Entry{static_cast<int32_t>(value), false});
     }
-    if (rc != SQLITE_DONE) {
-        m_values.clear();
-        return Failed("cannot be read", why);
-    }
-    return Probe::Ready;
+    if (step != SQLITE_DONE) return fault(sqlite3_extended_errcode(db), "cannot be read");
+    return finding;
 }
 
-SqliteSettingsStore::Probe SqliteSettingsStore::Failed(const char* what, std::string& why) const {
-    const int code = m_db != nullptr ? sqlite3_errcode(m_db) : SQLITE_CANTOPEN;
-    why = std::string(what) + " (" + (m_db != nullptr ? sqlite3_errmsg(m_db) : "out of memory") + ")";
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
-        why = "is in use by another program";
-        return Probe::InUse;
-    }
-    return Probe::Unusable;
-}
-
-bool SqliteSettingsStore::CreateFresh(std::string& why) {
-    if (sqlite3_open_v2(m_file.c_str(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK ||
-        sqlite3_exec(m_db, kCreateSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        why = m_db != nullptr ? sqlite3_errmsg(m_db) : "out of memory";
-        CloseDatabase(false);
+// Opens the file for writing, creating it (and its table) when there is none. The file was
+// inspected before, so it is ours or new.
+bool SqliteSettingsStore::OpenForWriting(std::string& why) {
+    CloseDatabase();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(m_file.c_str(), &m_db, flags, m_fileSystem.empty() ? nullptr : m_fileSystem.c_str()) !=
+        SQLITE_OK) {
+        why = std::string("cannot be opened for writing (") + (m_db ? sqlite3_errmsg(m_db) : "out of memory") + ")";
+        CloseDatabase();
         return false;
     }
-    sqlite3_busy_timeout(m_db, kBusyWaitMs);
-    if (!Configure(why)) {
-        CloseDatabase(false);
+    sqlite3_busy_timeout(m_db, m_opened ? 0 : kBusyWaitMs);
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        why = "is read-only";
+        CloseDatabase();
+        return false;
+    }
+    int64_t objects = 0;
+    if (!QueryInt(m_db, "SELECT count(*) FROM sqlite_schema", objects) ||
+        (objects == 0 && sqlite3_exec(m_db, kCreateSchema, nullptr, nullptr, nullptr) != SQLITE_OK)) {
+        why = std::string("cannot be written (") + sqlite3_errmsg(m_db) + ")";
+        CloseDatabase();
+        return false;
+    }
+    if (objects == 0) MarkAllDirty(); // a new file holds nothing yet
+    if (!Prepare(why)) {
+        CloseDatabase();
         return false;
     }
     return true;
 }
 
-bool SqliteSettingsStore::Configure(std::string& why) {
+bool SqliteSettingsStore::Prepare(std::string& why) {
     Query journal(m_db, "PRAGMA journal_mode = WAL");
     if (journal.Prepared() && journal.Step() == SQLITE_ROW && ColumnText(journal.Get(), 0) != "wal") {
-        Log::Info("stored settings: " + Quoted(m_file) +
-                  " cannot use a write-ahead journal here; saves are slower");
+        Log::Info("stored settings: " + Quoted(m_file) + " cannot use a write-ahead journal here; saves are slower");
     }
     if (sqlite3_exec(m_db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        !Prepare(m_db, "BEGIN IMMEDIATE", m_begin) ||
-        !Prepare(m_db,
-                 "INSERT INTO settings(key, value) VALUES(?1, ?2) "
-                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                 m_upsert) ||
-        !Prepare(m_db, "COMMIT", m_commit) || !Prepare(m_db, "ROLLBACK", m_rollback)) {
+        !PrepareKept(m_db, "BEGIN IMMEDIATE", m_begin) ||
+        !PrepareKept(m_db,
+                     "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                     m_upsert) ||
+        !PrepareKept(m_db, "COMMIT", m_commit) || !PrepareKept(m_db, "ROLLBACK", m_rollback)) {
         why = std::string("cannot be set up for saving (") + sqlite3_errmsg(m_db) + ")";
         return false;
     }
@@ -277,7 +402,7 @@ bool SqliteSettingsStore::MoveAside(const std::string& why) {
     }
     const std::string problem = Quoted(m_file) + " " + why;
     if (aside.empty()) {
-        WorkInMemory(problem + "; found no free name to move it aside, so it stays untouched");
+        SavingFails(problem + "; found no free name to move it aside, so it stays untouched");
         return false;
     }
     std::string moved;
@@ -290,32 +415,60 @@ bool SqliteSettingsStore::MoveAside(const std::string& why) {
         if (ec) {
             std::string text = problem + "; cannot move " + Quoted(from) + " aside (" + ec.message() + ")";
             text.append(moved.empty() ? ", so it stays untouched" : ", after moving").append(moved);
-            WorkInMemory(text);
+            SavingFails(text);
             return false;
         }
         moved.append(" ").append(Quoted(from));
     }
-    m_openProblem = problem + "; moved it to " + Quoted(aside) + " and started from defaults";
-    Log::Error("stored settings: " + m_openProblem);
+    const std::string text = problem + "; moved it to " + Quoted(aside) + " and started from defaults";
+    m_openProblem          = m_openProblem.empty() ? text : m_openProblem + "; " + text;
+    Log::Error("stored settings: " + text);
     return true;
 }
 
-void SqliteSettingsStore::CloseDatabase(bool checkpoint) {
+// What the file holds goes under what was set in this session (which is newer).
+void SqliteSettingsStore::Merge(Values& fromFile) {
+    for (auto& [key, entry] : fromFile) {
+        const auto it = m_values.find(key);
+        if (it == m_values.end()) {
+            m_values.emplace(key, entry);
+        } else if (!it->second.dirty) {
+            it->second.value = entry.value;
+        }
+    }
+}
+
+void SqliteSettingsStore::MarkAllDirty() {
+    for (auto& item : m_values) {
+        if (item.second.dirty) continue;
+        item.second.dirty = true;
+        m_dirty.push_back(&item);
+    }
+}
+
+void SqliteSettingsStore::CloseDatabase() {
     for (sqlite3_stmt** stmt : {&m_begin, &m_upsert, &m_commit, &m_rollback}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
     if (m_db == nullptr) return;
-    if (!checkpoint) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
-void SqliteSettingsStore::WorkInMemory(const std::string& why) {
-    CloseDatabase(false);
-    const std::string text = why + "; settings are kept in memory only, for this session";
-    m_openProblem          = m_openProblem.empty() ? text : m_openProblem + "; " + text;
-    Log::Error("stored settings: " + text);
+// Said once per run of failures, since the game saves after every coin.
+void SqliteSettingsStore::SavingFails(const std::string& why) {
+    if (m_saveProblem.empty()) {
+        Log::Error("stored settings: " + why +
+                   "; progress is kept in memory and saved as soon as the file can be written");
+    }
+    m_saveProblem = why;
+}
+
+void SqliteSettingsStore::SavingWorks() {
+    if (m_saveProblem.empty()) return;
+    Log::Info("stored settings: saving to " + Quoted(m_file) + " works again");
+    m_saveProblem.clear();
 }
 
 std::optional<int32_t> SqliteSettingsStore::Find(std::string_view key) const {
@@ -338,17 +491,15 @@ void SqliteSettingsStore::Set(std::string_view key, int32_t value) {
     }
 }
 
+// The values stay marked until a save succeeds, so a failed save loses nothing: the next one
+// writes them again.
 bool SqliteSettingsStore::Save() {
-    if (m_db == nullptr) {
-        if (!m_reportedNoFile) {
-            Log::Error("stored settings: not saved, " + Quoted(m_file) +
-                       " could not be opened or created; progress lasts only this session");
-            m_reportedNoFile = true;
-        }
-        return false;
+    if (m_db == nullptr && !Attach()) return false;
+    if (m_dirty.empty()) {
+        SavingWorks();
+        return true;
     }
-    if (m_dirty.empty()) return true;
-
+    sqlite3_busy_timeout(m_db, m_saveProblem.empty() ? kBusyWaitMs : 0);
     bool ok = sqlite3_step(m_begin) == SQLITE_DONE;
     sqlite3_reset(m_begin);
     for (size_t i = 0; ok && i < m_dirty.size(); ++i) {
@@ -363,31 +514,18 @@ bool SqliteSettingsStore::Save() {
         sqlite3_reset(m_commit);
     }
     if (!ok) {
-        ReportSaveFailure();
+        const std::string message = sqlite3_errmsg(m_db);
+        if (sqlite3_get_autocommit(m_db) == 0) {
+            sqlite3_step(m_rollback);
+            sqlite3_reset(m_rollback);
+        }
+        SavingFails("cannot save to " + Quoted(m_file) + " (" + message + ")");
         return false;
     }
     for (Values::value_type* item : m_dirty) item->second.dirty = false;
     m_dirty.clear();
-    if (m_saveFailing) {
-        Log::Info("stored settings: saving to " + Quoted(m_file) + " works again");
-        m_saveFailing = false;
-    }
+    SavingWorks();
     return true;
-}
-
-// The values stay marked, so the next save writes them again. Said once per run of failures,
-// since the game saves after every coin.
-void SqliteSettingsStore::ReportSaveFailure() {
-    const std::string message = sqlite3_errmsg(m_db);
-    if (sqlite3_get_autocommit(m_db) == 0) {
-        sqlite3_step(m_rollback);
-        sqlite3_reset(m_rollback);
-    }
-    if (!m_saveFailing) {
-        Log::Error("stored settings: cannot save to " + Quoted(m_file) + " (" + message +
-                   "); will retry on the next save");
-        m_saveFailing = true;
-    }
 }
 
 } // namespace gym

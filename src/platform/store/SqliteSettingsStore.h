@@ -1,9 +1,15 @@
 // SqliteSettingsStore: stored settings in one SQLite file, the store of a real install.
 // Every value is read into memory when the file opens; Set only touches memory and marks the
 // key, and Save writes the marked keys in one short transaction (WAL journal, normal sync), so
-// a save after every coin stays cheap. A file that is damaged, unreadable or not ours is moved
-// aside untouched and the game starts from defaults in a fresh file; when no file can be made
-// at all the store keeps working in memory for the session. Used from the main thread only.
+// a save after every coin stays cheap.
+//
+// Failures are told apart from damage. A file is checked through a read-only connection, so
+// checking never changes it; only a file proven damaged or not ours (another program's
+// database, or ours changed in its layout) is moved aside, untouched, and the game starts from
+// defaults in a fresh file. A file that cannot be read or written right now (a full disk, a
+// read-only file or folder, another program holding it) is read as far as it can be and left
+// where it is: the game plays on in memory, says so once, and every later save tries the file
+// again, writing everything set meanwhile once it can. Used from the main thread only.
 #pragma once
 
 #include <filesystem>
@@ -22,8 +28,11 @@ namespace gym {
 
 class SqliteSettingsStore final : public SettingsStore {
 public:
-    // Never null. Problems are logged as errors and described by OpenProblem().
-    static std::unique_ptr<SqliteSettingsStore> Open(const std::filesystem::path& file);
+    // Never null. Problems are logged as errors and described by OpenProblem() and
+    // SaveProblem(). `fileSystem` names a registered SQLite file system to go through instead
+    // of the default one (tests use it to make a disk fail on purpose).
+    static std::unique_ptr<SqliteSettingsStore> Open(const std::filesystem::path& file,
+                                                     const char*                  fileSystem = nullptr);
 
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&)            = delete;
@@ -32,11 +41,12 @@ public:
     std::optional<int32_t> Find(std::string_view key) const override;
     void                   Set(std::string_view key, int32_t value) override;
     bool                   Save() override;
+    const std::string&     SaveProblem() const override { return m_saveProblem; }
 
     const std::filesystem::path& File() const { return m_file; }
-    // False when no file could be opened or created: values last only for this session.
+    // True while the file is open for writing; false while values last only in memory.
     bool IsFileBacked() const { return m_db != nullptr; }
-    // What went wrong while opening (for telling the player); empty after a clean open.
+    // What opening found wrong (for telling the player); empty after a clean open.
     const std::string& OpenProblem() const { return m_openProblem; }
 
 private:
@@ -46,35 +56,49 @@ private:
     };
     using Values = std::map<std::string, Entry, std::less<>>;
 
-    // What opening an existing file found.
-    enum class Probe { Ready, Missing, Unusable, InUse };
+    // What looking at the file found.
+    enum class Verdict {
+        Ready,   // a settings file of ours, read
+        Empty,   // nothing there yet
+        Damaged, // proven damaged or not ours: to be moved aside
+        Busy,    // held by another program
+        Failing, // could not be read (input/output failure); nothing proven about its content
+        Recover, // a journal of an interrupted write has to be played back first
+    };
+    struct Finding {
+        Verdict     verdict = Verdict::Ready;
+        std::string why;
+        Values      values;
+    };
 
-    explicit SqliteSettingsStore(std::filesystem::path file);
+    SqliteSettingsStore(std::filesystem::path file, const char* fileSystem);
 
-    void  OpenOrRecover();
-    bool  EnsureFolder();
-    Probe OpenExisting(std::string& why);
-    Probe Verify(std::string& why);
-    Probe LoadValues(std::string& why);
-    Probe Failed(const char* what, std::string& why) const;
-    bool  CreateFresh(std::string& why);
-    bool  Configure(std::string& why);
-    bool  MoveAside(const std::string& why);
-    void  CloseDatabase(bool checkpoint);
-    void  WorkInMemory(const std::string& why);
-    void  ReportSaveFailure();
+    bool    Attach();
+    bool    EnsureFolder(std::string& why);
+    Finding Inspect() const;
+    Finding InspectWith(bool immutable) const;
+    bool    OpenForWriting(std::string& why);
+    bool    Prepare(std::string& why);
+    bool    MoveAside(const std::string& why);
+    void    Merge(Values& fromFile);
+    void    MarkAllDirty();
+    void    CloseDatabase();
+    void    SavingFails(const std::string& why);
+    void    SavingWorks();
 
     std::filesystem::path            m_file;
+    std::string                      m_fileSystem; // empty: SQLite's default
     std::string                      m_openProblem;
+    std::string                      m_saveProblem; // set while values are not reaching the file
     sqlite3*                         m_db       = nullptr;
     sqlite3_stmt*                    m_begin    = nullptr;
     sqlite3_stmt*                    m_upsert   = nullptr;
     sqlite3_stmt*                    m_commit   = nullptr;
     sqlite3_stmt*                    m_rollback = nullptr;
     Values                           m_values;
-    std::vector<Values::value_type*> m_dirty;                  // set since the last successful save
-    bool                             m_saveFailing    = false; // said once per run of failures
-    bool                             m_reportedNoFile = false; // said once per session
+    std::vector<Values::value_type*> m_dirty;          // set since the last successful save
+    bool                             m_loaded = false; // the file's values are read (or there were none)
+    bool                             m_opened = false; // the first attempt is over
 };
 
 } // namespace gym

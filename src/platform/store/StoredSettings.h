@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/store/SettingsStore.h"
@@ -21,6 +22,9 @@ public:
     static bool    Has(std::string_view key);
     static void    Set(std::string_view key, int32_t value);
     static bool    Save();
+    // Why progress is not reaching durable storage now; empty while saving works. A frontend
+    // shows it as a small notice; the store has already said it once in the log.
+    static const std::string& SaveProblem();
 };
 
 } // namespace gym

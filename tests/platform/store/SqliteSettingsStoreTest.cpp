@@ -13,6 +13,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/store/MemorySettingsStore.h"
+#include "FaultyDisk.h"
 
 namespace gym {
 namespace {
@@ -233,46 +234,37 @@ std::map<std::string, std::string> Digest(const std::map<std::string, std::strin
     return digest;
 }
 
-struct UnusableFile {
-    const char*                          name;
-    std::function<void(const fs::path&)> make;
-};
+// ---- Damaged and foreign files ----------------------------------------------------------
 
-void PrintTo(const UnusableFile& file, std::ostream* out) { *out << file.name; }
-
-class UnusableFileTest : public SqliteSettingsStoreTest, public testing::WithParamInterface<UnusableFile> {};
-
-TEST_P(UnusableFileTest, IsMovedAsideIntactAndTheStoreStartsFresh) {
-    GetParam().make(File());
-    const auto before = Digest(Contents(File()));
-    ASSERT_FALSE(before.empty());
-    const fs::path aside = Suffixed(File(), ".damaged-1");
-    {
-        LogCapture log;
-        auto       store = Open();
-        ASSERT_EQ(ErrorCount(log), 1);
-        EXPECT_TRUE(log.Contains(File().string()));
-        EXPECT_TRUE(log.Contains(aside.string()));
-        EXPECT_FALSE(store->OpenProblem().empty());
-        EXPECT_TRUE(store->IsFileBacked());
-        EXPECT_EQ(store->Find("CURRENT_LEVEL"), std::nullopt);
-        EXPECT_EQ(Digest(Contents(aside)), before);
-        store->Set("CURRENT_LEVEL", 3);
-        ASSERT_TRUE(store->Save());
-    }
-    LogCapture log;
-    const auto store = Open();
-    EXPECT_EQ(ErrorCount(log), 0);
-    EXPECT_EQ(store->Find("CURRENT_LEVEL"), 3);
-    EXPECT_EQ(Digest(Contents(aside)), before);
+// A store of a game in progress: a few hundred keys, so that the file spans several pages.
+void Healthy(const fs::path& file) {
+    auto store = SqliteSettingsStore::Open(file);
+    store->Set("CURRENT_LEVEL", 3);
+    store->Set("BALANCE", 40);
+    for (int i = 0; i < 300; ++i) store->Set("A_KEY_LONG_ENOUGH_TO_FILL_PAGES_" + std::to_string(i), i);
+    ASSERT_TRUE(store->Save());
 }
 
-void RandomBytes(const fs::path& file) {
-    std::mt19937 random(1234);
-    std::string  bytes(8192, '\0');
+void CutTo(const fs::path& file, uintmax_t size) {
+    Healthy(file);
+    ASSERT_GT(fs::file_size(file), size);
+    fs::resize_file(file, size);
+}
+
+void Overwrite(const fs::path& file, std::streamoff offset, const std::string& bytes) {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(offset);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string RandomText(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string  bytes(size, '\0');
     for (char& byte : bytes) byte = static_cast<char>(random());
-    WriteBytes(file, bytes);
+    return bytes;
 }
+
+void RandomBytes(const fs::path& file) { WriteBytes(file, RandomText(8192, 1234)); }
 
 // Another program's database in WAL mode with its latest rows still only in the journal.
 void ForeignDatabase(const fs::path& file) {
@@ -282,35 +274,280 @@ void ForeignDatabase(const fs::path& file) {
            true);
 }
 
-void FolderInTheWay(const fs::path& file) {
-    fs::create_directories(file / "inner");
-    WriteBytes(file / "inner" / "note.txt", "kept");
+// A file marked as ours whose settings table is laid out by someone else.
+void OursWithTable(const fs::path& file, const std::string& table) {
+    ExecOn(file, ("PRAGMA application_id = 1197034835; PRAGMA user_version = 1; " + table).c_str());
 }
 
 // A file of ours from a later version of the game: kept aside for when that version returns.
 void NewerFormat(const fs::path& file) {
-    {
-        auto store = SqliteSettingsStore::Open(file);
-        store->Set("CURRENT_LEVEL", 9);
-        store->Save();
-    }
+    Healthy(file);
     ExecOn(file, "PRAGMA user_version = 2");
 }
 
-// Same table name, but nothing marks the file as ours.
-void ForeignSettingsTable(const fs::path& file) {
-    ExecOn(file, "CREATE TABLE settings(key TEXT, value INTEGER); INSERT INTO settings VALUES('x', 1)");
+// The files a store leaves when the game is killed between a save and the next checkpoint:
+// the latest values only in the write-ahead journal.
+void UncheckpointedJournal(const fs::path& file) {
+    const fs::path elsewhere = file.parent_path() / "elsewhere.db";
+    auto           store     = SqliteSettingsStore::Open(elsewhere);
+    store->Set("CURRENT_LEVEL", 3);
+    store->Set("BALANCE", 40);
+    ASSERT_TRUE(store->Save());
+    ASSERT_GT(fs::file_size(Suffixed(elsewhere, "-wal")), 0u);
+    fs::copy_file(elsewhere, file);
+    fs::copy_file(Suffixed(elsewhere, "-wal"), Suffixed(file, "-wal"));
 }
 
-INSTANTIATE_TEST_SUITE_P(SqliteSettingsStore, UnusableFileTest,
-                         testing::Values(UnusableFile{"RandomBytes", RandomBytes},
-                                         UnusableFile{"ForeignDatabase", ForeignDatabase},
-                                         UnusableFile{"ForeignSettingsTable", ForeignSettingsTable},
-                                         UnusableFile{"FolderInTheWay", FolderInTheWay},
-                                         UnusableFile{"NewerFormat", NewerFormat}),
-                         [](const testing::TestParamInfo<UnusableFile>& test) {
+enum class Outcome {
+    MovedAside, // kept aside intact, the store starts from defaults
+    Kept,       // read in place: the healthy values are there
+    Fresh,      // nothing to keep: starts from defaults in place
+};
+
+struct DamagedStore {
+    const char* name;
+    void (*make)(const fs::path&);
+    Outcome     outcome;
+    const char* message; // in the error line, for a file moved aside
+};
+
+void PrintTo(const DamagedStore& store, std::ostream* out) { *out << store.name; }
+
+const DamagedStore kDamagedStores[] = {
+    {"RandomBytes", RandomBytes, Outcome::MovedAside, "is damaged"},
+    {"OneByte", [](const fs::path& f) { WriteBytes(f, "x"); }, Outcome::MovedAside, "is damaged"},
+    {"TextFile", [](const fs::path& f) { WriteBytes(f, "BALANCE=40\nCURRENT_LEVEL=3\n"); }, Outcome::MovedAside,
+     "is damaged"},
+    {"HeaderOnly", [](const fs::path& f) { CutTo(f, 100); }, Outcome::MovedAside, "is damaged"},
+    {"CutInHalf", [](const fs::path& f) { CutTo(f, fs::file_size((Healthy(f), f)) / 2); }, Outcome::MovedAside,
+     "is damaged"},
+    {"LastPageCut", [](const fs::path& f) { CutTo(f, fs::file_size((Healthy(f), f)) - 1000); },
+     Outcome::MovedAside, "is damaged"},
+    {"MagicZeroed", [](const fs::path& f) { Healthy(f), Overwrite(f, 0, std::string(16, '\0')); },
+     Outcome::MovedAside, "is damaged"},
+    {"PageGarbled", [](const fs::path& f) { Healthy(f), Overwrite(f, 4096, RandomText(64, 7)); },
+     Outcome::MovedAside, "is damaged"},
+    {"ForeignDatabase", ForeignDatabase, Outcome::MovedAside, "another program's database"},
+    {"ForeignSettingsTable",
+     [](const fs::path& f) {
+         ExecOn(f, "CREATE TABLE settings(key TEXT, value INTEGER); INSERT INTO settings VALUES('x', 1)");
+     },
+     Outcome::MovedAside, "another program's database"},
+    {"ValueOfAnotherType",
+     [](const fs::path& f) { OursWithTable(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)"); },
+     Outcome::MovedAside, "its settings table is not the one this game makes"},
+    {"CheckConstraint",
+     [](const fs::path& f) {
+         OursWithTable(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL CHECK(value < 5))");
+     },
+     Outcome::MovedAside, "its settings table is not the one this game makes"},
+    {"ExtraNotNullColumn",
+     [](const fs::path& f) {
+         OursWithTable(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL, owner TEXT NOT NULL)");
+     },
+     Outcome::MovedAside, "its settings table is not the one this game makes"},
+    {"Trigger",
+     [](const fs::path& f) {
+         Healthy(f);
+         ExecOn(f, "CREATE TRIGGER frozen BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'frozen'); END");
+     },
+     Outcome::MovedAside, "trigger \"frozen\""},
+    {"NoSettingsTable",
+     [](const fs::path& f) { ExecOn(f, "PRAGMA application_id = 1197034835; PRAGMA user_version = 1; CREATE TABLE t(x)"); },
+     Outcome::MovedAside, "changed by another program"},
+    {"NewerFormat", NewerFormat, Outcome::MovedAside, "has settings format 2"},
+    {"FolderInTheWay",
+     [](const fs::path& f) {
+         fs::create_directories(f / "inner");
+         WriteBytes(f / "inner" / "note.txt", "kept");
+     },
+     Outcome::MovedAside, "is not a regular file"},
+    {"JournalWithoutDatabase", [](const fs::path& f) { WriteBytes(Suffixed(f, "-wal"), RandomText(4096, 3)); },
+     Outcome::MovedAside, "journal files are still there"},
+    {"EmptyFile", [](const fs::path& f) { WriteBytes(f, ""); }, Outcome::Fresh, ""},
+    {"UncheckpointedJournal", UncheckpointedJournal, Outcome::Kept, ""},
+    {"StaleRollbackJournal", [](const fs::path& f) { Healthy(f), WriteBytes(Suffixed(f, "-journal"), RandomText(2048, 4)); },
+     Outcome::Kept, ""},
+    {"StaleJournalGarbage", [](const fs::path& f) { Healthy(f), WriteBytes(Suffixed(f, "-wal"), RandomText(8192, 5)); },
+     Outcome::Kept, ""},
+    {"StaleIndexGarbage", [](const fs::path& f) { Healthy(f), WriteBytes(Suffixed(f, "-shm"), RandomText(32768, 6)); },
+     Outcome::Kept, ""},
+};
+
+class DamagedStoreTest : public SqliteSettingsStoreTest, public testing::WithParamInterface<DamagedStore> {};
+
+TEST_P(DamagedStoreTest, OpensAsExpectedAndSavingWorks) {
+    const DamagedStore& pattern = GetParam();
+    pattern.make(File());
+    const auto     before = Digest(Contents(File()));
+    const fs::path aside  = Suffixed(File(), ".damaged-1");
+    {
+        LogCapture log;
+        auto       store = Open();
+        EXPECT_TRUE(store->IsFileBacked()) << store->OpenProblem();
+        EXPECT_TRUE(store->SaveProblem().empty()) << store->SaveProblem();
+        switch (pattern.outcome) {
+        case Outcome::MovedAside:
+            ASSERT_EQ(ErrorCount(log), 1);
+            EXPECT_TRUE(log.Contains(File().string()));
+            EXPECT_TRUE(log.Contains(aside.string()));
+            EXPECT_TRUE(log.Contains(pattern.message)) << log.Lines().front().text;
+            EXPECT_NE(store->OpenProblem().find(pattern.message), std::string::npos);
+            EXPECT_EQ(store->Find("CURRENT_LEVEL"), std::nullopt);
+            EXPECT_EQ(Digest(Contents(aside)), before);
+            break;
+        case Outcome::Kept:
+            EXPECT_EQ(ErrorCount(log), 0);
+            EXPECT_EQ(store->Find("CURRENT_LEVEL"), 3);
+            EXPECT_EQ(store->Find("BALANCE"), 40);
+            break;
+        case Outcome::Fresh:
+            EXPECT_EQ(ErrorCount(log), 0);
+            EXPECT_EQ(store->Find("CURRENT_LEVEL"), std::nullopt);
+            break;
+        }
+        if (pattern.outcome != Outcome::MovedAside) {
+            EXPECT_FALSE(fs::exists(aside));
+        }
+        store->Set("VIPCLIENT", 1);
+        ASSERT_TRUE(store->Save());
+    }
+    LogCapture log;
+    const auto store = Open();
+    EXPECT_EQ(ErrorCount(log), 0);
+    EXPECT_EQ(store->Find("VIPCLIENT"), 1);
+    if (pattern.outcome == Outcome::Kept) {
+        EXPECT_EQ(store->Find("CURRENT_LEVEL"), 3);
+    }
+    if (pattern.outcome == Outcome::MovedAside) {
+        EXPECT_EQ(Digest(Contents(aside)), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SqliteSettingsStore, DamagedStoreTest, testing::ValuesIn(kDamagedStores),
+                         [](const testing::TestParamInfo<DamagedStore>& test) {
                              return std::string(test.param.name);
                          });
+
+// ---- Failing disks and files held by another program ---------------------------------
+
+struct LaunchFault {
+    const char* name;
+    void (*apply)(FaultyDisk&);
+    bool        valuesRead; // what the file holds can still be read
+    const char* message;
+};
+
+void PrintTo(const LaunchFault& fault, std::ostream* out) { *out << fault.name; }
+
+const LaunchFault kLaunchFaults[] = {
+    {"DiskFull", [](FaultyDisk& d) { d.full = true; }, true, "cannot be written"},
+    {"ReadOnlyFile", [](FaultyDisk& d) { d.readOnlyFiles = true; }, true, "is read-only"},
+    {"ReadOnlyFolder", [](FaultyDisk& d) { d.readOnlyFolder = true; }, true, "cannot be written"},
+    {"ReadErrors", [](FaultyDisk& d) { d.failReads = true; }, false, "I/O error"},
+};
+
+class LaunchFaultTest : public SqliteSettingsStoreTest, public testing::WithParamInterface<LaunchFault> {
+protected:
+    std::unique_ptr<SqliteSettingsStore> OpenOnDisk() const {
+        return SqliteSettingsStore::Open(File(), FaultyDisk::Name());
+    }
+    FaultyDisk disk;
+};
+
+// An input/output failure is not damage: the file stays where it is, unchanged, what can be
+// read is read, and the values set meanwhile reach it once it can be written again.
+TEST_P(LaunchFaultTest, LeavesAHealthyFileInPlaceAndSavesOnceItCan) {
+    Healthy(File());
+    const auto before = Digest(Contents(File()));
+    GetParam().apply(disk);
+
+    LogCapture log;
+    auto       store = OpenOnDisk();
+    EXPECT_EQ(ErrorCount(log), 1);
+    EXPECT_TRUE(log.Contains(File().string()));
+    EXPECT_NE(store->SaveProblem().find(GetParam().message), std::string::npos) << store->SaveProblem();
+    EXPECT_FALSE(store->OpenProblem().empty());
+    EXPECT_FALSE(fs::exists(Suffixed(File(), ".damaged-1")));
+    EXPECT_EQ(store->Find("CURRENT_LEVEL"), GetParam().valuesRead ? std::optional<int32_t>(3) : std::nullopt);
+
+    store->Set("BALANCE", 50);
+    EXPECT_FALSE(store->Save());
+    store->Set("CASHIER", 1);
+    EXPECT_FALSE(store->Save());
+    EXPECT_EQ(ErrorCount(log), 1); // said once
+    EXPECT_EQ(store->Find("BALANCE"), 50);
+    EXPECT_EQ(Digest(Contents(File())), before);
+
+    disk.Heal();
+    EXPECT_TRUE(store->Save());
+    EXPECT_TRUE(store->SaveProblem().empty());
+    EXPECT_TRUE(log.Contains("works again"));
+    EXPECT_EQ(store->Find("CURRENT_LEVEL"), 3); // read at last, under the values set meanwhile
+    EXPECT_EQ(store->Find("BALANCE"), 50);
+    store.reset();
+
+    const auto reopened = Open();
+    EXPECT_TRUE(reopened->OpenProblem().empty());
+    EXPECT_EQ(reopened->Find("CURRENT_LEVEL"), 3);
+    EXPECT_EQ(reopened->Find("BALANCE"), 50);
+    EXPECT_EQ(reopened->Find("CASHIER"), 1);
+    EXPECT_EQ(reopened->Find("A_KEY_LONG_ENOUGH_TO_FILL_PAGES_299"), 299);
+}
+
+INSTANTIATE_TEST_SUITE_P(SqliteSettingsStore, LaunchFaultTest, testing::ValuesIn(kLaunchFaults),
+                         [](const testing::TestParamInfo<LaunchFault>& test) {
+                             return std::string(test.param.name);
+                         });
+
+TEST_F(SqliteSettingsStoreTest, DiskFillingUpInPlayLosesNoWrite) {
+    FaultyDisk disk;
+    auto       store = SqliteSettingsStore::Open(File(), FaultyDisk::Name());
+    store->Set("BALANCE", 10);
+    ASSERT_TRUE(store->Save());
+
+    disk.full = true;
+    LogCapture log;
+    int        failed = 0;
+    for (int coin = 1; coin <= 200; ++coin) {
+        store->Set("BALANCE", 10 + coin);
+        store->Set("COIN_" + std::to_string(coin), coin);
+        failed += store->Save() ? 0 : 1;
+    }
+    EXPECT_EQ(failed, 200);
+    EXPECT_EQ(ErrorCount(log), 1);
+    EXPECT_FALSE(store->SaveProblem().empty());
+
+    disk.full = false;
+    EXPECT_TRUE(store->Save());
+    EXPECT_TRUE(store->SaveProblem().empty());
+    store.reset();
+    const auto reopened = Open();
+    EXPECT_EQ(reopened->Find("BALANCE"), 210);
+    EXPECT_EQ(reopened->Find("COIN_1"), 1);
+    EXPECT_EQ(reopened->Find("COIN_200"), 200);
+}
+
+TEST_F(SqliteSettingsStoreTest, NoFileYetInAReadOnlyFolderIsCreatedOnceItCanBe) {
+    FaultyDisk disk;
+    disk.readOnlyFolder = true;
+    LogCapture log;
+    auto       store = SqliteSettingsStore::Open(File(), FaultyDisk::Name());
+    EXPECT_FALSE(store->IsFileBacked());
+    EXPECT_FALSE(store->SaveProblem().empty());
+    store->Set("CURRENT_LEVEL", 2);
+    EXPECT_FALSE(store->Save());
+    EXPECT_FALSE(fs::exists(File()));
+
+    disk.Heal();
+    store->Set("BALANCE", 5);
+    EXPECT_TRUE(store->Save());
+    EXPECT_EQ(ErrorCount(log), 1);
+    store.reset();
+    const auto reopened = Open();
+    EXPECT_EQ(reopened->Find("CURRENT_LEVEL"), 2);
+    EXPECT_EQ(reopened->Find("BALANCE"), 5);
+}
 
 TEST_F(SqliteSettingsStoreTest, ForeignDatabaseMovedAsideStillOpensWithItsJournal) {
     ForeignDatabase(File());
@@ -355,9 +592,22 @@ TEST_F(SqliteSettingsStoreTest, FileHeldByAnotherProgramIsLeftAloneAndValuesStay
     EXPECT_TRUE(log.Contains(File().string()));
     EXPECT_FALSE(fs::exists(Suffixed(File(), ".damaged-1")));
     store->Set("BALANCE", 8);
+    store->Set("CASHIER", 1);
     EXPECT_EQ(store->Find("BALANCE"), 8);
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    EXPECT_FALSE(store->Save());
+    EXPECT_EQ(ErrorCount(log), 1);
+
+    // Once the other program lets go, the file is read and what this session set goes on top.
+    sqlite3_exec(other, "INSERT INTO settings VALUES('VIPCLIENT', 1); COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
+    EXPECT_TRUE(store->Save());
+    EXPECT_TRUE(store->IsFileBacked());
+    EXPECT_EQ(store->Find("VIPCLIENT"), 1);
+    store.reset();
+    const auto reopened = Open();
+    EXPECT_EQ(reopened->Find("BALANCE"), 8);
+    EXPECT_EQ(reopened->Find("CASHIER"), 1);
+    EXPECT_EQ(reopened->Find("VIPCLIENT"), 1);
 }
 
 TEST_F(SqliteSettingsStoreTest, NowhereToWriteKeepsValuesInMemoryAndSaysSoOnce) {
@@ -376,7 +626,8 @@ TEST_F(SqliteSettingsStoreTest, NowhereToWriteKeepsValuesInMemoryAndSaysSoOnce) 
     EXPECT_FALSE(store->Save());
     store->Set("BALANCE", 13);
     EXPECT_FALSE(store->Save());
-    EXPECT_EQ(ErrorCount(log), 2);
+    EXPECT_EQ(ErrorCount(log), 1);
+    EXPECT_FALSE(store->SaveProblem().empty());
     EXPECT_EQ(ReadBytes(blocker), "a file, not a folder");
 }
 
