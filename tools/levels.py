@@ -100,6 +100,7 @@ def level(n):
         },
     ]
     objects += serve_loop(n)
+    objects += user_interface()
     return {"_": "Written by tools/levels.py: edit the script, not this file.", "scene": f"Level{n}", "objects": objects}
 
 
@@ -117,7 +118,7 @@ def serve_loop(n):
             {"type": "SoundManager", "stackSound": "pickup", "collectSound": "coin", "spawnSound": "unlock",
              "clickSound": "click", "moneySound": "coin", "winSound": "success"}]},
         {"name": "Runner", "template": "Runner", "position": [0, 0, 5], "overrides": {
-            "PlayerController.joystick": "HUD/Joystick",
+            "PlayerController.joystick": "UI/JoystickView/Joystick",
             "PlayerController.progressBar": "StackBar/Fill",
             "PlayerController.maxText": "StackBar/Max"}},
         {"name": "StackBar", "components": [
@@ -131,17 +132,6 @@ def serve_loop(n):
             {"name": "Max", "active": False, "components": [rect((0, 0), (1, 0.55), (0, 0)),
                                                             {"type": "UiText", "text": "MAX", "fontSize": 44,
                                                              "bold": True, "color": "#FF5D5D"}]}]},
-        {"name": "HUD", "components": [{"type": "UiCanvas"}], "children": [
-            {"name": "Joystick", "components": [
-                rect((0, 0.35), (1, 1), (0, 0)),
-                {"type": "Joystick", "handleRange": 140, "deadZone": 0.1,
-                 "background": "HUD/Joystick/Base", "handle": "HUD/Joystick/Base/Handle"}],
-             "children": [
-                {"name": "Base", "components": [rect((0.5, 0.5), (0.5, 0.5), (300, 300)),
-                                                {"type": "UiImage", "color": "#FFFFFF40", "icon": "circle"}],
-                 "children": [
-                    {"name": "Handle", "components": [rect((0.5, 0.5), (0.5, 0.5), (130, 130)),
-                                                      {"type": "UiImage", "color": "#FFFFFFC0", "icon": "circle"}]}]}]}]},
         {"name": "DrinkZone", "template": "DrinkZone", "position": [-5, 0, 4]},
         {"name": "WaterZone", "template": "WaterZone", "position": [5, 0, 4]},
         {"name": "CustomersSpawner", "position": [-1.2, 0, 9.3], "components": [
@@ -155,6 +145,12 @@ def serve_loop(n):
         objects.append({"name": template, "template": template,
                         "position": [x, 0, z], "rotation": [0, yaw, 0]})
     return objects
+
+
+def user_interface():
+    """The screens, the HUD with the money and the upgrade shop: one instance of the UI
+    template (tools/uitemplate.py writes it), the same in every level."""
+    return [{"name": "UI", "template": "UI"}]
 
 
 def main():

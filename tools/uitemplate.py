@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Writes assets/templates/UI.json: the level's user interface, one canvas with UIManager,
+the upgrade shop's component and the six views, laid out for a phone held upright
+(1080 x 1920 reference pixels; corners and edges anchored so wider windows keep it tidy).
+
+Edit the tables below and run this script again; the template it writes is committed. The
+nine prices are the buy buttons' arguments: the shop holds no prices of its own.
+"""
+import json
+import os
+import re
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = os.path.join(ROOT, "assets", "templates", "UI.json")
+
+# The shop's nine items in the order of its table: label, operation, price, the two fields of
+# UpgradeViewManager that name the buy button and the check object, and the card's colour.
+SHOP = [
+    ("CASHIER", "BuyCashier", 600, "cashier", "#F2B134"),
+    ("ASSISTANT 1", "BuyAssissant1", 400, "assisstant1", "#4DB6AC"),
+    ("ASSISTANT 2", "BuyAssissant2", 800, "assisstant2", "#4DB6AC"),
+    ("ASSISTANT 3", "BuyAssissant3", 1200, "assisstant3", "#4DB6AC"),
+    ("YOUR\nCAPACITY", "BuyYourCapacity", 300, "yourCapacity", "#7E8CE0"),
+    ("YOUR\nSPEED", "BuyYourChargeSpeed", 300, "yourChargeSpeed", "#7E8CE0"),
+    ("HELPER\nCAPACITY", "BuyAssisstantCapacity", 500, "assisstantCapacity", "#E57373"),
+    ("HELPER\nSPEED", "BuyAssisstantChargeSpeed", 500, "assisstantChargeSpeed", "#E57373"),
+    ("VIP\nCLIENTS", "BuyVIPClient", 1000, "vip", "#BA68C8"),
+]
+
+INK = "#26313B"
+GOOD = "#3DBE6A"
+GOLD = "#FFC83D"
+
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=None, size=(100, 100), position=(0, 0), pivot=(0.5, 0.5),
+         blocks=False):
+    anchor_max = anchor_max or anchor_min
+    r = {"type": "UiRect", "anchorMin": [*anchor_min, 0], "anchorMax": [*anchor_max, 0],
+         "pivot": [*pivot, 0], "anchoredPosition": [*position, 0], "size": [*size, 0]}
+    if blocks:
+        r["blocksPointer"] = True
+    return r
+
+
+def fill(blocks=False):
+    return rect((0, 0), (1, 1), (0, 0), blocks=blocks)
+
+
+def image(color, icon=None):
+    c = {"type": "UiImage", "color": color}
+    if icon:
+        c["icon"] = icon
+    return c
+
+
+def text(value, size, color="#FFFFFF", bold=True):
+    return {"type": "UiText", "text": value, "fontSize": size, "color": color, "bold": bold}
+
+
+def label(name, value, size, color="#FFFFFF", box=None):
+    return {"name": name, "components": [box or fill(), text(value, size, color)]}
+
+
+def button(name, box, color, caption, target, operation, argument=None, active=True):
+    b = {"type": "Button", "target": target, "operation": operation}
+    if argument is not None:
+        b.update({"argument": argument, "hasArgument": True})
+    o = {"name": name, "components": [box, image(color), b], "children": [label("Caption", caption, 56)]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def joystick_view():
+    return {"name": "JoystickView", "children": [
+        {"name": "Joystick", "components": [
+            rect((0, 0.35), (1, 1), (0, 0)),
+            {"type": "Joystick", "handleRange": 140, "deadZone": 0.1,
+             "background": "JoystickView/Joystick/Base", "handle": "JoystickView/Joystick/Base/Handle"}],
+         "children": [
+            {"name": "Base", "components": [rect(size=(300, 300)), image("#FFFFFF40", "circle")], "children": [
+                {"name": "Handle", "components": [rect(size=(130, 130)), image("#FFFFFFC0", "circle")]}]}]}]}
+
+
+def in_game_view():
+    return {"name": "InGameView", "components": [
+        {"type": "InGameViewManager", "scoreText": "InGameView/Money/Score", "moneyTemplate": "UiCoin",
+         "moneyTarget": "InGameView/Money/Icon", "floatingCheeringText": "UiCheeringText",
+         "floatingTapText": "UiTapText"}],
+        "children": [
+        {"name": "Money", "components": [rect((1, 0), size=(360, 116), position=(-36, 72), pivot=(1, 0)),
+                                         image("#00000070")],
+         "children": [
+            {"name": "Icon", "components": [rect((0, 0.5), size=(88, 88), position=(16, 0), pivot=(0, 0.5)),
+                                            image(GOLD, "circle")]},
+            {"name": "Score", "components": [rect((0, 0), (1, 1), (-136, 0), position=(52, 0)),
+                                             text("0", 68)]}]}]}
+
+
+def main_menu_view():
+    return {"name": "MainMenuView", "components": [{"type": "MainMenuViewManager",
+                                                    "currentLevel": "MainMenuView/Level"}],
+            "children": [
+        {"name": "Shade", "components": [fill(), image("#00000040")]},
+        label("Level", "LEVEL 1", 120, box=rect((0.5, 0.2), size=(1000, 170))),
+        label("Prompt", "TAP TO START", 76, box=rect((0.5, 0.8), size=(1000, 130)))]}
+
+
+def shop_card(index, item):
+    name, operation, price, field, color = item
+    column, row = index % 3, index // 3
+    box = rect((0.5, 0), size=(300, 410), position=((column - 1) * 320, 200 + row * 430), pivot=(0.5, 0))
+    slot = rect((0.5, 1), size=(260, 110), position=(0, -24), pivot=(0.5, 1))
+    return {"name": operation[3:], "components": [box, image("#FFFFFF")], "children": [
+        label("Name", name, 44, INK, rect((0.5, 0), size=(280, 120), position=(0, 16), pivot=(0.5, 0))),
+        {"name": "Badge", "components": [rect((0.5, 0), size=(120, 120), position=(0, 146), pivot=(0.5, 0)),
+                                         image(color, "circle")]},
+        button("Buy", slot, GOOD, str(price), ".", operation, price),
+        {"name": "Check", "active": False, "components": [slot, image("#8A929C")],
+         "children": [label("Caption", "OWNED", 52)]}]}
+
+
+def upgrade_view():
+    top = rect((0.5, 0), size=(760, 130), position=(0, 36), pivot=(0.5, 0))
+    panel = {"name": "Panel", "components": [rect(size=(1000, 1540), blocks=True), image("#F4F1EA")],
+             "children": [
+        {"name": "NotEnoughFunds", "components": [top, image("#E5484D")],
+         "children": [label("Caption", "NOT ENOUGH MONEY", 60)]},
+        {"name": "Title", "components": [top, image("#2F6FED")], "children": [label("Caption", "UPGRADES", 72)]},
+        button("Close", rect((1, 0), size=(100, 100), position=(-22, 51), pivot=(1, 0)), "#E5484D", "X",
+               ".", "HideUpgradeUI"),
+    ]}
+    panel["children"] += [shop_card(i, item) for i, item in enumerate(SHOP)]
+    return {"name": "UpgradeView", "components": [fill(blocks=True), image("#00000080")],
+            "children": [panel]}
+
+
+def end_view(name, manager, title, title_color, caption):
+    return {"name": name, "components": [fill(blocks=True), image("#000000A0"), {"type": manager}], "children": [
+        label("Title", title, 110, title_color, rect((0.5, 0.3), size=(1040, 200))),
+        button("Button", rect((0.5, 0.7), size=(620, 180)), GOOD, caption, name, "RestartGame")]}
+
+
+def shop_fields():
+    fields = {"notenoughfundsView": "UpgradeView/Panel/NotEnoughFunds",
+              "cashierTemplate": "Cashier", "assisstant1Template": "Assistant"}
+    for _, operation, _, field, _ in SHOP:
+        card = "UpgradeView/Panel/" + operation[3:]
+        fields[field + "BuyButton"] = card + "/Buy"
+        fields[field + "CheckButton"] = card + "/Check"
+    return fields
+
+
+def template():
+    views = {"InGameView": "InGameView", "MainMenuView": "MainMenuView", "WinView": "WinView",
+             "LoseView": "LoseView", "JoystickView": "JoystickView", "UpgradeView": "UpgradeView"}
+    # Drawing order is pressing order reversed: the joystick lies under everything, the end
+    # screens over everything.
+    return {
+        "_": "Written by tools/uitemplate.py: edit the script, not this file.",
+        "template": "UI",
+        "root": {
+            "name": "UI",
+            "components": [{"type": "UiCanvas", "sortOrder": 10},
+                           {"type": "UIManager", **views},
+                           {"type": "UpgradeViewManager", **shop_fields()}],
+            "children": [joystick_view(), in_game_view(), main_menu_view(), upgrade_view(),
+                         end_view("WinView", "WinViewManager", "LEVEL COMPLETE!", GOLD, "NEXT LEVEL"),
+                         end_view("LoseView", "LoseViewManager", "LEVEL FAILED", "#FF7A7A", "TRY AGAIN")],
+        },
+    }
+
+
+def main():
+    text = json.dumps(template(), indent=1)
+    # Short lists of numbers on one line: [0.5, 0, 0] reads better than four lines.
+    text = re.sub(r"\[\s*(-?[\d.]+),\s*(-?[\d.]+),\s*(-?[\d.]+)\s*\]", r"[\1, \2, \3]", text)
+    with open(OUT, "w") as f:
+        f.write(text + "\n")
+
+
+if __name__ == "__main__":
+    main()
