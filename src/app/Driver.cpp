@@ -19,6 +19,8 @@
 #include "platform/store/StoredSettings.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
 
 namespace gym {
 
@@ -197,7 +199,8 @@ bool Driver::Execute(std::string_view line, int lineNumber) {
         {"boot", &Driver::Boot},         {"load", &Driver::Load},
         {"frames", &Driver::Frames},     {"seconds", &Driver::Seconds},
         {"tap", &Driver::Tap},           {"joystick", &Driver::Joystick},
-        {"press", &Driver::Press},       {"teleport", &Driver::Teleport},
+        {"press", &Driver::Press},       {"invoke", &Driver::Invoke},
+        {"teleport", &Driver::Teleport},
         {"get", &Driver::Get},           {"set", &Driver::Set},
         {"find", &Driver::Find},         {"find-type", &Driver::FindType},
         {"raise", &Driver::Raise},       {"events", &Driver::Toggle},
@@ -277,9 +280,21 @@ bool Driver::Seconds(const Args& a) {
     return true;
 }
 
+// X and Y are pixels of the reference resolution, which the window may scale.
 bool Driver::Tap(const Args& a) {
-    if (a.size() != 1) return Fail("usage: tap");
-    Input::ScriptTap();
+    if (a.size() != 1 && a.size() != 3) return Fail("usage: tap [X Y]");
+    if (a.size() == 1) {
+        Input::ScriptTap();
+        return Ok("tap");
+    }
+    double x = 0, y = 0;
+    if (!ParseFloat(a[1], x) || !ParseFloat(a[2], y) || x < 0 || y < 0 || x > kDefaultWindowSize.x ||
+        y > kDefaultWindowSize.y) {
+        return Fail("tap: X and Y are pixels of the 1080 x 1920 screen (X from 0 to 1080, Y from 0 to 1920)");
+    }
+    const Vec2 window = Input::WindowSize();
+    Input::ScriptTap(Vec2(static_cast<float>(x) / kDefaultWindowSize.x * window.x,
+                          static_cast<float>(y) / kDefaultWindowSize.y * window.y));
     return Ok("tap");
 }
 
@@ -292,21 +307,48 @@ bool Driver::Joystick(const Args& a) {
     return Ok("joystick");
 }
 
+// A person's tap on the button: down and up at its centre as drawn now, through the input
+// system, over the two frames a tap lasts. Whatever lies on top there gets the tap; the button
+// takes it only when the press reached it and ran its operation.
 bool Driver::Press(const Args& a) {
-    if (a.size() != 2 && a.size() != 3) return Fail("usage: press PATH [INT]");
+    if (a.size() != 2) return Fail("usage: press PATH (invoke PATH [INT] calls the operation directly)");
     SceneObject* object = ObjectAt(a[1]);
     if (!object) return Fail("press: no object at path \"" + a[1] + "\"");
+    if (!object->Get<Button>()) return Fail("press: \"" + a[1] + "\" has no Button");
+    const UiRect* rect = object->Get<UiRect>();
+    UiSystem*     ui   = m_engine.FindSystem<UiSystem>();
+    if (!rect) return Fail("press: \"" + a[1] + "\" has no UiRect to tap");
+    if (!ui) return Fail("press: the game has no UI system");
+    ui->Layout();
+    const PixelRect  where     = UiLayout::FrameOf(*object, Input::WindowSize()).rect;
+    const glm::mat3& drawn     = rect->Visible() ? rect->DrawTransform() : glm::mat3(1.0f);
+    const Vec2       centre    = Vec2(drawn * glm::vec3(where.Center(), 1.0f));
+    const uint32_t   id        = object->Id();
+    const uint64_t   before    = ui->LastPress().serial;
+    Input::ScriptTap(centre);
+    StepFrame();
+    StepFrame();
+    const PressRecord& press = ui->LastPress();
+    const bool         taken = press.serial != before && press.objectId == id && press.ran;
+    Emit({{"press", a[1]}, {"taken", taken}});
+    return true;
+}
+
+bool Driver::Invoke(const Args& a) {
+    if (a.size() != 2 && a.size() != 3) return Fail("usage: invoke PATH [INT]");
+    SceneObject* object = ObjectAt(a[1]);
+    if (!object) return Fail("invoke: no object at path \"" + a[1] + "\"");
     Button* button = object->Get<Button>();
-    if (!button) return Fail("press: \"" + a[1] + "\" has no Button");
+    if (!button) return Fail("invoke: \"" + a[1] + "\" has no Button");
     std::optional<int32_t> argument;
     if (a.size() == 3) {
         int32_t value = 0;
-        if (!ParseInt32(a[2], value)) return Fail("press: \"" + a[2] + "\" is not a 32-bit whole number");
+        if (!ParseInt32(a[2], value)) return Fail("invoke: \"" + a[2] + "\" is not a 32-bit whole number");
         argument = value;
     }
     std::string problem;
-    if (!button->Press(argument, &problem)) return Fail("press: " + problem);
-    return Ok("press");
+    if (!button->Press(argument, &problem)) return Fail("invoke: " + problem);
+    return Ok("invoke");
 }
 
 bool Driver::Teleport(const Args& a) {

@@ -50,6 +50,7 @@ private:
     bool Tap(const Args& a);
     bool Joystick(const Args& a);
     bool Press(const Args& a);
+    bool Invoke(const Args& a);
     bool Teleport(const Args& a);
     bool Get(const Args& a);
     bool Set(const Args& a);

@@ -151,10 +151,11 @@ SceneObject* UiSystem::TargetAt(Vec2 pixel) const {
 
 void UiSystem::DeliverPress(Vec2 pixel) {
     SceneObject* hit = TargetAt(pixel);
+    m_lastPress      = {m_lastPress.serial + 1, hit ? hit->Id() : 0, false};
     if (!hit) return;
     const Parts parts = PartsOf(*hit);
     if (parts.button && parts.button->interactable) {
-        parts.button->Press();
+        m_lastPress.ran = parts.button->Press();
     } else if (parts.joystick) {
         parts.joystick->BeginDrag(pixel, UiLayout::FrameOf(*hit, m_window).scale);
     }

@@ -32,6 +32,13 @@ struct UiElement {
     int32_t          sortOrder = 0;    ///< of its canvas
 };
 
+// What the last pointer press reached: the object, and whether a button ran its operation.
+struct PressRecord {
+    uint64_t serial   = 0; ///< counts delivered presses; 0 before the first
+    uint32_t objectId = 0; ///< the object the press reached, 0: nothing
+    bool     ran      = false;
+};
+
 class UiSystem : public EngineSystem {
 public:
     explicit UiSystem(InputSystem& input) : m_input(input) {}
@@ -46,6 +53,8 @@ public:
     // The object that a press at `pixel` would reach now (a button's, a joystick's or a
     // blocking rectangle's), or none; from the last pass.
     SceneObject* TargetAt(Vec2 pixel) const;
+    // The last press delivered from the pointer.
+    const PressRecord& LastPress() const { return m_lastPress; }
 
 private:
     void Walk(SceneObject& object, const UiFrame& parent, const glm::mat3& transform, bool visible,
@@ -57,6 +66,7 @@ private:
     std::vector<UiCanvas*> m_canvases; // scratch, per pass
     std::vector<Joystick*> m_joysticks;
     std::vector<UiElement> m_elements;
+    PressRecord            m_lastPress;
 };
 
 } // namespace gym
