@@ -28,6 +28,7 @@ constexpr float kMinApproach   = 0.2f;  // slowest final approach, as a share of
 constexpr float kArrived       = 1e-4f;
 constexpr float kDroppedCorner = 0.05f; // the crowd drops a path's last corner closer than 0.01
 constexpr float kTurnMinSpeed  = 0.05f; // below this an agent keeps its facing, units per second
+constexpr float kRefineReach   = 100.0f; // how far off the mesh a destination is looked at as it is
 
 struct QueryFree {
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
@@ -131,12 +132,31 @@ struct NavigationWorld::Impl {
         return nullptr;
     }
 
+    Vec3 boundsMin{0.0f}, boundsMax{0.0f}; // of the current mesh
+
+    void MeasureBounds() {
+        boundsMin = Vec3(INFINITY);
+        boundsMax = Vec3(-INFINITY);
+        const dtNavMesh* navMesh = mesh.get();
+        for (int i = 0; navMesh && i < navMesh->getMaxTiles(); ++i) {
+            const dtMeshTile* tile = navMesh->getTile(i);
+            if (!tile || !tile->header) continue;
+            boundsMin = glm::min(boundsMin, FromDt(tile->header->bmin));
+            boundsMax = glm::max(boundsMax, FromDt(tile->header->bmax));
+        }
+    }
+
+    // The point of the mesh nearest to `p`, searched near it first, then further out. A point
+    // further off than any search reaches (game code may put an object anywhere) is first
+    // brought inside the mesh's bounds.
     bool Nearest(const Vec3& p, dtPolyRef& ref, Vec3& out) const {
-        if (!query) return false;
-        for (const float* extents : {kNearSearch, kFarSearch}) {
+        if (!query || !IsFinite(p)) return false;
+        const Vec3 inside = glm::clamp(p, boundsMin, boundsMax);
+        for (const auto& [from, extents] : {std::pair{p, kNearSearch}, std::pair{p, kFarSearch},
+                                           std::pair{inside, kFarSearch}}) {
             float     point[3];
             dtPolyRef r = 0;
-            if (dtStatusSucceed(query->findNearestPoly(&p.x, extents, &filter, &r, point)) && r) {
+            if (dtStatusSucceed(query->findNearestPoly(&from.x, extents, &filter, &r, point)) && r) {
                 ref = r;
                 out = FromDt(point);
                 return true;
@@ -331,7 +351,9 @@ struct NavigationWorld::Impl {
                                                         nullptr, nullptr, &count, kQueryNodes))) {
             return;
         }
-        const Vec3 wanted = a.m_run.requested;
+        // Far beyond the mesh the squared distances Detour compares overflow, so a point that
+        // far is first brought within reach of the mesh.
+        const Vec3 wanted = glm::clamp(a.m_run.requested, boundsMin - kRefineReach, boundsMax + kRefineReach);
         dtPolyRef  best   = 0;
         Vec3       bestPoint;
         float      bestDistance = INFINITY;
@@ -422,6 +444,7 @@ bool NavigationWorld::Build(const NavGeometry& geometry, const NavBuildSettings&
     w.query      = std::move(query);
     w.mesh       = std::move(mesh);
     w.settings   = settings;
+    w.MeasureBounds();
     int capacity = kMinCrowd;
     while (capacity < static_cast<int>(w.entries.size())) capacity *= 2;
     w.NewCrowd(capacity);

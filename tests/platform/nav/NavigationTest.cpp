@@ -1,6 +1,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -374,6 +376,89 @@ TEST_F(NavigationTest, ABuildWhileTheSceneWakesSeesTheWholeScene) {
     EXPECT_LT(glm::distance(near, Vec3(0, 0, -20)), 1e-3f);
     ASSERT_TRUE(nav.NearestPoint({30, 0, 0}, near));
     EXPECT_LT(near.x, 6.0f);
+}
+
+// Ten thousand hostile requests, seeded: destinations and teleports on the floor, beyond it,
+// astronomically far and not finite; positions set by game code; velocities of any size. No
+// agent ever stands at a non-finite position, and none is off the mesh for more than a second.
+class HostileNavigationTest : public NavigationTest {
+protected:
+    static constexpr int kOperations = 10000;
+
+    // Mostly plausible numbers, with every kind of extreme mixed in.
+    float Number(float lo, float hi) {
+        const float sign = random() % 2 == 0 ? 1.0f : -1.0f;
+        switch (random() % 10) {
+        case 0: return kNaN;
+        case 1: return sign * kInf;
+        case 2: return sign * std::numeric_limits<float>::max();
+        case 3: return sign * 1e30f;
+        case 4: return std::uniform_real_distribution<float>(-1e5f, 1e5f)(random);
+        default: return std::uniform_real_distribution<float>(lo, hi)(random);
+        }
+    }
+    Vec3 Point() { return {Number(-25.0f, 45.0f), Number(-3.0f, 3.0f), Number(-15.0f, 15.0f)}; }
+
+    // On the mesh: in the crowd, standing on a point of the mesh.
+    bool OnMesh(const NavAgent& agent) const {
+        Vec3 nearest;
+        return agent.IsOnMesh() && nav.NearestPoint(agent.Object().Position(), nearest) &&
+               glm::distance(nearest, agent.Object().Position()) < 0.01f;
+    }
+
+    std::mt19937 random{20261224};
+};
+
+TEST_F(HostileNavigationTest, EveryAgentStaysFiniteAndIsBackOnTheMeshWithinASecond) {
+    Floor("Floor", {0, 0, 0}, 20.0f, 12.0f);
+    Floor("Island", {32, 0, 0}, 6.0f, 6.0f); // joined to nothing
+    Obstacle("Wall", 0.0f, 0.0f, {1.0f, 1.5f, 8.0f});
+    Obstacle("Box", -6.0f, 3.0f, {2.0f, 1.0f, 2.0f});
+    ASSERT_TRUE(builder.Rebuild());
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 6; ++i) agents.push_back(&Agent("Walker", {-8.0f + 3.0f * static_cast<float>(i), 0, -4}));
+
+    std::vector<double> offSince(agents.size(), -1.0); // game time each was first seen off the mesh
+    double              longestOff = 0.0;
+    const auto          check      = [&] {
+        const double now = engine.Clock().now;
+        for (size_t i = 0; i < agents.size(); ++i) {
+            const NavAgent& agent = *agents[i];
+            ASSERT_TRUE(IsFinite(agent.Object().Position())) << "agent " << i << " at " << now;
+            ASSERT_TRUE(IsFinite(agent.Velocity())) << "agent " << i << " at " << now;
+            if (OnMesh(agent)) {
+                offSince[i] = -1.0;
+                continue;
+            }
+            if (offSince[i] < 0.0) offSince[i] = now;
+            longestOff = std::max(longestOff, now - offSince[i]);
+            const Vec3 p = agent.Object().Position();
+            ASSERT_LE(now - offSince[i], 1.0) << "agent " << i << " off the mesh at " << p.x << ", " << p.y << ", " << p.z;
+        }
+    };
+
+    LogCapture log; // the refusals of non-finite values are expected; they must not reach stderr
+    for (int op = 0; op < kOperations; ++op) {
+        NavAgent& agent = *agents[random() % agents.size()];
+        switch (random() % 6) {
+        case 0:
+        case 1: agent.SetDestination(Point()); break;
+        case 2: agent.Teleport(Point()); break;
+        case 3: agent.Object().SetPosition(Point()); break; // game code moving the object
+        case 4: agent.SetVelocity(Point()); break;
+        case 5: agent.ClearDestination(); break;
+        }
+        // Sometimes several requests in one frame, sometimes a few frames between them.
+        for (int frames = static_cast<int>(random() % 4); frames > 0; --frames) {
+            engine.Step();
+            check();
+            if (HasFatalFailure()) return;
+        }
+    }
+    engine.Advance(60);
+    check();
+    for (const NavAgent* agent : agents) EXPECT_TRUE(OnMesh(*agent));
+    RecordProperty("longest_off_mesh_seconds", std::to_string(longestOff));
 }
 
 } // namespace
