@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes assets/templates/UI.json: the level's user interface, one canvas with UIManager,
 the upgrade shop's component and the six views, laid out for a phone held upright
-(1080 x 1920 reference pixels; corners and edges anchored so wider windows keep it tidy).
+(1080 x 1920 reference pixels, fitted inside the window; corners and edges anchored, so a
+taller phone or a wide desktop window keeps the counter in its corner and the panels whole).
 
 Edit the tables below and run this script again; the template it writes is committed. The
 nine prices are the buy buttons' arguments: the shop holds no prices of its own.
@@ -127,7 +128,7 @@ def upgrade_view():
         {"name": "NotEnoughFunds", "components": [top, image("#E5484D")],
          "children": [label("Caption", "NOT ENOUGH MONEY", 60)]},
         {"name": "Title", "components": [top, image("#2F6FED")], "children": [label("Caption", "UPGRADES", 72)]},
-        button("Close", rect((1, 0), size=(100, 100), position=(-22, 51), pivot=(1, 0)), "#E5484D", "X",
+        button("Close", rect((1, 0), size=(100, 100), position=(-18, 51), pivot=(1, 0)), "#E5484D", "X",
                ".", "HideUpgradeUI"),
     ]}
     panel["children"] += [shop_card(i, item) for i, item in enumerate(SHOP)]
@@ -161,7 +162,7 @@ def template():
         "template": "UI",
         "root": {
             "name": "UI",
-            "components": [{"type": "UiCanvas", "sortOrder": 10},
+            "components": [{"type": "UiCanvas", "fitInside": True, "sortOrder": 10},
                            {"type": "UIManager", **views},
                            {"type": "UpgradeViewManager", **shop_fields()}],
             "children": [joystick_view(), in_game_view(), main_menu_view(), upgrade_view(),

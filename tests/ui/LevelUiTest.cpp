@@ -6,7 +6,9 @@
 #include "core/GameHost.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
 #include "ui/UIManager.h"
 
 namespace gym {
@@ -35,6 +37,48 @@ TEST(LevelUi, EveryLevelHoldsOneUIManagerWithItsSixViews) {
             std::vector<Button*> buttons;
             FindAllComponents<Button>(buttons);
             for (const Button* b : buttons) EXPECT_EQ(b->CheckBinding(), "") << name << " " << b->Object().Path();
+        }
+    }
+    StoredSettings::Use(nullptr);
+}
+
+// Every view of the UI template, shown at once, lies inside the window of a phone held
+// upright, of a taller phone and of a wide desktop window, and the shop's cards do not overlap.
+TEST(LevelUi, TheViewsFitPhonesAndWideWindows) {
+    MemorySettingsStore store;
+    StoredSettings::Use(&store);
+    {
+        GameHost    host;
+        std::string error;
+        ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
+        Engine& engine = host.GetEngine();
+        ASSERT_TRUE(engine.LoadSceneNow("Level1"));
+        engine.Step();
+        SceneObject* ui = FindComponent<UIManager>() ? &FindComponent<UIManager>()->Object() : nullptr;
+        ASSERT_NE(ui, nullptr);
+        for (size_t i = 0; i < ui->ChildCount(); ++i) ui->Child(i)->SetActive(true);
+        for (const Vec2 window : {Vec2(1080, 1920), Vec2(1080, 2400), Vec2(1920, 1080), Vec2(720, 1280)}) {
+            Input::ScriptWindowSize(window);
+            engine.Step();
+            host.Ui().Layout();
+            std::vector<PixelRect> cards;
+            for (const UiElement& e : host.Ui().Elements()) {
+                const SceneObject* o = e.object.Get();
+                if (!o || !o->IsDescendantOf(*ui)) continue;
+                const PixelRect r = e.rect;
+                EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= window.x + 0.5f &&
+                            r.max.y <= window.y + 0.5f)
+                    << o->Path() << " at " << window.x << "x" << window.y;
+                if (o->Parent() && o->Parent()->Name() == "Panel" && o->FindChild("Buy")) cards.push_back(r);
+            }
+            ASSERT_EQ(cards.size(), 9u);
+            for (size_t a = 0; a < cards.size(); ++a) {
+                for (size_t b = a + 1; b < cards.size(); ++b) {
+                    const bool apart = cards[a].max.x <= cards[b].min.x || cards[b].max.x <= cards[a].min.x ||
+                                       cards[a].max.y <= cards[b].min.y || cards[b].max.y <= cards[a].min.y;
+                    EXPECT_TRUE(apart) << "cards " << a << " and " << b << " at " << window.x << "x" << window.y;
+                }
+            }
         }
     }
     StoredSettings::Use(nullptr);

@@ -19,6 +19,7 @@ std::vector<Ref<UiCanvas>>& ActiveCanvases() {
 void UiCanvas::Describe(FieldVisitor& v) {
     v.Field("referenceResolution", referenceResolution);
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
+    v.Field("fitInside", fitInside);
     v.Field("sortOrder", sortOrder);
 }
 
@@ -38,6 +39,7 @@ float UiCanvas::ScaleFor(Vec2 window) const {
     // Blending in log space keeps a window twice as wide and half as high at scale 1 for 0.5.
     const float byWidth  = std::log2(safe(window.x) / safe(referenceResolution.x));
     const float byHeight = std::log2(safe(window.y) / safe(referenceResolution.y));
+    if (fitInside) return std::exp2(std::min(byWidth, byHeight));
     return std::exp2(byWidth + (byHeight - byWidth) * match);
 }
 

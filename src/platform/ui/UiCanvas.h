@@ -1,7 +1,8 @@
 // UiCanvas: the root of a UI tree. Its children are laid out in the window (or, with a UiRect on
 // the canvas object, in that rectangle of the window), in canvas units that scale with the
 // window: a reference resolution is the size the layout was made for, and the match factor
-// blends between following the window's width (0) and its height (1).
+// blends between following the window's width (0) and its height (1); or, fitting inside, the
+// scale is the smaller of the two, so a layout made upright also fits a wide window.
 //
 // Canvases are drawn in ascending sortOrder (ties: the one created first is drawn first); a
 // canvas inside another canvas's tree is a root of its own.
@@ -19,6 +20,7 @@ public:
 
     Vec3    referenceResolution{1080.0f, 1920.0f, 0.0f}; ///< layout size, canvas units. [>= 1]
     float   matchWidthOrHeight = 0.5f;                   ///< 0 follows width, 1 height. [0, 1]
+    bool    fitInside          = false; ///< instead: the whole reference size fits in the window
     int32_t sortOrder          = 0;                      ///< drawing order; higher is in front
 
     void Describe(FieldVisitor& v) override;

@@ -106,6 +106,12 @@ TEST_F(UiLayoutTest, CanvasScalesItsUnitsToTheWindow) {
         EXPECT_NEAR(canvas.ScaleFor(s.window), s.scale, 1e-4f)
             << s.window.x << "x" << s.window.y << " match " << s.match;
     }
+    // Fitting inside: the smaller ratio, whatever the match factor.
+    canvas.fitInside = true;
+    for (const auto& [window, scale] : {std::pair{Vec2(1920, 1080), 0.5625f}, {Vec2(1080, 2400), 1.0f},
+                                        {Vec2(540, 1920), 0.5f}, {Vec2(2160, 3840), 2.0f}}) {
+        EXPECT_NEAR(canvas.ScaleFor(window), scale, 1e-4f) << window.x << "x" << window.y << " fitting inside";
+    }
 }
 
 TEST_F(UiLayoutTest, SetScreenPositionPutsThePivotOnAPixelUnderAScaledParent) {
