@@ -12,38 +12,69 @@ import os
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "assets", "scenes")
 
-# Per level: floor colour, wall colour, accent colour.
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import zones  # noqa: E402  the zone templates and the walk that places them
+
+# Per level: floor colour, wall colour, accent colour, bare concrete of the hall still to build.
 LOOKS = {
-    1: ("#DCD3C4", "#6C8EBF", "#FF8A3D"),
-    2: ("#C9D8C5", "#4F7C65", "#FFD23D"),
-    3: ("#D8C9D8", "#7A5C8E", "#3DDCB4"),
-    4: ("#C5D3DC", "#3F6E8C", "#FF5D73"),
-    5: ("#E0D2B8", "#8C6A3F", "#6FD3FF"),
-    6: ("#CFCFCF", "#505A66", "#FFB03D"),
-    7: ("#E3C9C0", "#A0524A", "#7DE37A"),
-    8: ("#C8E0DE", "#2F8078", "#FF7AD9"),
-    9: ("#DEDCC0", "#7E7A35", "#7A9BFF"),
-    10: ("#D5C8E8", "#5A4A8C", "#FFE45D"),
+    1: ("#DCD3C4", "#6C8EBF", "#FF8A3D", "#9A968F"),
+    2: ("#C9D8C5", "#4F7C65", "#FFD23D", "#8F9890"),
+    3: ("#D8C9D8", "#7A5C8E", "#3DDCB4", "#978F97"),
+    4: ("#C5D3DC", "#3F6E8C", "#FF5D73", "#8C949A"),
+    5: ("#E0D2B8", "#8C6A3F", "#6FD3FF", "#9D9482"),
+    6: ("#CFCFCF", "#505A66", "#FFB03D", "#8E8E8E"),
+    7: ("#E3C9C0", "#A0524A", "#7DE37A", "#A08D87"),
+    8: ("#C8E0DE", "#2F8078", "#FF7AD9", "#8A9A98"),
+    9: ("#DEDCC0", "#7E7A35", "#7A9BFF", "#9C9A86"),
+    10: ("#D5C8E8", "#5A4A8C", "#FFE45D", "#958DA2"),
 }
 
-# Machines standing at level start: (template, x, z, yaw degrees).
-STARTING_MACHINES = {
-    1: [("Treadmill", 0, 0, 0)],
-    2: [("Treadmill", -3.5, 0, 0), ("KettlebellMachine", 3.5, 0, 0)],
-    3: [("Treadmill", -3.5, 0, 0), ("DumbellMachine", 3.5, 0, 0)],
-    4: [("Treadmill", -3.5, 0, 0), ("BarbellMachine", 3.5, 0, 0)],
-    5: [("Treadmill", -3.5, 0, 0), ("BoxingMachine", 3.5, 0, 0)],
-    6: [("Treadmill", -3.5, 0, 0), ("BackflipMachine", 3.5, 0, 0)],
-    7: [("KettlebellMachine", -4.5, 0, 0), ("Treadmill", 0, 0, 0), ("DumbellMachine", 4.5, 0, 0)],
-    8: [("BarbellMachine", -4.5, 0, 0), ("Treadmill", 0, 0, 0), ("BoxingMachine", 4.5, 0, 0)],
-    9: [("BackflipMachine", -4.5, 0, 0), ("Treadmill", 0, 0, 0), ("KettlebellMachine", 4.5, 0, 0)],
-    10: [("DumbellMachine", -4.5, 0, 0), ("Treadmill", 0, 0, 0), ("BarbellMachine", 4.5, 0, 0)],
+# Per level, the design of its start and growth:
+#   kinds     order of zone kinds (indices into zones.KINDS) the walk goes through
+#   zones     zones bought before the exit appears (2, 5, 8 or 11: a kind must just be complete)
+#   machines  machines standing at level start: (machine type, x, z)
+#   first     the starting machine spot, and the machine standing there once bought: (type, x, z)
+#   drink, water, upgrade   positions (x, z) of the supply zones and the upgrade zone
+#   runner    where the runner starts (x, z)
+LEVELS = {
+    1: dict(kinds=[0, 1, 2], zones=2, machines=[("Treadmill", 0, 0)], first=("Treadmill", -4.5, -2.0),
+            drink=(-5, 4), water=(5, 4), upgrade=(5.5, 8), runner=(0, 5)),
+    2: dict(kinds=[1, 0, 3], zones=5, machines=[("Treadmill", -4.5, -1.5), ("Kettlebell", 0.5, -1.5)],
+            first=("Treadmill", 4.5, -1.5), drink=(5, 4), water=(-5, 4), upgrade=(-5.5, 8), runner=(0, 5)),
+    3: dict(kinds=[2, 1, 4], zones=5, machines=[("Treadmill", -3.5, -1.5), ("Dumbell", 3.5, -1.5)],
+            first=("Kettlebell", 0, 1.5), drink=(-5, 4), water=(5, 4), upgrade=(-5.5, 8), runner=(0, 6)),
+    4: dict(kinds=[3, 2, 0], zones=5, machines=[("Treadmill", -4.5, -1.5), ("Barbell", 4.0, -1.5)],
+            first=("Boxing", -0.5, -1.5), drink=(5, 4), water=(-5, 4), upgrade=(5.5, 8), runner=(0, 5)),
+    5: dict(kinds=[4, 3, 1, 0], zones=8, machines=[("Treadmill", -3.5, -1.5), ("Boxing", 3.5, -1.5)],
+            first=("Backflip", 0, 2.0), drink=(-5, 4), water=(5, 4), upgrade=(5.5, 8), runner=(0, 6.5)),
+    6: dict(kinds=[0, 4, 2, 3], zones=8, machines=[("Treadmill", -4.5, -1.5), ("Backflip", 0.5, -1.5)],
+            first=("Barbell", 4.5, -1.5), drink=(5, 4), water=(-5, 4), upgrade=(-5.5, 8), runner=(0, 5)),
+    7: dict(kinds=[1, 3, 0, 2], zones=8, machines=[("Kettlebell", -4.5, -1.5), ("Treadmill", 0, -1.5),
+                                                   ("Dumbell", 4.5, -1.5)],
+            first=("Boxing", 0, 2.0), drink=(-5, 4), water=(5, 4), upgrade=(5.5, 8), runner=(0, 6.5)),
+    8: dict(kinds=[2, 4, 1, 3, 0], zones=11, machines=[("Barbell", -4.5, -1.5), ("Treadmill", 0, -1.5),
+                                                        ("Boxing", 4.5, -1.5)],
+            first=("Kettlebell", 0, 2.0), drink=(5, 4), water=(-5, 4), upgrade=(-5.5, 8), runner=(0, 6.5)),
+    9: dict(kinds=[3, 0, 4, 2, 1], zones=11, machines=[("Backflip", -4.5, -1.5), ("Treadmill", 0, -1.5),
+                                                        ("Kettlebell", 4.5, -1.5)],
+            first=("Dumbell", 0, 2.0), drink=(-5, 4), water=(5, 4), upgrade=(5.5, 8), runner=(0, 6.5)),
+    10: dict(kinds=[4, 2, 3, 1, 0], zones=11, machines=[("Dumbell", -4.5, -1.5), ("Treadmill", 0, -1.5),
+                                                         ("Barbell", 4.5, -1.5)],
+             first=("Boxing", 0, 2.0), drink=(5, 4), water=(-5, 4), upgrade=(-5.5, 8), runner=(0, 6.5)),
 }
 
-# The starting area: x from -8 to 8, z from -4 to 10 (the gym grows toward -z).
+# The starting area: x from -8 to 8, z from -5 to 10; the gym grows toward -z from there,
+# inside a hall whose length the level's zone walk sets.
 FLOOR_HALF_WIDTH = 8.0
-FLOOR_NEAR, FLOOR_FAR = 10.0, -4.0
+FLOOR_NEAR, FLOOR_FAR = 10.0, -5.0
 WALL_THICKNESS, WALL_HEIGHT = 0.4, 2.5
+DOOR_HALF_WIDTH = 2.0  # the customers' doorway in the near wall
+PORCH_DEPTH = 3.5      # the pavement outside it, where customers come and go
+
+# Where the shop creates its workers (world x, z): kept clear of every obstacle.
+WORKER_SPAWNS = [(-5, 3), (-2, 3), (5, 3), (-3, 1)]
 
 
 def box(name, position, size, color, solid=True, obstacle=True):
@@ -55,17 +86,45 @@ def box(name, position, size, color, solid=True, obstacle=True):
     return {"name": name, "position": position, "components": components}
 
 
-def level(n):
-    floor_color, wall_color, accent = LOOKS[n]
+def hall_end(n):
+    """The far edge of the hall: just behind the exit the zone walk places."""
+    _, _, z = zones.walk(LEVELS[n]["zones"], len(LEVELS[n]["kinds"]))[-1]
+    return z - zones.EXIT_DEPTH / 2
+
+
+def managers(n):
+    """GameManager with the level's zone kinds, and the navigation mesh it rebuilds."""
+    design = LEVELS[n]
+    kinds = [zones.KIND_NAMES[k] for k in design["kinds"]]
+    return [
+        {"name": "GameManager", "components": [{
+            "type": "GameManager", "navmesh": "NavMesh", "maxnbractivatedzones": design["zones"],
+            "zonesTemplates": [f"Zone{k}" for k in kinds],
+            "zonesHeadsTemplates": [f"Zone{k}Head" for k in kinds],
+            "zonesPlaceholdersTemplates": [f"Zone{k}Placeholder" for k in kinds],
+            "zonesFullTemplates": [f"Zone{k}Full" for k in kinds],
+            "zonesHeadsFullTemplates": [f"Zone{k}HeadFull" for k in kinds],
+            "nextlevelTemplate": "ExitPlaceholder",
+            "initPlaceholder": "FirstMachineSpot", "initTreadmill": "FirstMachine"}]},
+        {"name": "NavMesh", "components": [{"type": "NavMeshBuilder"}]},
+    ]
+
+
+def hall(n):
+    """The camera, the starting floor, the bare hall still to build, its walls, and the
+    customers' doorway with the pavement outside."""
+    floor_color, wall_color, accent, concrete = LOOKS[n]
     depth = FLOOR_NEAR - FLOOR_FAR
     mid_z = (FLOOR_NEAR + FLOOR_FAR) / 2
     width = 2 * FLOOR_HALF_WIDTH
-    objects = [
-        {
-            "name": "GameManager",
-            "components": [{"type": "GameManager", "navmesh": "NavMesh", "maxnbractivatedzones": 5}],
-        },
-        {"name": "NavMesh", "components": [{"type": "NavMeshBuilder"}]},
+    end = hall_end(n)
+    hall_depth = FLOOR_FAR - end
+    wall_len = FLOOR_NEAR - end
+    wall_mid = (FLOOR_NEAR + end) / 2
+    side = (FLOOR_HALF_WIDTH - DOOR_HALF_WIDTH) / 2 + DOOR_HALF_WIDTH
+    near_len = FLOOR_HALF_WIDTH - DOOR_HALF_WIDTH + WALL_THICKNESS
+    near_z = FLOOR_NEAR + WALL_THICKNESS / 2
+    return [
         {
             "name": "Camera",
             "position": [0, 12, -4],
@@ -88,19 +147,54 @@ def level(n):
                      "castsShadow": False}]},
             ],
         },
+        # Where the zones will stand: bare concrete until they are bought (no navigation floor:
+        # customers only walk where a zone brings its floor).
+        {"name": "Concrete", "position": [0, 0, FLOOR_FAR - hall_depth / 2], "components": [
+            {"type": "Model", "shape": "box", "size": [width, 0.2, hall_depth], "center": [0, -0.11, 0],
+             "color": concrete, "castsShadow": False}]},
         {
             "name": "Walls",
             "children": [
-                box("Left", [-FLOOR_HALF_WIDTH - WALL_THICKNESS / 2, 0, mid_z], [WALL_THICKNESS, WALL_HEIGHT, depth], wall_color),
-                box("Right", [FLOOR_HALF_WIDTH + WALL_THICKNESS / 2, 0, mid_z], [WALL_THICKNESS, WALL_HEIGHT, depth], wall_color),
+                box("Left", [-FLOOR_HALF_WIDTH - WALL_THICKNESS / 2, 0, wall_mid], [WALL_THICKNESS, WALL_HEIGHT, wall_len], wall_color),
+                box("Right", [FLOOR_HALF_WIDTH + WALL_THICKNESS / 2, 0, wall_mid], [WALL_THICKNESS, WALL_HEIGHT, wall_len], wall_color),
+                box("Far", [0, 0, end - WALL_THICKNESS / 2], [width + 2 * WALL_THICKNESS, WALL_HEIGHT, WALL_THICKNESS], wall_color),
                 # The near wall leaves a doorway in the middle for the customers.
-                box("NearLeft", [-5, 0, FLOOR_NEAR + WALL_THICKNESS / 2], [6, WALL_HEIGHT, WALL_THICKNESS], wall_color),
-                box("NearRight", [5, 0, FLOOR_NEAR + WALL_THICKNESS / 2], [6, WALL_HEIGHT, WALL_THICKNESS], wall_color),
+                box("NearLeft", [-side - WALL_THICKNESS / 2, 0, near_z], [near_len, WALL_HEIGHT, WALL_THICKNESS], wall_color),
+                box("NearRight", [side + WALL_THICKNESS / 2, 0, near_z], [near_len, WALL_HEIGHT, WALL_THICKNESS], wall_color),
             ],
         },
+        # The doorway stops the runner (a solid collider its body cannot pass) but not the
+        # customers and staff, whose navigation has no obstacle there.
+        {"name": "Doorway", "position": [0, 0, near_z], "components": [
+            {"type": "Collider", "shape": "box", "size": [2 * DOOR_HALF_WIDTH, WALL_HEIGHT, WALL_THICKNESS],
+             "center": [0, WALL_HEIGHT / 2, 0]}],
+         "children": [{"name": "Mat", "components": [
+             {"type": "Model", "shape": "box", "size": [2 * DOOR_HALF_WIDTH, 0.03, 1.2], "center": [0, 0.015, 0],
+              "color": accent, "castsShadow": False}]}]},
+        {"name": "Porch", "position": [0, 0, FLOOR_NEAR + PORCH_DEPTH / 2], "components": [
+            {"type": "NavFloor", "size": [2 * DOOR_HALF_WIDTH + 1, 0.2, PORCH_DEPTH]},
+            {"type": "Model", "shape": "box", "size": [2 * DOOR_HALF_WIDTH + 1, 0.2, PORCH_DEPTH],
+             "center": [0, -0.1, 0], "color": "#B9BCC2", "castsShadow": False}]},
     ]
-    objects += serve_loop(n)
-    objects += user_interface()
+
+
+def growth(n):
+    """The starting machine spot with the machine it stands for once bought, and the upgrade
+    zone."""
+    design = LEVELS[n]
+    kind, x, z = design["first"]
+    template, _ = zones.MACHINES[kind]
+    ux, uz = design["upgrade"]
+    return [
+        {"name": "FirstMachineSpot", "template": f"MachinePlaceholder{kind}", "position": [x, 0, z]},
+        {"name": "FirstMachine", "template": template, "position": [x, 0, z], "active": False},
+        {"name": "UpgradeZone", "template": "UpgradeZone", "position": [ux, 0, uz]},
+    ]
+
+
+def level(n):
+    # Each part of a level is one function; a new part adds its function here.
+    objects = managers(n) + hall(n) + serve_loop(n) + user_interface() + growth(n)
     return {"_": "Written by tools/levels.py: edit the script, not this file.", "scene": f"Level{n}", "objects": objects}
 
 
@@ -112,12 +206,13 @@ def rect(anchor_min, anchor_max, size, position=(0, 0), pivot=(0.5, 0.5)):
 def serve_loop(n):
     """The runner, its joystick and stacking bar, the camera's follow, the supply zones, the
     customers' spawner and exit, the sound cues and the machines standing at level start."""
+    design = LEVELS[n]
     objects = [
         {"name": "SoundManager", "components": [
             {"type": "AudioSource", "volume": 0.8},
             {"type": "SoundManager", "stackSound": "pickup", "collectSound": "coin", "spawnSound": "unlock",
              "clickSound": "click", "moneySound": "coin", "winSound": "success"}]},
-        {"name": "Runner", "template": "Runner", "position": [0, 0, 5], "overrides": {
+        {"name": "Runner", "template": "Runner", "position": [design["runner"][0], 0, design["runner"][1]], "overrides": {
             "PlayerController.joystick": "UI/JoystickView/Joystick",
             "PlayerController.progressBar": "StackBar/Fill",
             "PlayerController.maxText": "StackBar/Max"}},
@@ -132,18 +227,19 @@ def serve_loop(n):
             {"name": "Max", "active": False, "components": [rect((0, 0), (1, 0.55), (0, 0)),
                                                             {"type": "UiText", "text": "MAX", "fontSize": 44,
                                                              "bold": True, "color": "#FF5D5D"}]}]},
-        {"name": "DrinkZone", "template": "DrinkZone", "position": [-5, 0, 4]},
-        {"name": "WaterZone", "template": "WaterZone", "position": [5, 0, 4]},
-        {"name": "CustomersSpawner", "position": [-1.2, 0, 9.3], "components": [
+        {"name": "DrinkZone", "template": "DrinkZone", "position": [design["drink"][0], 0, design["drink"][1]]},
+        {"name": "WaterZone", "template": "WaterZone", "position": [design["water"][0], 0, design["water"][1]]},
+        # Customers come in through the doorway from the pavement and leave the same way.
+        {"name": "CustomersSpawner", "position": [-1.0, 0, FLOOR_NEAR + PORCH_DEPTH - 0.8], "components": [
             {"type": "CustomersSpawner",
              "cutomerTemplate": ["CustomerNormal1", "CustomerNormal2", "CustomerFatman"],
              "vipCutomerTemplate": "CustomerVIP", "bodybuilderCutomerTemplate": "CustomerBodybuilder",
              "cashier": "Exit"}]},
-        {"name": "Exit", "position": [1.2, 0, 9.3]},
+        {"name": "Exit", "position": [1.0, 0, FLOOR_NEAR + PORCH_DEPTH - 0.8]},
     ]
-    for template, x, z, yaw in STARTING_MACHINES[n]:
-        objects.append({"name": template, "template": template,
-                        "position": [x, 0, z], "rotation": [0, yaw, 0]})
+    for kind, x, z in design["machines"]:
+        template, _ = zones.MACHINES[kind]
+        objects.append({"name": template, "template": template, "position": [x, 0, z]})
     return objects
 
 

@@ -121,7 +121,12 @@ void GameManager::Place(const Template* piece) {
 void GameManager::NewMachine(SceneObject*) {
     std::vector<SceneObject*> placeholders;
     FindAllWithTag("MACHINEPLACEHOLDER", placeholders);
-    if (placeholders.empty()) SpawnNextPlaceHolder();
+    if (placeholders.empty()) {
+        SpawnNextPlaceHolder();
+    } else {
+        // The new machine's body is an obstacle customers must walk around from now on.
+        RebuildNavMesh();
+    }
 }
 
 void GameManager::SpawnNextPlaceHolder() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../gym/GymFloorFixture.h"
+#include "CounterStandIn.h"
 #include "core/GameManager.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UiText.h"
@@ -13,16 +14,6 @@
 
 namespace gym::test {
 namespace {
-
-// What the money counter does with a payment: the balance it mirrors into GameManager drops.
-struct CounterStandIn : ComponentOf<CounterStandIn> {
-    static constexpr std::string_view kTypeName = "CounterStandIn";
-    void OnActivate() override { EventManager::OnPayMoney().Add<&CounterStandIn::Paid>(this); }
-    void OnDeactivate() override { EventManager::OnPayMoney().Remove<&CounterStandIn::Paid>(this); }
-    void Paid(int32_t amount) {
-        if (GameManager* game = GameManager::Instance()) game->SetBalance(game->GetBalance() - amount);
-    }
-};
 
 struct Payment {
     int32_t  amount;

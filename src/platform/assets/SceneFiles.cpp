@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -70,8 +71,12 @@ public:
         std::string field;
     };
 
-    DeferredBinder(const TemplateLibrary& templates, const std::set<std::string, std::less<>>& known)
-        : m_templates(templates), m_knownTemplates(known) {}
+    // `buildNow`, when given, builds a known template that is not built yet, so that copies of
+    // the template being read (instances in other templates) get the reference too.
+    using BuildNow = std::function<const Template*(std::string_view name)>;
+    DeferredBinder(const TemplateLibrary& templates, const std::set<std::string, std::less<>>& known,
+                   BuildNow buildNow = {})
+        : m_templates(templates), m_knownTemplates(known), m_buildNow(std::move(buildNow)) {}
 
     Component*           component = nullptr; // whose field is being read
     std::string          fieldName;
@@ -95,6 +100,10 @@ public:
             return true;
         }
         if (m_knownTemplates.contains(name)) {
+            if (const Template* t = m_buildNow ? m_buildNow(name) : nullptr) {
+                ref.target = t;
+                return true;
+            }
             pendingTemplates.push_back({&ref, std::string(name)});
             return true;
         }
@@ -105,6 +114,7 @@ public:
 private:
     const TemplateLibrary&                    m_templates;
     const std::set<std::string, std::less<>>& m_knownTemplates;
+    BuildNow                                  m_buildNow;
 };
 
 // Builds object trees from one file's JSON.
@@ -408,7 +418,14 @@ public:
             return nullptr;
         }
         m_building.insert(std::string(name));
-        DeferredBinder binder(m_library, m_known);
+        // A template referred to (not contained) is built first unless it is being built now
+        // (templates may refer to each other); only such a cycle leaves a reference for later.
+        DeferredBinder binder(m_library, m_known, [this](std::string_view other) -> const Template* {
+            if (m_building.contains(other)) return nullptr;
+            BuildError  ignored; // a broken one is reported when its own turn comes
+            std::string file;
+            return Get(other, ignored, file);
+        });
         BuildError     inner;
         TreeBuilder builder(binder, [&](std::string_view n, BuildError& e) { return Get(n, e, failedFile); });
         std::unique_ptr<SceneObject> root = builder.Build(it->second.root, "", inner);

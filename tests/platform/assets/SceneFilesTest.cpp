@@ -1,5 +1,10 @@
 #include "platform/assets/SceneFiles.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "../TestComponents.h"
@@ -215,6 +220,29 @@ TEST_F(SceneFilesTest, LimitsAdmitTheirBounds) {
         {"name": "slowest", "components": [{"type": "Sample", "speed": 0.01}]},
         {"name": "fastest", "components": [{"type": "Sample", "speed": 100}]}]})"))
         << error;
+}
+
+// Files are read in name order: "Box" holds a copy of "Crate", which refers to "Zebra", read
+// last. The copy inside "Box" must refer to it too.
+TEST_F(SceneFilesTest, ACopyInsideAnotherTemplateKeepsItsReferenceToATemplateReadLater) {
+    namespace fs         = std::filesystem;
+    const fs::path where = fs::temp_directory_path() / ("gym-late-refs-" + std::to_string(::getpid()));
+    fs::remove_all(where);
+    fs::create_directories(where / "templates");
+    fs::create_directories(where / "scenes");
+    const std::pair<const char*, const char*> files_[] = {
+        {"Box", R"({"template": "Box", "root": {"name": "box", "children": [{"template": "Crate"}]}})"},
+        {"Crate", R"({"template": "Crate", "root": {"name": "crate", "components": [{"type": "Sample", "spawn": "Zebra"}]}})"},
+        {"Zebra", R"({"template": "Zebra", "root": {"name": "zebra"}})"}};
+    for (const auto& [name, text] : files_) std::ofstream(where / "templates" / (std::string(name) + ".json")) << text;
+    ASSERT_TRUE(files.Load(where, engine.Templates(), error)) << error;
+    const Template* box = engine.Templates().Find("Box");
+    ASSERT_NE(box, nullptr);
+    SceneObject&  copy   = Instantiate(*box);
+    const Sample* sample = copy.GetInChildren<Sample>(true);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->spawn.Get(), engine.Templates().Find("Zebra"));
+    fs::remove_all(where);
 }
 
 TEST_F(SceneFilesTest, TemplateThatContainsItselfIsRefused) {
