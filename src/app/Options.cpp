@@ -15,6 +15,11 @@ const char* UsageText() {
            "  --seed N           seed of the random generator (default: from the clock, printed)\n"
            "  --fps N            headless frame rate, 1 to 1000 (default 60)\n"
            "  --script FILE      headless commands (default: standard input)\n"
+           "  --fullscreen       the window covers the screen\n"
+           "  --size WxH         window size (default 540x960)\n"
+           "  --screenshot FILE  render offscreen and write frame N as a PNG (no display needed)\n"
+           "  --frames N         the frame the screenshot shows (default 120)\n"
+           "  --autoplay         a simple bot plays the game\n"
            "  --help             this text\n";
 }
 
@@ -62,6 +67,38 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.fps = fps;
+        } else if (a == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (a == "--autoplay") {
+            out.autoplay = true;
+        } else if (a == "--screenshot") {
+            if (!value(out.screenshotPath)) return false;
+        } else if (a == "--frames") {
+            if (!value(text)) return false;
+            int frames     = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), frames);
+            if (ec != std::errc() || end != text.data() + text.size() || frames < 1 || frames > 100000) {
+                error = "--frames: \"" + text + "\" is not a frame count from 1 to 100000";
+                return false;
+            }
+            out.frames = frames;
+        } else if (a == "--size") {
+            if (!value(text)) return false;
+            int w = 0, h = 0;
+            const char* const first = text.data();
+            const char* const last  = text.data() + text.size();
+            auto [x, ec1]           = std::from_chars(first, last, w);
+            bool ok                 = ec1 == std::errc() && x < last && (*x == 'x' || *x == 'X');
+            if (ok) {
+                auto [end, ec2] = std::from_chars(x + 1, last, h);
+                ok              = ec2 == std::errc() && end == last;
+            }
+            if (!ok || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--size: \"" + text + "\" is not a size WxH from 64x64 to 8192x8192";
+                return false;
+            }
+            out.width  = w;
+            out.height = h;
         } else {
             error = "unknown option \"" + a + "\"";
             return false;

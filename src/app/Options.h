@@ -18,6 +18,14 @@ struct Options {
     std::string             scriptPath; ///< headless commands; empty: standard input
     std::optional<uint64_t> seed;
     int                     fps = 60; ///< headless frame rate
+
+    // The windowed game and offscreen screenshots.
+    bool        fullscreen = false;
+    bool        autoplay   = false; ///< a simple bot plays (screenshots, demos)
+    std::string screenshotPath;     ///< write frame `frames` as a PNG, offscreen, and end
+    int         frames     = 120;   ///< the frame a screenshot shows. [1, 100000]
+    int         width      = 540;   ///< window size, UI pixels. [64, 8192]
+    int         height     = 960;
 };
 
 // False with `error` set for an unknown option or a bad value.

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/Driver.h"
+#include "app/Native.h"
 #include "app/Options.h"
 #include "core/GameHost.h"
 #include "platform/analytics/Analytics.h"
@@ -51,10 +52,6 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
-    if (!options.headless) {
-        std::cerr << "gym: the windowed game is not built yet; run it with --headless\n";
-        return 1;
-    }
 
     const uint64_t seed = options.seed.value_or(
         static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
@@ -93,7 +90,11 @@ int main(int argc, char** argv) {
     Analytics::Use(&analytics);
 
     int status;
-    {
+    if (!options.screenshotPath.empty()) {
+        status = RunScreenshot(host, options, script.is_open() ? &script : nullptr);
+    } else if (!options.headless) {
+        status = RunWindowed(host, options);
+    } else {
         Driver driver(engine, std::cout);
         status = driver.Run(script.is_open() ? static_cast<std::istream&>(script) : std::cin);
         // The end of the commands ends the game as a quit does.

@@ -53,13 +53,16 @@ inline constexpr StoredKey IS_PLACEHOLDER_ARROW_HELP_SHOWN{"IS_PLACEHOLDER_ARROW
 inline constexpr StoredKey IS_TREADMILL_ARROW_HELP_SHOWN{"IS_TREADMILL_ARROW_HELP_SHOWN", 0};
 inline constexpr StoredKey IS_MONEY_HELP_SHOWN{"IS_MONEY_HELP_SHOWN", 0};
 
+// Settings. Sound: 1 on, 0 off (any other value reads as on).
+inline constexpr StoredKey SOUND_ON{"SOUND_ON", 1};
+
 // The keys a level success sets back to 0, in the order they are written.
 inline constexpr std::array<StoredKey, 12> kLevelResetKeys = {
     ACTIVATED_ZONES, CURRENT_LEVEL, CASHIER,     ASSISSANT1,         ASSISSANT2,
     ASSISSANT3,      YOURCAPACITY,  CHARGESPEED, ASSISSTANTCAPACITY, ASSISSTANTCHARGESPEED,
     VIPCLIENT,       BALANCE};
 
-inline constexpr std::array<StoredKey, 24> kAll = {CURRENT_LEVEL,
+inline constexpr std::array<StoredKey, 25> kAll = {CURRENT_LEVEL,
                                                    LAST_RANDOM_LEVEL,
                                                    ACTIVATED_ZONES,
                                                    BALANCE,
@@ -82,7 +85,8 @@ inline constexpr std::array<StoredKey, 24> kAll = {CURRENT_LEVEL,
                                                    IS_PLACEHOLDER_HELP_SHOWN,
                                                    IS_PLACEHOLDER_ARROW_HELP_SHOWN,
                                                    IS_TREADMILL_ARROW_HELP_SHOWN,
-                                                   IS_MONEY_HELP_SHOWN};
+                                                   IS_MONEY_HELP_SHOWN,
+                                                   SOUND_ON};
 
 } // namespace keys
 

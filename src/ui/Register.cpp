@@ -2,12 +2,14 @@
 
 #include "ui/InGameViewManager.h"
 #include "ui/SoundManager.h"
+#include "ui/SoundToggle.h"
 #include "ui/UIManager.h"
 
 namespace gym {
 
 void RegisterUiGameComponents() {
     ComponentTypes::Register<SoundManager>();
+    ComponentTypes::Register<SoundToggle>();
     ComponentTypes::Register<UIManager>();
     ComponentTypes::Register<MainMenuViewManager>();
     ComponentTypes::Register<WinViewManager>();

@@ -120,6 +120,11 @@ std::string_view Animator::CurrentClip() const {
 
 float Animator::ClipTime() const { return m_graph ? static_cast<float>(m_time) : 0.0f; }
 
+float Animator::ClipLength() const {
+    if (!m_graph || m_clip < 0) return 0.0f;
+    return m_graph->Clips()[static_cast<size_t>(m_clip)].length;
+}
+
 void Animator::StartClip(int clip) {
     m_clip    = clip;
     m_time    = 0.0;

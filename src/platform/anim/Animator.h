@@ -38,6 +38,7 @@ public:
 
     std::string_view CurrentClip() const; ///< the playing clip's name; "" without a graph
     float            ClipTime() const;    ///< seconds into the clip's current loop
+    float            ClipLength() const;  ///< the playing clip's length, seconds; 0 without one
     bool             HasGraph() const { return m_graph != nullptr; }
 
 private:

@@ -16,6 +16,9 @@ public:
     // Plays the clip once at `volume` (0 silent, 1 full). `label` says what the sound is for
     // (the clip's name unless the caller gives a better one).
     virtual void Play(const AudioClip& clip, float volume, std::string_view label) = 0;
+
+    // Holds every sound where it is (the game is paused) or lets them go on.
+    virtual void SetPaused(bool /*paused*/) {}
 };
 
 } // namespace gym

@@ -45,7 +45,7 @@ void AudioSource::PlayOneShot(const AudioClip& clip, std::string_view label, flo
         if (FirstReport("system")) Log::Error(Where() + ": no audio system is running; sounds are silent");
         return;
     }
-    system->Backend().Play(clip, Loudness(volume, volumeScale), label);
+    if (!system->IsMuted()) system->Backend().Play(clip, Loudness(volume, volumeScale), label);
 }
 
 bool AudioSource::PlayOneShot(std::string_view clipName, float volumeScale) {
@@ -66,7 +66,7 @@ bool AudioSource::PlayOneShot(std::string_view clipName, std::string_view label,
         }
         return false;
     }
-    system->Backend().Play(*clip, Loudness(volume, volumeScale), label);
+    if (!system->IsMuted()) system->Backend().Play(*clip, Loudness(volume, volumeScale), label);
     return true;
 }
 

@@ -14,6 +14,13 @@ AudioSystem::~AudioSystem() {
 
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
     m_backend = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+    m_backend->SetPaused(m_paused);
+}
+
+void AudioSystem::SetPaused(bool paused) {
+    if (paused == m_paused) return;
+    m_paused = paused;
+    m_backend->SetPaused(paused);
 }
 
 } // namespace gym

@@ -29,9 +29,16 @@ public:
     // None puts a NullAudioBackend back.
     void SetBackend(std::unique_ptr<AudioBackend> backend);
 
+    // Sound off: no play reaches the backend. Paused: what sounds is held.
+    void SetMuted(bool muted) { m_muted = muted; }
+    bool IsMuted() const { return m_muted; }
+    void SetPaused(bool paused);
+
 private:
     AudioLibrary                  m_library;
     std::unique_ptr<AudioBackend> m_backend;
+    bool                          m_muted  = false;
+    bool                          m_paused = false;
 };
 
 } // namespace gym

@@ -58,7 +58,10 @@ void InputSystem::BeginFrame() {
     if (m_appliedOnce && frame == m_appliedFrame) return;
     m_appliedOnce  = true;
     m_appliedFrame = frame;
+    ApplyPending();
+}
 
+void InputSystem::ApplyPending() {
     if (m_source) m_source->Poll(*this);
 
     PointerState& p = m_frame.pointer;

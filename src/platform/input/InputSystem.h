@@ -57,6 +57,9 @@ public:
     // so the order in which systems were installed does not matter.
     void BeginFrame();
     void Input() override { BeginFrame(); }
+    // Polls the source and applies the reports now, whatever the frame (a paused game's
+    // overlay reads its own input this way).
+    void ApplyPending();
 
     const FrameInput& Current() const { return m_frame; }
     // The window size once everything reported is applied.

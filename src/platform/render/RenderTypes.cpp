@@ -1,4 +1,5 @@
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Model.h"
 
 namespace gym {
@@ -6,6 +7,7 @@ namespace gym {
 void RegisterRenderComponents() {
     RegisterCameraComponents();
     ComponentTypes::Register<Model>();
+    ComponentTypes::Register<SceneLook>();
 }
 
 } // namespace gym

@@ -36,6 +36,7 @@ public:
     const std::string& DriverName() const { return m_driver; }
 
     void Play(const AudioClip& clip, float volume, std::string_view label) override;
+    void SetPaused(bool paused) override;
 
     // Channels sounding right now.
     int PlayingCount() const;

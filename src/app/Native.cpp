@@ -1,0 +1,244 @@
+#include "app/Native.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include <stb_image_write.h>
+
+#include "app/Autoplay.h"
+#include "app/Driver.h"
+#include "core/GameHost.h"
+#include "core/StoredKeys.h"
+#include "platform/audio/sdl/MixerAudioBackend.h"
+#include "platform/log/Log.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/window/sdl/SdlWindow.h"
+#include "ui/SoundToggle.h"
+
+#ifndef GYM_FONT_FILE
+#define GYM_FONT_FILE ""
+#endif
+
+namespace fs = std::filesystem;
+
+namespace gym {
+
+fs::path UiFontFile(const fs::path& assets) {
+    std::error_code ec;
+    const fs::path  exe = fs::canonical("/proc/self/exe", ec);
+    for (const fs::path& candidate : {exe.parent_path() / "assets" / "fonts" / "UiFont.ttf",
+                                      assets / "fonts" / "UiFont.ttf", fs::path(GYM_FONT_FILE)}) {
+        if (!candidate.empty() && fs::is_regular_file(candidate, ec)) return candidate;
+    }
+    return fs::path(GYM_FONT_FILE);
+}
+
+void PauseOverlay::Layout(Vec2 window) {
+    const float unit = std::min(window.x, window.y);
+    const Vec2  c    = window * 0.5f;
+    const Vec2  button(unit * 0.62f, unit * 0.13f);
+    items.clear();
+    items.push_back({{Vec2(0.0f), window}, Color(0.05f, 0.07f, 0.12f, 0.6f), "", "", 0.0f, Color(0.0f)});
+    const Vec2 panel(unit * 0.78f, unit * 0.86f);
+    items.push_back({{c - panel * 0.5f, c + panel * 0.5f}, Color(0.12f, 0.17f, 0.30f, 0.96f), "", "", 0.0f, Color(0.0f)});
+    items.push_back({{c + Vec2(-panel.x * 0.5f, -panel.y * 0.5f), c + Vec2(panel.x * 0.5f, -panel.y * 0.22f)},
+                     Color(0.0f), "", "PAUSED", unit * 0.1f, Color(1.0f, 0.82f, 0.24f, 1.0f)});
+    const char* labels[]  = {"RESUME", SoundToggle::IsSoundOn() ? "SOUND: ON" : "SOUND: OFF", "QUIT"};
+    const Color colours[] = {Color(0.24f, 0.86f, 0.52f, 1.0f), Color(0.35f, 0.62f, 1.0f, 1.0f),
+                             Color(1.0f, 0.42f, 0.36f, 1.0f)};
+    for (int i = 0; i < 3; ++i) {
+        const Vec2 at = c + Vec2(0.0f, unit * (-0.08f + 0.18f * static_cast<float>(i)));
+        buttons[i]    = {at - button * 0.5f, at + button * 0.5f};
+        items.push_back({buttons[i], colours[i], "", labels[i], unit * 0.06f, Color(1.0f)});
+    }
+}
+
+PauseOverlay::Action PauseOverlay::Hit(Vec2 pointer) const {
+    for (int i = 0; i < 3; ++i) {
+        if (buttons[i].Contains(pointer)) return static_cast<Action>(i + 1);
+    }
+    return Action::None;
+}
+
+NativeGame::NativeGame(GameHost& host) : m_host(host) {}
+
+NativeGame::~NativeGame() {
+    m_host.Input().SetSource(nullptr);
+    m_host.Audio().SetBackend(nullptr); // the mixer closes before the window's SDL does
+    m_renderer.reset();
+    m_window.reset();
+}
+
+bool NativeGame::Open(const Options& options, bool offscreen, std::string& error) {
+    m_offscreen = offscreen;
+    WindowOptions wo;
+    wo.size       = Vec2(static_cast<float>(options.width), static_cast<float>(options.height));
+    wo.fullscreen = options.fullscreen && !offscreen;
+    wo.hidden     = offscreen;
+    wo.vsync      = !offscreen;
+    m_window      = SdlWindow::Open(wo, error);
+    if (!m_window) return false;
+    m_renderer            = std::make_unique<GlRenderer>(&SdlWindow::GetProc, m_window->IsEs());
+    const fs::path assets = options.assetsDir.empty() ? GameHost::SourceAssets() : fs::path(options.assetsDir);
+    if (!m_renderer->Init(UiFontFile(assets), error)) return false;
+    Log::Info("render: " + m_renderer->Description() + (m_window->Samples() > 0 ? ", multisampled" : ""));
+    m_host.Input().SetWindowSize(m_window->Size());
+    if (!offscreen) {
+        m_host.Input().SetSource(m_window.get());
+        auto        mixer = std::make_unique<MixerAudioBackend>();
+        std::string audioError;
+        if (mixer->Open(audioError)) {
+            m_host.Audio().SetBackend(std::move(mixer));
+        } else {
+            Log::Info("audio: no sound device (" + audioError + "); the game plays silently");
+        }
+        SoundToggle::ApplySound(SoundToggle::IsSoundOn());
+    }
+    return true;
+}
+
+void NativeGame::Draw(bool withOverlay) {
+    FrameSource frame;
+    Engine&     engine = m_host.GetEngine();
+    frame.scene        = engine.CurrentScene();
+    frame.ui           = &m_host.Ui();
+    frame.input        = m_host.Input().Current();
+    frame.windowSize   = m_window->Size();
+    frame.pixelSize    = m_window->PixelSize();
+    frame.time         = engine.Clock().now;
+    if (withOverlay) {
+        m_overlay.Layout(m_window->Size());
+        frame.overlay = m_overlay.items;
+    }
+    m_renderer->DrawFrame(frame);
+}
+
+void NativeGame::Frame(double delta) {
+    Engine& engine = m_host.GetEngine();
+    if (m_window->CloseRequested()) {
+        engine.Quit();
+        return;
+    }
+    if (m_paused || m_window->InBackground()) {
+        // Game time and sound stand still; the overlay reads its own input.
+        m_host.Audio().SetPaused(true);
+        m_window->Poll(m_overlayInput);
+        m_overlayInput.ApplyPending();
+        if (m_window->CloseRequested()) {
+            engine.Quit();
+            return;
+        }
+        if (m_window->TakeBackRequest()) m_paused = !m_paused;
+        const PointerState& p = m_overlayInput.Current().pointer;
+        if (m_paused && p.wentDown) {
+            m_overlay.Layout(m_window->Size());
+            switch (m_overlay.Hit(p.position)) {
+            case PauseOverlay::Action::Resume: m_paused = false; break;
+            case PauseOverlay::Action::Sound:
+                Store(keys::SOUND_ON, SoundToggle::IsSoundOn() ? 0 : 1);
+                SoundToggle::ApplySound(SoundToggle::IsSoundOn());
+                break;
+            case PauseOverlay::Action::Quit: engine.Quit(); return;
+            case PauseOverlay::Action::None: break;
+            }
+        }
+        if (!m_window->IsMinimised()) Draw(m_paused);
+        return;
+    }
+    m_host.Audio().SetPaused(false);
+    m_host.Input().SetWindowSize(m_window->Size());
+    if (m_autoplay) m_autoplay->Step(engine.Clock().now);
+    engine.Step(delta);
+    if (m_window->TakeBackRequest()) {
+        m_paused = true;
+        m_window->ReleaseInput(m_host.Input());
+    }
+    Draw(m_paused);
+}
+
+int NativeGame::Play() {
+    Engine& engine = m_host.GetEngine();
+    auto    last   = std::chrono::steady_clock::now();
+    while (!engine.QuitRequested()) {
+        const auto   now   = std::chrono::steady_clock::now();
+        const double delta = std::min(0.1, std::chrono::duration<double>(now - last).count());
+        last               = now;
+        const bool idle    = m_paused || m_window->InBackground();
+        Frame(delta);
+        if (engine.QuitRequested()) break;
+        if (m_window->IsMinimised()) {
+            SDL_Delay(50);
+            continue;
+        }
+        m_window->Present();
+        if (idle) SDL_Delay(15); // the overlay needs no full frame rate
+    }
+    return 0;
+}
+
+namespace {
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+    std::vector<uint8_t> opaque(rgba);
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    return stbi_write_png(path.c_str(), width, height, 4, opaque.data(), width * 4) != 0;
+}
+
+} // namespace
+
+int RunWindowed(GameHost& host, const Options& options) {
+    NativeGame  game(host);
+    std::string error;
+    if (!game.Open(options, false, error)) {
+        std::cerr << "gym: cannot open the game's window: " << error
+                  << "; run it with --headless (driver commands) or --screenshot FILE (an offscreen picture)\n";
+        return 1;
+    }
+    if (options.autoplay) game.EnableAutoplay();
+    if (!host.GetEngine().LoadSceneNow("Boot")) {
+        std::cerr << "gym: " << host.GetEngine().LastLoadError() << "\n";
+        return 1;
+    }
+    return game.Play();
+}
+
+int RunScreenshot(GameHost& host, const Options& options, std::istream* script) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    NativeGame  game(host);
+    std::string error;
+    if (!game.Open(options, true, error)) {
+        std::cerr << "gym: cannot render offscreen: " << error << "\n";
+        return 1;
+    }
+    Engine& engine = host.GetEngine();
+    if (script) {
+        Driver driver(engine, std::cout);
+        if (const int status = driver.Run(*script); status != 0) return status;
+    } else if (!engine.LoadSceneNow("Boot")) {
+        std::cerr << "gym: " << engine.LastLoadError() << "\n";
+        return 1;
+    }
+    if (options.autoplay) game.EnableAutoplay();
+    for (int i = 0; i < options.frames && !engine.QuitRequested(); ++i) {
+        if (Autoplay* bot = game.GetAutoplay()) bot->Step(engine.Clock().now);
+        engine.Step();
+    }
+    game.Draw(false);
+    std::vector<uint8_t> pixels;
+    int                  width = 0, height = 0;
+    if (!game.Renderer().ReadPixels(pixels, width, height) || !WritePng(options.screenshotPath, pixels, width, height)) {
+        std::cerr << "gym: cannot write the screenshot \"" << options.screenshotPath << "\"\n";
+        return 1;
+    }
+    const RenderStats stats = game.Renderer().Stats();
+    std::cerr << "gym: wrote " << options.screenshotPath << " (" << width << "x" << height << ", frame "
+              << engine.Clock().frame << ", " << stats.drawCalls << " draw calls, " << stats.instances << " models)\n";
+    if (!engine.QuitRequested()) engine.Quit();
+    return 0;
+}
+
+} // namespace gym

@@ -1,0 +1,80 @@
+// Native: the game in a window (SDL window, GL renderer, SDL audio, mouse, touch and keys), and
+// the same frame rendered offscreen into a PNG (--screenshot).
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <vector>
+
+#include "app/Autoplay.h"
+#include "app/Options.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Renderer.h"
+
+namespace gym {
+
+class GameHost;
+class GlRenderer;
+class SdlWindow;
+
+// The pause overlay: the game dimmed under Resume, Sound on/off and Quit.
+class PauseOverlay {
+public:
+    enum class Action { None, Resume, Sound, Quit };
+
+    void   Layout(Vec2 window);
+    Action Hit(Vec2 pointer) const;
+
+    std::vector<OverlayItem> items;
+    PixelRect                buttons[3];
+};
+
+// One running native game: its window, renderer and audio around the host.
+class NativeGame {
+public:
+    explicit NativeGame(GameHost& host);
+    ~NativeGame();
+    NativeGame(const NativeGame&)            = delete;
+    NativeGame& operator=(const NativeGame&) = delete;
+
+    // Opens the window (hidden and without sound when offscreen) and the renderer.
+    bool Open(const Options& options, bool offscreen, std::string& error);
+
+    // One frame of `delta` real seconds: events, then the game's frame unless it is paused
+    // (overlay open, window in the background), then drawing.
+    void Frame(double delta);
+    // Frames at the display's rate until the player quits.
+    int Play();
+
+    void Draw(bool withOverlay);
+    void EnableAutoplay() { m_autoplay = std::make_unique<Autoplay>(); }
+
+    bool        IsPaused() const { return m_paused; }
+    SdlWindow&  Window() { return *m_window; }
+    GlRenderer& Renderer() { return *m_renderer; }
+    Autoplay*   GetAutoplay() { return m_autoplay.get(); }
+
+private:
+    GameHost&                   m_host;
+    std::unique_ptr<SdlWindow>  m_window;
+    std::unique_ptr<GlRenderer> m_renderer;
+    std::unique_ptr<Autoplay>   m_autoplay;
+    PauseOverlay                m_overlay;
+    InputSystem                 m_overlayInput;
+    bool                        m_paused    = false;
+    bool                        m_offscreen = false;
+};
+
+// Plays in a window until the player quits; the process exit status. With no display it says
+// so in one line and returns 1.
+int RunWindowed(GameHost& host, const Options& options);
+
+// Renders offscreen (no display needed): runs `script` (driver commands) when given, then
+// options.frames frames, and writes the last one to options.screenshotPath.
+int RunScreenshot(GameHost& host, const Options& options, std::istream* script);
+
+// The UI font: the copy made when the build was configured, else one in `assets`/fonts.
+std::filesystem::path UiFontFile(const std::filesystem::path& assets);
+
+} // namespace gym

@@ -1,0 +1,326 @@
+#include "platform/render/DrawList.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/anim/Animator.h"
+#include "platform/anim/ArmRig.h"
+#include "platform/anim/SkinnedMesh.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Scene.h"
+
+namespace gym {
+
+void SceneLook::Describe(FieldVisitor& v) {
+    v.Field("sky", sky);
+    v.Field("ambientTop", ambientTop);
+    v.Field("ambientBottom", ambientBottom);
+    v.Field("sunColor", sunColor);
+    v.Field("sunDirection", sunDirection);
+}
+
+void DrawList::Clear() {
+    for (auto& batch : opaque) batch.clear();
+    for (auto& batch : transparent) batch.clear();
+    look      = FrameLook{};
+    hasCamera = false;
+}
+
+size_t DrawList::InstanceCount() const {
+    size_t n = 0;
+    for (const auto& batch : opaque) n += batch.size();
+    for (const auto& batch : transparent) n += batch.size();
+    return n;
+}
+
+int DrawList::BatchCount() const {
+    int n = 0;
+    for (const auto& batch : opaque) n += batch.empty() ? 0 : 1;
+    for (const auto& batch : transparent) n += batch.empty() ? 0 : 1;
+    return n;
+}
+
+BodyPart PartOfName(std::string_view name) {
+    struct Entry {
+        std::string_view name;
+        BodyPart         part;
+    };
+    static constexpr Entry kParts[] = {
+        {"ArmL", BodyPart::ArmL},         {"HandL", BodyPart::ArmL},      {"dumbell1", BodyPart::ArmL},
+        {"ArmR", BodyPart::ArmR},         {"HandR", BodyPart::ArmR},      {"dumbell2", BodyPart::ArmR},
+        {"colabottle", BodyPart::ArmR},   {"waterbottle", BodyPart::ArmR}, {"kettlebell", BodyPart::BothArms},
+        {"barbell", BodyPart::BothArms},  {"LegL", BodyPart::LegL},       {"ShoeL", BodyPart::LegL},
+        {"LegR", BodyPart::LegR},         {"ShoeR", BodyPart::LegR},      {"Body", BodyPart::Body},
+    };
+    for (const Entry& e : kParts) {
+        if (e.name == name) return e.part;
+    }
+    return BodyPart::None;
+}
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+float Rad(float degrees) { return degrees * kPi / 180.0f; }
+
+Mat4 About(const Vec3& pivot, const Quat& rotation) {
+    return glm::translate(Mat4(1.0f), pivot) * glm::mat4_cast(rotation) * glm::translate(Mat4(1.0f), -pivot);
+}
+
+Quat Swing(float forwardDegrees, float sideDegrees) {
+    // Negative x turns a hanging limb forward (+z); z raises it sideways.
+    return glm::angleAxis(Rad(sideDegrees), Vec3(0, 0, 1)) * glm::angleAxis(Rad(-forwardDegrees), Vec3(1, 0, 0));
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Angles of one frame of a character's motion, degrees; arms forward positive, sideways
+// outward positive.
+struct Motion {
+    float armL = 0, armR = 0, armSideL = 0, armSideR = 0;
+    float legL = 0, legR = 0;
+    float lean = 0, twist = 0, flip = 0;
+    Vec3  shift{0.0f};
+};
+
+Motion MotionOf(std::string_view clipName, float time, float length) {
+    const std::string clip  = Lower(clipName);
+    const float       len   = length > 0.0f ? length : 1.0f;
+    const float       u     = std::clamp(time / len, 0.0f, 1.0f);
+    const float       p     = 2.0f * kPi * u;
+    const float       s     = std::sin(p);
+    Motion            m;
+    auto              walk = [&](float legs, float arms, float bounce) {
+        m.legL    = legs * s;
+        m.legR    = -legs * s;
+        m.armL    = -arms * s;
+        m.armR    = arms * s;
+        m.shift.y = bounce * std::abs(std::sin(p));
+    };
+    if (clip == "walk") {
+        walk(28, 22, 0.04f);
+    } else if (clip == "run") {
+        walk(48, 42, 0.09f);
+        m.lean = 8;
+    } else if (clip == "catwalk") {
+        walk(22, 12, 0.03f);
+        m.twist   = 9 * s;
+        m.shift.x = 0.05f * s;
+    } else if (clip == "manwalk") {
+        walk(30, 30, 0.05f);
+        m.armSideL = m.armSideR = 18;
+        m.twist                 = 5 * s;
+    } else if (clip == "idle") {
+        m.shift.y  = 0.015f * s;
+        m.armSideL = m.armSideR = 4 + 2 * s;
+    } else if (clip == "sad") {
+        m.lean     = 14;
+        m.twist    = 5 * s;
+        m.armL = m.armR = 6;
+        m.shift.y       = -0.04f;
+    } else if (clip == "kettle") {
+        const float a = 30 + 60 * (0.5f + 0.5f * s);
+        m.armL = m.armR = a;
+        m.shift.y       = -0.12f * (1.0f - (0.5f + 0.5f * s));
+        m.lean          = 10 * (1.0f - (0.5f + 0.5f * s));
+    } else if (clip == "dumbell") {
+        m.armL     = 15 + 95 * (0.5f + 0.5f * s);
+        m.armR     = 15 + 95 * (0.5f - 0.5f * s);
+        m.armSideL = m.armSideR = 8;
+    } else if (clip == "barbell") {
+        const float press = 0.5f + 0.5f * s;
+        m.armSideL = m.armSideR = 150 + 25 * press;
+        m.shift.y               = -0.06f * (1.0f - press);
+    } else if (clip == "boxing") {
+        m.armL  = 70 + 25 * std::max(0.0f, s);
+        m.armR  = 70 + 25 * std::max(0.0f, -s);
+        m.twist = 12 * s;
+        m.legL  = 10;
+        m.legR  = -10;
+        m.shift.y = 0.03f * std::abs(std::sin(2 * p));
+    } else if (clip == "backflip") {
+        // Crouch, jump and turn over backwards, land.
+        const float f = std::clamp((u - 0.2f) / 0.6f, 0.0f, 1.0f);
+        const float e = f * f * (3.0f - 2.0f * f);
+        m.flip        = -360.0f * e;
+        m.shift.y     = 1.1f * std::sin(kPi * f) - (f == 0.0f || f == 1.0f ? 0.08f : 0.0f);
+        m.armSideL = m.armSideR = 160 * std::sin(kPi * f);
+        m.legL = m.legR = 50 * std::sin(kPi * f);
+    } else if (clip == "dance") {
+        m.armSideL = 120 + 35 * s;
+        m.armSideR = 120 - 35 * s;
+        m.twist    = 22 * s;
+        m.shift.y  = 0.1f * std::abs(std::sin(2 * p));
+        m.legL     = 15 * std::max(0.0f, s);
+        m.legR     = 15 * std::max(0.0f, -s);
+    } else if (clip.size() > 5 && clip.ends_with("start")) {
+        // The intros lift the arms toward the workout.
+        m.armL = m.armR = 35 * u;
+    }
+    return m;
+}
+
+struct CharacterPose {
+    Mat4 rootWorld{1.0f};
+    Mat4 rootInverse{1.0f};
+    Mat4 whole{1.0f};
+    Mat4 part[8];
+};
+
+// The top of the model on the named descendant, in the root's space: a limb's pivot.
+std::optional<Vec3> LimbTop(const SceneObject& root, const Mat4& rootInverse, std::string_view name) {
+    const SceneObject* limb = nullptr;
+    std::vector<const SceneObject*> stack{&root};
+    while (!stack.empty() && !limb) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        for (size_t i = 0; i < o->ChildCount(); ++i) {
+            const SceneObject* c = o->Child(i);
+            if (c->Name() == name) {
+                limb = c;
+                break;
+            }
+            stack.push_back(c);
+        }
+    }
+    if (!limb) return std::nullopt;
+    const Model* model = limb->Get<Model>();
+    const Vec3   local = model ? model->center + Vec3(0, model->size.y * 0.5f, 0) : Vec3(0.0f);
+    return Vec3(rootInverse * limb->WorldMatrix() * Vec4(local, 1.0f));
+}
+
+void BuildPose(const SceneObject& root, const Animator& animator, CharacterPose& pose) {
+    pose.rootWorld   = root.WorldMatrix();
+    pose.rootInverse = glm::inverse(pose.rootWorld);
+    Motion m         = MotionOf(animator.CurrentClip(), animator.ClipTime(), animator.ClipLength());
+    if (const ArmRig* rig = root.Get<ArmRig>()) {
+        // Carrying: both arms come up in front of the chest.
+        const float w = rig->Weight();
+        m.armL        = m.armL + (80.0f - m.armL) * w;
+        m.armR        = m.armR + (80.0f - m.armR) * w;
+        m.armSideL *= 1.0f - w;
+        m.armSideR *= 1.0f - w;
+    }
+    const Vec3 shoulderL = LimbTop(root, pose.rootInverse, "ArmL").value_or(Vec3(-0.3f, 1.4f, 0));
+    const Vec3 shoulderR = LimbTop(root, pose.rootInverse, "ArmR").value_or(Vec3(0.3f, 1.4f, 0));
+    const Vec3 hipL      = LimbTop(root, pose.rootInverse, "LegL").value_or(Vec3(-0.12f, 0.75f, 0));
+    const Vec3 hipR      = LimbTop(root, pose.rootInverse, "LegR").value_or(Vec3(0.12f, 0.75f, 0));
+    const Vec3 waist((hipL + hipR) * 0.5f);
+    const Vec3 centre(0.0f, waist.y + 0.25f, 0.0f);
+
+    for (Mat4& m4 : pose.part) m4 = Mat4(1.0f);
+    pose.part[int(BodyPart::ArmL)]     = About(shoulderL, Swing(m.armL, -m.armSideL));
+    pose.part[int(BodyPart::ArmR)]     = About(shoulderR, Swing(m.armR, m.armSideR));
+    pose.part[int(BodyPart::BothArms)] = About((shoulderL + shoulderR) * 0.5f, Swing((m.armL + m.armR) * 0.5f, 0.0f));
+    pose.part[int(BodyPart::LegL)]     = About(hipL, Swing(m.legL, 0.0f));
+    pose.part[int(BodyPart::LegR)]     = About(hipR, Swing(m.legR, 0.0f));
+    if (m.armSideL > 90.0f && m.armSideR > 90.0f) {
+        // Arms overhead carry a lifted bar with them.
+        pose.part[int(BodyPart::BothArms)] =
+            glm::translate(Mat4(1.0f), Vec3(0, 0.1f * ((m.armSideL - 150.0f) / 25.0f), 0.1f));
+    }
+    const Quat body = glm::angleAxis(Rad(m.twist), Vec3(0, 1, 0)) * glm::angleAxis(Rad(m.lean), Vec3(1, 0, 0)) *
+                      glm::angleAxis(Rad(m.flip), Vec3(1, 0, 0));
+    pose.whole = glm::translate(Mat4(1.0f), m.shift) * About(centre, body);
+}
+
+// The model's own transform: its offset, and for a body its slimming blend shape.
+Mat4 ModelLocal(const Model& model, const SceneObject& object) {
+    Mat4 local = glm::translate(Mat4(1.0f), model.center);
+    if (const SkinnedMesh* mesh = object.Get<SkinnedMesh>(); mesh && mesh->BlendShapeCount() > 0) {
+        // Weight 100 is the body as authored; 0 is the slim one.
+        const float fat = mesh->GetBlendShapeWeight(0) / SkinnedMesh::kMaxWeight;
+        const float xz  = 0.72f + 0.28f * fat;
+        local           = local * glm::scale(Mat4(1.0f), Vec3(xz, 1.0f, xz));
+    }
+    return local;
+}
+
+bool Finite(const Mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    return true;
+}
+
+} // namespace
+
+void GatherScene(const Scene& scene, float aspect, DrawList& out) {
+    out.Clear();
+    if (const SceneLook* look = scene.FindComponent<SceneLook>()) {
+        out.look.sky           = look->sky;
+        out.look.ambientTop    = look->ambientTop;
+        out.look.ambientBottom = look->ambientBottom;
+        out.look.sunColor      = look->sunColor;
+        if (glm::length(look->sunDirection) > 1e-4f && IsFinite(look->sunDirection))
+            out.look.sunDirection = glm::normalize(look->sunDirection);
+    }
+    if (const Camera* camera = scene.FindComponent<Camera>(); camera) {
+        const Camera* main = Camera::Main();
+        if (main) camera = main;
+        out.hasCamera      = true;
+        out.view           = camera->View();
+        out.projection     = camera->Projection(aspect);
+        const SceneObject& o = camera->Object();
+        out.cameraPosition   = o.Position();
+        const Vec3 forward   = o.Forward();
+        float      t         = forward.y < -0.05f ? -out.cameraPosition.y / forward.y : 12.0f;
+        t                    = std::clamp(t, 0.0f, 60.0f);
+        out.focus            = out.cameraPosition + forward * t;
+    }
+
+    static thread_local std::vector<Model*>                          models;
+    static thread_local std::unordered_map<uint32_t, CharacterPose> poses;
+    models.clear();
+    poses.clear();
+    scene.FindAllComponents<Model>(models);
+    for (const Model* model : models) {
+        const SceneObject& object = model->Object();
+        if (!object.ActiveInHierarchy()) continue;
+        if (model->color.w <= 0.001f) continue;
+
+        // The character this part belongs to, if any, and which part it is.
+        const SceneObject* root = nullptr;
+        BodyPart           part = BodyPart::None;
+        int                depth = 0;
+        for (const SceneObject* o = &object; o && depth < 8; o = o->Parent(), ++depth) {
+            if (o->Get<Animator>()) {
+                root = o;
+                break;
+            }
+            if (part == BodyPart::None) part = PartOfName(o->Name());
+        }
+        Mat4 world;
+        if (root) {
+            const Animator* animator = root->Get<Animator>();
+            auto [it, fresh]         = poses.try_emplace(root->Id());
+            if (fresh) BuildPose(*root, *animator, it->second);
+            const CharacterPose& pose = it->second;
+            const Mat4 limb = part == BodyPart::None || part == BodyPart::Body ? Mat4(1.0f) : pose.part[int(part)];
+            world = pose.rootWorld * pose.whole * limb * pose.rootInverse * object.WorldMatrix();
+        } else {
+            world = object.WorldMatrix();
+        }
+        world = world * ModelLocal(*model, object);
+        if (!Finite(world)) continue;
+
+        ShapeInstance instance;
+        instance.model = world;
+        instance.size  = Vec4(model->size, model->castsShadow ? 1.0f : 0.0f);
+        instance.color = glm::clamp(model->color, Color(0.0f), Color(1.0f));
+        const int shape = std::clamp(static_cast<int>(model->shape), 0, kModelShapeCount - 1);
+        (instance.color.w < 0.999f ? out.transparent : out.opaque)[static_cast<size_t>(shape)].push_back(instance);
+    }
+}
+
+} // namespace gym

@@ -1,0 +1,71 @@
+// Renderer: draws a frame of the game (the world, its UI, and overlay items the frontend adds
+// on top) into the window's drawing surface. The windowed game uses the GL renderer
+// (platform/render/gl/); headless there is the NullRenderer, which gathers what would be drawn
+// and counts it, so that the same frame code runs with and without a GPU.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/input/Input.h"
+#include "platform/render/DrawList.h"
+#include "platform/ui/UiRect.h"
+
+namespace gym {
+
+class Scene;
+class UiSystem;
+
+// A piece of UI drawn by the frontend itself on top of everything (the pause overlay).
+struct OverlayItem {
+    PixelRect   rect;            ///< window pixels
+    Color       color{1.0f};     ///< of the rectangle; alpha 0: no rectangle
+    std::string icon;            ///< as a UiImage's icon
+    std::string text;
+    float       fontSize = 24.0f; ///< window pixels
+    Color       textColor{1.0f};
+};
+
+struct RenderStats {
+    int    worldDrawCalls = 0; ///< the shadow and colour passes of the world
+    int    drawCalls      = 0; ///< everything, UI included
+    size_t instances      = 0; ///< models drawn
+    size_t uiQuads        = 0; ///< rectangles and glyphs
+};
+
+// What the frame is drawn from.
+struct FrameSource {
+    const Scene*                 scene = nullptr;
+    const UiSystem*              ui    = nullptr;
+    FrameInput                   input;          ///< pointer (for the pressed look of buttons)
+    Vec2                         windowSize{1.0f}; ///< the UI's pixels
+    Vec2                         pixelSize{1.0f};  ///< the surface's pixels (high-DPI: more)
+    std::span<const OverlayItem> overlay;
+    double                       time = 0.0; ///< game time, for effects that move on their own
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void        DrawFrame(const FrameSource& frame) = 0;
+    virtual RenderStats Stats() const                       = 0;
+    // The last frame's pixels, RGBA rows from the top; false when there are none.
+    virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+};
+
+// Headless: gathers the world as the GL renderer would and counts its batches; no pixels.
+class NullRenderer final : public Renderer {
+public:
+    void        DrawFrame(const FrameSource& frame) override;
+    RenderStats Stats() const override { return m_stats; }
+    bool        ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+    const DrawList& LastList() const { return m_list; }
+
+private:
+    DrawList    m_list;
+    RenderStats m_stats;
+};
+
+} // namespace gym

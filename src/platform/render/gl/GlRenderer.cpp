@@ -1,0 +1,688 @@
+#include "platform/render/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/render/gl/Shapes.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/UiText.h"
+
+namespace gym {
+
+namespace {
+
+// Attribute places shared by the world and shadow programs.
+enum : GLuint { kPos = 0, kNormal = 1, kCap = 2, kM0 = 3, kSize = 7, kColor = 8 };
+
+const char* kShapeVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aCap;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iSize;
+layout(location = 8) in vec4 iColor;
+
+// The unit shape stretched to the model's size; a capsule keeps round caps.
+vec3 ShapeLocal(out vec3 n) {
+    vec3 s = max(iSize.xyz, vec3(1e-4));
+    if (aCap != 0.0) {
+        float r = 0.5 * min(s.x, s.z);
+        n = normalize(aNormal / vec3(s.x, 2.0 * r, s.z));
+        return vec3(aPos.x * s.x, aPos.y * 2.0 * r + aCap * max(0.0, 0.5 * s.y - r), aPos.z * s.z);
+    }
+    n = normalize(aNormal / s);
+    return aPos * s;
+}
+)";
+
+const char* kWorldVertex = R"(
+uniform mat4 uViewProj;
+uniform mat4 uLight;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vLight;
+out vec3 vWorld;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec3 n;
+    vec4 world = m * vec4(ShapeLocal(n), 1.0);
+    vNormal = normalize(mat3(m) * n);
+    vColor = iColor;
+    vWorld = world.xyz;
+    vLight = uLight * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kWorldFragment = R"(
+uniform vec3 uSunDir;
+uniform vec3 uSun;
+uniform vec3 uAmbientTop;
+uniform vec3 uAmbientBottom;
+uniform vec3 uCamera;
+uniform float uTexel;
+uniform highp sampler2DShadow uShadow;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vLight;
+in vec3 vWorld;
+out vec4 oColor;
+vec3 Linear(vec3 c) { return pow(c, vec3(2.2)); }
+float Lit(float ndl) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0008 + 0.0025 * (1.0 - ndl);
+    float sum = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            sum += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uTexel, p.z - bias));
+    return sum / 9.0;
+}
+void main() {
+    vec3 n = normalize(vNormal);
+    float ndl = max(dot(n, -uSunDir), 0.0);
+    float lit = ndl > 0.0 ? Lit(ndl) : 0.0;
+    vec3 base = Linear(vColor.rgb);
+    vec3 ambient = mix(Linear(uAmbientBottom), Linear(uAmbientTop), n.y * 0.5 + 0.5);
+    vec3 c = base * (ambient * 0.55 + Linear(uSun) * ndl * mix(0.35, 1.0, lit) * 0.8);
+    vec3 v = normalize(uCamera - vWorld);
+    c += base * pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
+    oColor = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), vColor.a);
+}
+)";
+
+const char* kShadowVertex = R"(
+uniform mat4 uLight;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec3 n;
+    // Models that cast no shadow are moved out of the light's view.
+    gl_Position = iSize.w > 0.5 ? uLight * (m * vec4(ShapeLocal(n), 1.0)) : vec4(2.0, 2.0, 2.0, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(
+out vec4 oColor;
+void main() { oColor = vec4(1.0); }
+)";
+
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aKind;
+layout(location = 5) in vec2 aSize;
+uniform vec2 uViewport;
+out vec2 vLocal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vKind;
+out vec2 vSize;
+void main() {
+    vLocal = aLocal; vUv = aUv; vColor = aColor; vKind = aKind; vSize = aSize;
+    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Kinds: 0 rectangle, 1 glyph, 2 circle, 3 speech bubble, 4 drink can, 5 water bottle,
+// 6 star badge, 7 coin, 8 ring.
+const char* kUiFragment = R"(
+uniform sampler2D uAtlas;
+in vec2 vLocal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vKind;
+in vec2 vSize;
+out vec4 oColor;
+float Box(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float Star(vec2 p, float r) {
+    const float k = 0.38;
+    float a = atan(p.x, -p.y);
+    float seg = 6.2831853 / 5.0;
+    float m = mod(a + seg * 0.5, seg) - seg * 0.5;
+    vec2 q = length(p) * vec2(abs(sin(m)), cos(m));
+    vec2 tip = vec2(0.0, r), inner = vec2(sin(seg * 0.5), cos(seg * 0.5)) * r * k;
+    vec2 e = inner - tip, w = q - tip;
+    float h = clamp(dot(w, e) / dot(e, e), 0.0, 1.0);
+    float d = length(w - e * h);
+    return (e.x * w.y - e.y * w.x) > 0.0 ? -d : d;
+}
+void main() {
+    int kind = int(vKind.x + 0.5);
+    float fill = vKind.y;
+    int dir = int(vKind.z + 0.5);
+    if (fill < 0.999) {
+        if (dir == 0 && vLocal.x > fill) discard;
+        if (dir == 1 && vLocal.x < 1.0 - fill) discard;
+        if (dir == 2 && vLocal.y > fill) discard;
+        if (dir == 3 && vLocal.y < 1.0 - fill) discard;
+        if (dir == 4) {
+            vec2 c = vLocal - 0.5;
+            float a = atan(c.x, -c.y) / 6.2831853;
+            if (a < 0.0) a += 1.0;
+            if (a > fill) discard;
+        }
+    }
+    if (kind == 1) {
+        oColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+        return;
+    }
+    vec2 p = (vLocal - 0.5) * vSize;
+    vec2 h = vSize * 0.5;
+    float s = min(h.x, h.y);
+    float d;
+    float shade = 1.0;
+    if (kind == 2) {
+        d = length(p) - s;
+    } else if (kind == 3) {
+        d = Box(p - vec2(0.0, -h.y * 0.08), vec2(h.x, h.y * 0.92), min(h.x, h.y) * 0.5);
+        vec2 t = p - vec2(0.0, h.y * 0.7);
+        d = min(d, max(abs(t.x) * 1.2 + t.y * 0.8 - h.y * 0.18, -t.y - h.y * 0.2));
+    } else if (kind == 4) {
+        d = Box(p, vec2(s * 0.55, s * 0.92), s * 0.18);
+        if (abs(p.y) < s * 0.22) shade = 1.35;
+        if (p.y < -s * 0.72) shade = 0.7;
+        if (abs(p.x + p.y * 0.35) < s * 0.09 && abs(p.y) < s * 0.2) shade = 0.5;
+    } else if (kind == 5) {
+        d = Box(p - vec2(0.0, s * 0.22), vec2(s * 0.48, s * 0.7), s * 0.2);
+        d = min(d, Box(p - vec2(0.0, -s * 0.62), vec2(s * 0.22, s * 0.2), s * 0.05));
+        if (p.y < -s * 0.7) shade = 0.55;
+        if (abs(p.y - s * 0.2) < s * 0.16) shade = 1.3;
+    } else if (kind == 6) {
+        d = Star(p, s);
+    } else if (kind == 7) {
+        d = length(p) - s;
+        if (length(p) < s * 0.72) shade = 0.85;
+        if (length(p) < s * 0.6) shade = 1.08;
+    } else if (kind == 8) {
+        d = abs(length(p) - s * 0.85) - s * 0.15;
+    } else {
+        d = Box(p, h, min(vKind.w, s));
+    }
+    float cover = clamp(0.5 - d, 0.0, 1.0);
+    if (cover <= 0.0) discard;
+    oColor = vec4(min(vColor.rgb * shade, vec3(1.0)), vColor.a * cover);
+}
+)";
+
+Vec3 Rgb(const Color& c) { return Vec3(c); }
+
+} // namespace
+
+int GlRenderer::IconKind(std::string_view icon) {
+    struct Entry {
+        std::string_view name;
+        int              kind;
+    };
+    static constexpr Entry kIcons[] = {
+        {"circle", 2},      {"joystick", 2},     {"bubble", 3}, {"energy-drink", 4}, {"drink", 4},
+        {"water-bottle", 5}, {"water", 5},       {"badge", 6},  {"star", 6},        {"coin", 7},
+        {"money", 7},       {"ring", 8},
+    };
+    for (const Entry& e : kIcons) {
+        if (e.name == icon) return e.kind;
+    }
+    return 0;
+}
+
+GlRenderer::~GlRenderer() {
+    if (!m_gl.DeleteProgram) return;
+    auto& g = m_gl;
+    for (ShapeBuffers& s : m_shapes) {
+        const GLuint buffers[] = {s.vertices, s.indices, s.instances};
+        g.DeleteBuffers(3, buffers);
+        const GLuint vaos[] = {s.vao, s.shadowVao};
+        g.DeleteVertexArrays(2, vaos);
+    }
+    const GLuint buffers[] = {m_uiVbo, m_uiIbo};
+    g.DeleteBuffers(2, buffers);
+    g.DeleteVertexArrays(1, &m_uiVao);
+    const GLuint textures[] = {m_atlasTexture, m_shadowTexture};
+    g.DeleteTextures(2, textures);
+    g.DeleteFramebuffers(1, &m_shadowFbo);
+    g.DeleteProgram(m_worldProgram);
+    g.DeleteProgram(m_shadowProgram);
+    g.DeleteProgram(m_uiProgram);
+}
+
+bool GlRenderer::Init(const std::filesystem::path& fontFile, std::string& error) {
+    const char* missing = nullptr;
+    if (!gl::Load(m_loader, m_gl, missing)) {
+        error = std::string("the GL context lacks ") + missing;
+        return false;
+    }
+    auto str      = [&](GLenum e) { const auto* s = m_gl.GetString(e); return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?"); };
+    m_description = str(GL_VERSION) + " on " + str(GL_RENDERER);
+    if (!m_atlas.Load(fontFile, error)) return false;
+    if (!BuildPrograms(error)) return false;
+    BuildMeshes();
+    if (!BuildShadowTarget()) {
+        error = "the shadow map cannot be made on this GL context";
+        return false;
+    }
+    auto& g = m_gl;
+    g.GenTextures(1, &m_atlasTexture);
+    g.BindTexture(GL_TEXTURE_2D, m_atlasTexture);
+    g.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    g.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kWidth, GlyphAtlas::kHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 m_atlas.Pixels().data());
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    g.GenVertexArrays(1, &m_uiVao);
+    g.GenBuffers(1, &m_uiVbo);
+    g.GenBuffers(1, &m_uiIbo);
+    g.BindVertexArray(m_uiVao);
+    g.BindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+    g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIbo);
+    const GLsizei stride   = sizeof(UiVertex);
+    const int     counts[] = {2, 2, 2, 4, 4, 2};
+    size_t        offset   = 0;
+    for (GLuint i = 0; i < 6; ++i) {
+        g.EnableVertexAttribArray(i);
+        g.VertexAttribPointer(i, counts[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        offset += sizeof(float) * static_cast<size_t>(counts[i]);
+    }
+    g.BindVertexArray(0);
+    return g.GetError() == GL_NO_ERROR || true;
+}
+
+bool GlRenderer::BuildPrograms(std::string& error) {
+    auto& g = m_gl;
+    const std::string header = m_isEs ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                      : "#version 330 core\n";
+    auto compile = [&](GLenum type, const std::string& source, GLuint& out) {
+        out               = g.CreateShader(type);
+        const char* text  = source.c_str();
+        g.ShaderSource(out, 1, &text, nullptr);
+        g.CompileShader(out);
+        GLint ok = 0;
+        g.GetShaderiv(out, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            g.GetShaderInfoLog(out, sizeof log, nullptr, log);
+            error = std::string("a shader does not compile: ") + log;
+        }
+        return ok != 0;
+    };
+    auto link = [&](const std::string& vs, const std::string& fs, GLuint& program) {
+        GLuint v = 0, f = 0;
+        if (!compile(GL_VERTEX_SHADER, header + vs, v) || !compile(GL_FRAGMENT_SHADER, header + fs, f)) return false;
+        program = g.CreateProgram();
+        g.AttachShader(program, v);
+        g.AttachShader(program, f);
+        g.LinkProgram(program);
+        g.DeleteShader(v);
+        g.DeleteShader(f);
+        GLint ok = 0;
+        g.GetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            g.GetProgramInfoLog(program, sizeof log, nullptr, log);
+            error = std::string("a shader program does not link: ") + log;
+        }
+        return ok != 0;
+    };
+    return link(std::string(kShapeVertex) + kWorldVertex, kWorldFragment, m_worldProgram) &&
+           link(std::string(kShapeVertex) + kShadowVertex, kShadowFragment, m_shadowProgram) &&
+           link(kUiVertex, kUiFragment, m_uiProgram);
+}
+
+void GlRenderer::BuildMeshes() {
+    auto& g = m_gl;
+    for (int shape = 0; shape < kModelShapeCount; ++shape) {
+        ShapeBuffers&   s    = m_shapes[static_cast<size_t>(shape)];
+        const ShapeMesh mesh = BuildShapeMesh(shape);
+        s.indexCount         = static_cast<GLsizei>(mesh.indices.size());
+        g.GenBuffers(1, &s.vertices);
+        g.GenBuffers(1, &s.indices);
+        g.GenBuffers(1, &s.instances);
+        g.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
+        g.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)),
+                     mesh.vertices.data(), GL_STATIC_DRAW);
+        for (GLuint* vao : {&s.vao, &s.shadowVao}) {
+            g.GenVertexArrays(1, vao);
+            g.BindVertexArray(*vao);
+            g.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
+            g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
+            if (vao == &s.vao) {
+                g.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
+                             mesh.indices.data(), GL_STATIC_DRAW);
+            }
+            const GLsizei vs = sizeof(ShapeVertex);
+            g.EnableVertexAttribArray(kPos);
+            g.VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(0));
+            g.EnableVertexAttribArray(kNormal);
+            g.VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(12));
+            g.EnableVertexAttribArray(kCap);
+            g.VertexAttribPointer(kCap, 1, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(24));
+            g.BindBuffer(GL_ARRAY_BUFFER, s.instances);
+            const GLsizei is = sizeof(ShapeInstance);
+            for (GLuint i = 0; i < 6; ++i) {
+                g.EnableVertexAttribArray(kM0 + i);
+                g.VertexAttribPointer(kM0 + i, 4, GL_FLOAT, GL_FALSE, is, reinterpret_cast<void*>(size_t(16) * i));
+                g.VertexAttribDivisor(kM0 + i, 1);
+            }
+        }
+    }
+    g.BindVertexArray(0);
+}
+
+bool GlRenderer::BuildShadowTarget() {
+    auto& g = m_gl;
+    g.GenTextures(1, &m_shadowTexture);
+    g.BindTexture(GL_TEXTURE_2D, m_shadowTexture);
+    g.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    g.GenFramebuffers(1, &m_shadowFbo);
+    g.BindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    g.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    g.DrawBuffers(1, &none);
+    g.ReadBuffer(GL_NONE);
+    const bool ok = g.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    g.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+}
+
+void GlRenderer::DrawFrame(const FrameSource& frame) {
+    m_stats     = {};
+    m_pixelSize = glm::max(frame.pixelSize, Vec2(1.0f));
+    if (frame.scene) GatherScene(*frame.scene, m_pixelSize.x / m_pixelSize.y, m_list);
+    else m_list.Clear();
+    auto& g = m_gl;
+    g.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.Viewport(0, 0, static_cast<GLsizei>(m_pixelSize.x), static_cast<GLsizei>(m_pixelSize.y));
+    const Color sky = m_list.look.sky;
+    g.ClearColor(sky.x, sky.y, sky.z, 1.0f);
+    g.DepthMask(GL_TRUE);
+    g.ClearDepthf(1.0f);
+    g.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (m_list.hasCamera) DrawWorld(frame);
+    DrawUi(frame);
+    m_stats.drawCalls += m_stats.worldDrawCalls;
+    m_stats.instances = m_list.InstanceCount();
+}
+
+void GlRenderer::DrawWorld(const FrameSource& frame) {
+    auto&          g      = m_gl;
+    const DrawList& list  = m_list;
+    const Mat4      viewProj = list.projection * list.view;
+
+    // The sun's view: an orthographic box around where the camera looks, snapped to whole
+    // shadow-map texels so that shadows do not shimmer while the camera follows the runner.
+    const Vec3  sun    = list.look.sunDirection;
+    const float reach  = std::clamp(glm::length(list.cameraPosition - list.focus) * 1.1f, 10.0f, 40.0f);
+    const Vec3  up     = std::abs(sun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4        lightView = glm::lookAt(list.focus - sun * 60.0f, list.focus, up);
+    const float texel  = 2.0f * reach / static_cast<float>(m_shadowSize);
+    Vec4        origin = lightView * Vec4(0, 0, 0, 1);
+    lightView = glm::translate(Mat4(1.0f), Vec3(std::round(origin.x / texel) * texel - origin.x,
+                                                std::round(origin.y / texel) * texel - origin.y, 0.0f)) *
+                lightView;
+    const Mat4 lightProj = glm::ortho(-reach, reach, -reach, reach, 1.0f, 140.0f);
+    const Mat4 light     = lightProj * lightView;
+
+    // Upload each batch once for both passes: opaque first, see-through after.
+    std::array<GLsizei, kModelShapeCount> opaqueCount{};
+    for (int s = 0; s < kModelShapeCount; ++s) {
+        const auto& o = list.opaque[static_cast<size_t>(s)];
+        const auto& t = list.transparent[static_cast<size_t>(s)];
+        if (o.empty() && t.empty()) continue;
+        g.BindBuffer(GL_ARRAY_BUFFER, m_shapes[static_cast<size_t>(s)].instances);
+        const size_t bytes = (o.size() + t.size()) * sizeof(ShapeInstance);
+        std::vector<ShapeInstance> joined;
+        joined.reserve(o.size() + t.size());
+        joined.insert(joined.end(), o.begin(), o.end());
+        joined.insert(joined.end(), t.begin(), t.end());
+        g.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), joined.data(), GL_STREAM_DRAW);
+        opaqueCount[static_cast<size_t>(s)] = static_cast<GLsizei>(o.size());
+    }
+
+    // Shadow pass.
+    g.BindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    g.Viewport(0, 0, m_shadowSize, m_shadowSize);
+    g.Clear(GL_DEPTH_BUFFER_BIT);
+    g.Enable(GL_DEPTH_TEST);
+    g.DepthFunc(GL_LEQUAL);
+    g.Disable(GL_BLEND);
+    g.Disable(GL_CULL_FACE);
+    g.Enable(GL_POLYGON_OFFSET_FILL);
+    g.PolygonOffset(1.5f, 2.0f);
+    g.UseProgram(m_shadowProgram);
+    g.UniformMatrix4fv(g.GetUniformLocation(m_shadowProgram, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
+    for (int s = 0; s < kModelShapeCount; ++s) {
+        const GLsizei n = opaqueCount[static_cast<size_t>(s)];
+        if (n == 0) continue;
+        g.BindVertexArray(m_shapes[static_cast<size_t>(s)].shadowVao);
+        g.DrawElementsInstanced(GL_TRIANGLES, m_shapes[static_cast<size_t>(s)].indexCount, GL_UNSIGNED_SHORT, nullptr, n);
+        ++m_stats.worldDrawCalls;
+    }
+    g.Disable(GL_POLYGON_OFFSET_FILL);
+
+    // Colour pass.
+    g.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.Viewport(0, 0, static_cast<GLsizei>(m_pixelSize.x), static_cast<GLsizei>(m_pixelSize.y));
+    g.UseProgram(m_worldProgram);
+    const GLuint p = m_worldProgram;
+    g.UniformMatrix4fv(g.GetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    g.UniformMatrix4fv(g.GetUniformLocation(p, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
+    g.Uniform3f(g.GetUniformLocation(p, "uSunDir"), sun.x, sun.y, sun.z);
+    const Vec3 sc = Rgb(list.look.sunColor), at = Rgb(list.look.ambientTop), ab = Rgb(list.look.ambientBottom);
+    g.Uniform3f(g.GetUniformLocation(p, "uSun"), sc.x, sc.y, sc.z);
+    g.Uniform3f(g.GetUniformLocation(p, "uAmbientTop"), at.x, at.y, at.z);
+    g.Uniform3f(g.GetUniformLocation(p, "uAmbientBottom"), ab.x, ab.y, ab.z);
+    g.Uniform3f(g.GetUniformLocation(p, "uCamera"), list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
+    g.Uniform1f(g.GetUniformLocation(p, "uTexel"), 1.0f / static_cast<float>(m_shadowSize));
+    g.ActiveTexture(GL_TEXTURE0);
+    g.BindTexture(GL_TEXTURE_2D, m_shadowTexture);
+    g.Uniform1i(g.GetUniformLocation(p, "uShadow"), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            g.Enable(GL_BLEND);
+            g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            g.DepthMask(GL_FALSE);
+        }
+        for (int s = 0; s < kModelShapeCount; ++s) {
+            const auto    i     = static_cast<size_t>(s);
+            const GLsizei first = pass == 0 ? 0 : opaqueCount[i];
+            const GLsizei n = pass == 0 ? opaqueCount[i] : static_cast<GLsizei>(list.transparent[i].size());
+            if (n == 0) continue;
+            g.BindVertexArray(m_shapes[i].vao);
+            if (first > 0) {
+                // The see-through part follows the opaque one in the same buffer.
+                g.BindBuffer(GL_ARRAY_BUFFER, m_shapes[i].instances);
+                const GLsizei is = sizeof(ShapeInstance);
+                for (GLuint a = 0; a < 6; ++a)
+                    g.VertexAttribPointer(kM0 + a, 4, GL_FLOAT, GL_FALSE, is,
+                                          reinterpret_cast<void*>(size_t(first) * sizeof(ShapeInstance) + size_t(16) * a));
+            }
+            g.DrawElementsInstanced(GL_TRIANGLES, m_shapes[i].indexCount, GL_UNSIGNED_SHORT, nullptr, n);
+            if (first > 0) {
+                const GLsizei is = sizeof(ShapeInstance);
+                for (GLuint a = 0; a < 6; ++a)
+                    g.VertexAttribPointer(kM0 + a, 4, GL_FLOAT, GL_FALSE, is, reinterpret_cast<void*>(size_t(16) * a));
+            }
+            ++m_stats.worldDrawCalls;
+        }
+    }
+    g.DepthMask(GL_TRUE);
+    g.Disable(GL_BLEND);
+    g.BindVertexArray(0);
+    (void)frame;
+}
+
+void GlRenderer::AddQuad(const Vec2 corners[4], const Vec2 local[4], const Vec2 uv[4], const Color& color,
+                         const Vec4& kind, Vec2 size) {
+    const auto base = static_cast<uint32_t>(m_uiVertices.size());
+    for (int i = 0; i < 4; ++i) {
+        UiVertex v{};
+        v.pos[0]   = corners[i].x;
+        v.pos[1]   = corners[i].y;
+        v.local[0] = local[i].x;
+        v.local[1] = local[i].y;
+        v.uv[0]    = uv[i].x;
+        v.uv[1]    = uv[i].y;
+        std::memcpy(v.color, glm::value_ptr(color), sizeof v.color);
+        std::memcpy(v.kind, glm::value_ptr(kind), sizeof v.kind);
+        v.size[0] = size.x;
+        v.size[1] = size.y;
+        m_uiVertices.push_back(v);
+    }
+    m_uiIndices.insert(m_uiIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    ++m_stats.uiQuads;
+}
+
+namespace {
+Vec2 Apply(const glm::mat3& t, Vec2 p) { return Vec2(t * Vec3(p, 1.0f)); }
+} // namespace
+
+void GlRenderer::AddImage(const PixelRect& rect, const glm::mat3& transform, const Color& color, int kind,
+                          float fill, int fillDirection, float radius) {
+    const Vec2 size = rect.Size();
+    if (size.x <= 0.0f || size.y <= 0.0f) return;
+    const Vec2 corners[4] = {Apply(transform, rect.min), Apply(transform, {rect.max.x, rect.min.y}),
+                             Apply(transform, rect.max), Apply(transform, {rect.min.x, rect.max.y})};
+    const Vec2 local[4]   = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Vec2 uv[4]      = {};
+    AddQuad(corners, local, uv, color,
+            Vec4(static_cast<float>(kind), fill, static_cast<float>(fillDirection), radius), size);
+}
+
+void GlRenderer::AddText(std::string_view text, const PixelRect& rect, const glm::mat3& transform,
+                         float pixelHeight, Vec2 align, const Color& color) {
+    if (text.empty() || pixelHeight <= 0.0f || color.w <= 0.0f) return;
+    const std::u32string all = GlyphAtlas::Decode(text);
+    std::vector<std::u32string_view> lines;
+    for (size_t start = 0;;) {
+        const size_t end = all.find(U'\n', start);
+        lines.emplace_back(std::u32string_view(all).substr(start, end == std::u32string::npos ? end : end - start));
+        if (end == std::u32string::npos) break;
+        start = end + 1;
+    }
+    float widest = 0.0f;
+    for (auto line : lines) widest = std::max(widest, m_atlas.LineWidth(line));
+    // Shrinks a text that would not fit its rectangle, so it stays whole and inside.
+    float scale        = pixelHeight / m_atlas.BakeSize();
+    const Vec2 space   = rect.Size();
+    if (widest * scale > space.x && widest > 0.0f) scale = space.x / widest;
+    const float lineHeight = m_atlas.BakeSize() * scale;
+    const float block      = lineHeight * static_cast<float>(lines.size());
+    if (block > space.y * 1.15f && block > 0.0f) scale *= space.y * 1.15f / block;
+    const float lh   = m_atlas.BakeSize() * scale;
+    const float top0 = rect.min.y + (space.y - lh * static_cast<float>(lines.size())) * align.y;
+    const Vec2  zero[4] = {};
+    for (size_t l = 0; l < lines.size(); ++l) {
+        float       x        = rect.min.x + (space.x - m_atlas.LineWidth(lines[l]) * scale) * align.x;
+        const float baseline = top0 + lh * static_cast<float>(l) + m_atlas.Ascent() * scale;
+        for (char32_t c : lines[l]) {
+            const Glyph& g = m_atlas.Find(c);
+            if (g.x1 > g.x0) {
+                const Vec2 a(x + g.x0 * scale, baseline + g.y0 * scale), b(x + g.x1 * scale, baseline + g.y1 * scale);
+                const Vec2 corners[4] = {Apply(transform, a), Apply(transform, {b.x, a.y}), Apply(transform, b),
+                                         Apply(transform, {a.x, b.y})};
+                const Vec2 uv[4]      = {{g.u0, g.v0}, {g.u1, g.v0}, {g.u1, g.v1}, {g.u0, g.v1}};
+                AddQuad(corners, zero, uv, color, Vec4(1.0f, 1.0f, 0.0f, 0.0f), b - a);
+            }
+            x += g.advance * scale;
+        }
+    }
+}
+
+void GlRenderer::DrawUi(const FrameSource& frame) {
+    m_uiVertices.clear();
+    m_uiIndices.clear();
+    const Vec2 window = glm::max(frame.windowSize, Vec2(1.0f));
+    if (frame.ui) {
+        for (const UiElement& e : frame.ui->Elements()) {
+            const SceneObject* object = e.object.Get();
+            if (!object) continue;
+            if (const UiImage* image = object->Get<UiImage>(); image && image->color.w > 0.0f) {
+                Color      color  = image->color;
+                const Vec2 size   = e.rect.Size();
+                const bool screen = size.x >= window.x * 0.98f && size.y >= window.y * 0.98f;
+                float      radius = screen ? 0.0f : std::min(std::min(size.x, size.y) * 0.25f, 28.0f * e.scale);
+                if (const Button* button = object->Get<Button>()) {
+                    const PointerState& p = frame.input.pointer;
+                    if (button->CanPress() && p.held && e.rect.Contains(p.position)) {
+                        color = Color(Vec3(color) * 0.78f, color.w); // the pressed look
+                    }
+                }
+                AddImage(e.rect, e.transform, color, IconKind(image->icon), image->FillAmount(),
+                         static_cast<int>(image->fillDirection), radius);
+            }
+            if (const UiText* text = object->Get<UiText>()) {
+                AddText(text->text, e.rect, e.transform, text->fontSize * e.scale, text->AlignmentPoint(), text->color);
+            }
+        }
+    }
+    for (const OverlayItem& item : frame.overlay) {
+        const glm::mat3 identity(1.0f);
+        if (item.color.w > 0.0f) {
+            const Vec2 size = item.rect.Size();
+            AddImage(item.rect, identity, item.color, IconKind(item.icon), 1.0f, 0,
+                     std::min(size.x, size.y) * 0.25f);
+        }
+        AddText(item.text, item.rect, identity, item.fontSize, Vec2(0.5f), item.textColor);
+    }
+    if (m_uiIndices.empty()) return;
+    auto& g = m_gl;
+    g.Disable(GL_DEPTH_TEST);
+    g.Disable(GL_CULL_FACE);
+    g.Enable(GL_BLEND);
+    g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    g.UseProgram(m_uiProgram);
+    g.Uniform2f(g.GetUniformLocation(m_uiProgram, "uViewport"), window.x, window.y);
+    g.ActiveTexture(GL_TEXTURE0);
+    g.BindTexture(GL_TEXTURE_2D, m_atlasTexture);
+    g.Uniform1i(g.GetUniformLocation(m_uiProgram, "uAtlas"), 0);
+    g.BindVertexArray(m_uiVao);
+    g.BindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+    g.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiVertices.size() * sizeof(UiVertex)), m_uiVertices.data(),
+                 GL_STREAM_DRAW);
+    g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIbo);
+    g.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiIndices.size() * sizeof(uint32_t)),
+                 m_uiIndices.data(), GL_STREAM_DRAW);
+    g.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_uiIndices.size()), GL_UNSIGNED_INT, nullptr);
+    ++m_stats.drawCalls;
+    g.BindVertexArray(0);
+    g.Disable(GL_BLEND);
+    g.Enable(GL_DEPTH_TEST);
+}
+
+bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    width  = static_cast<int>(m_pixelSize.x);
+    height = static_cast<int>(m_pixelSize.y);
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> raw(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    m_gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    m_gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    rgba.resize(raw.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rgba.data() + static_cast<size_t>(y) * row, raw.data() + static_cast<size_t>(height - 1 - y) * row, row);
+    return m_gl.GetError() == GL_NO_ERROR;
+}
+
+} // namespace gym

@@ -1,0 +1,127 @@
+#include "platform/window/sdl/SdlWindow.h"
+
+#include "platform/log/Log.h"
+
+namespace gym {
+
+namespace {
+
+struct ContextKind {
+    bool es;
+    int  samples;
+};
+
+void Ask(const ContextKind& kind) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind.es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, kind.samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, kind.samples);
+}
+
+} // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string& error) {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    const int width  = std::max(1, static_cast<int>(options.size.x));
+    const int height = std::max(1, static_cast<int>(options.size.y));
+    for (const ContextKind kind : {ContextKind{true, 4}, ContextKind{true, 0}, ContextKind{false, 4}, ContextKind{false, 0}}) {
+        Ask(kind);
+        w->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                       height, flags);
+        if (!w->m_window) continue;
+        w->m_context = SDL_GL_CreateContext(w->m_window);
+        if (w->m_context) {
+            w->m_isEs    = kind.es;
+            w->m_samples = kind.samples;
+            break;
+        }
+        SDL_DestroyWindow(w->m_window);
+        w->m_window = nullptr;
+    }
+    if (!w->m_window) {
+        error = std::string("no window with OpenGL ES 3.0 or GL 3.3 (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    w->Resized(nullptr);
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (m_context) SDL_GL_DeleteContext(m_context);
+    if (m_window) SDL_DestroyWindow(m_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Vec2 SdlWindow::PixelSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    return {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
+}
+
+void SdlWindow::Present() { SDL_GL_SwapWindow(m_window); }
+
+void* SdlWindow::GetProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void SdlWindow::Resized(InputSystem* into) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    m_size = {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
+    if (into) into->SetWindowSize(m_size);
+}
+
+void SdlWindow::Poll(InputSystem& into) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e, into);
+}
+
+void SdlWindow::Handle(const SDL_Event& e, InputSystem& into) {
+    if (m_input.Handle(e, into, m_size)) return;
+    switch (e.type) {
+    case SDL_QUIT: m_close = true; break;
+    case SDL_APP_WILLENTERBACKGROUND: m_minimised = true; break;
+    case SDL_APP_DIDENTERFOREGROUND: m_minimised = false; break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: m_focused = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            m_focused = false;
+            m_input.ReleaseAll(into);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            m_minimised = true;
+            m_input.ReleaseAll(into);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            m_minimised = false;
+            Resized(&into);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: Resized(&into); break;
+        case SDL_WINDOWEVENT_CLOSE: m_close = true; break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+}
+
+} // namespace gym
