@@ -10,7 +10,7 @@ namespace gym {
 
 namespace {
 
-struct alignas(16) FaultyFile {
+struct FaultyFile {
     sqlite3_file base;
     FaultyDisk*  disk;
     std::string* path; // null for SQLite's nameless temporary files
