@@ -84,7 +84,7 @@ def joystick_view():
 
 
 def in_game_view():
-    return {"name": "InGameView", "components": [
+    return {"name": "InGameView", "active": False, "components": [
         {"type": "InGameViewManager", "scoreText": "InGameView/Money/Score", "moneyTemplate": "UiCoin",
          "moneyTarget": "InGameView/Money/Icon", "floatingCheeringText": "UiCheeringText",
          "floatingTapText": "UiTapText"}],
@@ -132,12 +132,13 @@ def upgrade_view():
                ".", "HideUpgradeUI"),
     ]}
     panel["children"] += [shop_card(i, item) for i, item in enumerate(SHOP)]
-    return {"name": "UpgradeView", "components": [fill(blocks=True), image("#00000080")],
+    return {"name": "UpgradeView", "active": False, "components": [fill(blocks=True), image("#00000080")],
             "children": [panel]}
 
 
 def end_view(name, manager, title, title_color, caption):
-    return {"name": name, "components": [fill(blocks=True), image("#000000A0"), {"type": manager}], "children": [
+    return {"name": name, "active": False, "components": [fill(blocks=True), image("#000000A0"), {"type": manager}],
+            "children": [
         label("Title", title, 110, title_color, rect((0.5, 0.3), size=(1040, 200))),
         button("Button", rect((0.5, 0.7), size=(620, 180)), GOOD, caption, name, "RestartGame")]}
 
@@ -156,7 +157,8 @@ def template():
     views = {"InGameView": "InGameView", "MainMenuView": "MainMenuView", "WinView": "WinView",
              "LoseView": "LoseView", "JoystickView": "JoystickView", "UpgradeView": "UpgradeView"}
     # Drawing order is pressing order reversed: the joystick lies under everything, the end
-    # screens over everything.
+    # screens over everything. The views that UIManager hides at start-up are inactive in the
+    # data already, so the HUD first starts (and listens) when the game starts.
     return {
         "_": "Written by tools/uitemplate.py: edit the script, not this file.",
         "template": "UI",

@@ -35,7 +35,8 @@ TEST(LevelUi, EveryLevelHoldsOneUIManagerWithItsSixViews) {
                 EXPECT_TRUE(view->Get()) << name;
             }
             std::vector<Button*> buttons;
-            FindAllComponents<Button>(buttons);
+            ui.Object().GetAllInChildren<Button>(buttons, true);
+            EXPECT_EQ(buttons.size(), 12u) << name << ": nine buy buttons, close, win and lose";
             for (const Button* b : buttons) EXPECT_EQ(b->CheckBinding(), "") << name << " " << b->Object().Path();
         }
     }
