@@ -74,16 +74,17 @@ public:
     bool Started() const { return m_pid > 0 && m_out != nullptr; }
 
     void Send(const std::string& line) {
-        const std::string text = line + "\n";
-        [[maybe_unused]] const ssize_t n = write(m_in, text.data(), text.size());
+        const std::string              text = line + "\n";
+        [[maybe_unused]] const ssize_t n    = write(m_in, text.data(), text.size());
     }
     // The next output line; none at the end of the output.
     std::optional<std::string> Line() {
-        char*   buffer = nullptr;
-        size_t  size   = 0;
-        ssize_t n      = getline(&buffer, &size, m_out);
+        char*                      buffer = nullptr;
+        size_t                     size   = 0;
+        ssize_t                    n      = getline(&buffer, &size, m_out);
         std::optional<std::string> line;
-        if (n >= 0) line = std::string(buffer, static_cast<size_t>(n > 0 && buffer[n - 1] == '\n' ? n - 1 : n));
+        if (n >= 0)
+            line = std::string(buffer, static_cast<size_t>(n > 0 && buffer[n - 1] == '\n' ? n - 1 : n));
         free(buffer);
         return line;
     }
@@ -118,8 +119,8 @@ struct Setup {
 };
 
 std::vector<std::string> GameArgs(const Setup& setup, const fs::path& data, uint64_t seed) {
-    return {setup.gym, "--headless", "--data-dir", data.string(), "--assets", setup.assets, "--seed",
-            std::to_string(seed)};
+    return {setup.gym,  "--headless", "--data-dir", data.string(),
+            "--assets", setup.assets, "--seed",     std::to_string(seed)};
 }
 
 // Every value of the settings table, read through a read-only connection after SQLite's own
@@ -135,13 +136,16 @@ std::string InspectFile(const fs::path& file, std::map<std::string, int64_t>& va
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK ||
         sqlite3_step(stmt) != SQLITE_ROW) {
         problem = std::string("integrity check did not run: ") + sqlite3_errmsg(db);
-    } else if (const auto* text = sqlite3_column_text(stmt, 0); std::string(reinterpret_cast<const char*>(text)) != "ok") {
+    } else if (const auto* text = sqlite3_column_text(stmt, 0);
+               std::string(reinterpret_cast<const char*>(text)) != "ok") {
         problem = std::string("integrity check: ") + reinterpret_cast<const char*>(text);
     }
     sqlite3_finalize(stmt);
-    if (problem.empty() && sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr) == SQLITE_OK) {
+    if (problem.empty() &&
+        sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr) == SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] = sqlite3_column_int64(stmt, 1);
+            values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+                sqlite3_column_int64(stmt, 1);
         }
         sqlite3_finalize(stmt);
     }
@@ -154,9 +158,9 @@ std::string InspectFile(const fs::path& file, std::map<std::string, int64_t>& va
 struct Expected {
     std::optional<int32_t> acked;
     std::optional<int32_t> inFlight;
-    bool Accepts(std::optional<int64_t> value) const {
-        return value == (acked ? std::optional<int64_t>(*acked) : std::nullopt) ||
-               (inFlight && value == std::optional<int64_t>(*inFlight));
+    bool                   Accepts(std::optional<int64_t> value) const {
+                          return value == (acked ? std::optional<int64_t>(*acked) : std::nullopt) ||
+                                 (inFlight && value == std::optional<int64_t>(*inFlight));
     }
 };
 
@@ -169,15 +173,15 @@ int Kills(const Setup& setup) {
     const fs::path errors = data / "stderr.txt";
     const fs::path store  = data / "progress.db";
 
-    constexpr int                  kKeys = 8;
-    std::mt19937_64                random(setup.seed);
+    constexpr int                   kKeys = 8;
+    std::mt19937_64                 random(setup.seed);
     std::map<std::string, Expected> expected;
-    long                           acknowledged = 0;
-    int                            kills        = 0;
-    int                            midCommand   = 0; // kills that cut a command short
-    std::string                    failure;
+    long                            acknowledged = 0;
+    int                             kills        = 0;
+    int                             midCommand   = 0; // kills that cut a command short
+    std::string                     failure;
 
-    const auto key = [](int k) { return "CRASH_CHECK_" + std::to_string(k); };
+    const auto key   = [](int k) { return "CRASH_CHECK_" + std::to_string(k); };
     const auto check = [&](const std::string& when) {
         std::map<std::string, int64_t> values;
         if (std::string problem = InspectFile(store, values); !problem.empty()) {
@@ -185,8 +189,9 @@ int Kills(const Setup& setup) {
             return false;
         }
         for (auto& [name, want] : expected) {
-            const auto it = values.find(name);
-            const std::optional<int64_t> got = it == values.end() ? std::nullopt : std::optional<int64_t>(it->second);
+            const auto                   it = values.find(name);
+            const std::optional<int64_t> got =
+                it == values.end() ? std::nullopt : std::optional<int64_t>(it->second);
             if (!want.Accepts(got)) {
                 failure = when + ": " + name + " holds " + Show(got) + ", acknowledged " + Show(want.acked) +
                           (want.inFlight ? " (or " + Show(want.inFlight) + " under way)" : "");
@@ -209,7 +214,7 @@ int Kills(const Setup& setup) {
         bool ok = true;
         for (auto& [name, want] : expected) {
             game.Send("store? " + name);
-            const auto line = game.Line();
+            const auto        line  = game.Line();
             const std::string shown = want.acked ? std::to_string(*want.acked) : "null";
             if (!line || line->find("\"value\":" + shown + "}") == std::string::npos) {
                 failure = "run " + std::to_string(run) + ": the game reads " + name + " as " +
@@ -249,8 +254,8 @@ int Kills(const Setup& setup) {
             }
         }
         const size_t sendBefore = random() % script.size();
-        const size_t underWay   = std::min(script.size() - sendBefore, static_cast<size_t>(random() % 200 + 1));
-        const auto   delayUs    = static_cast<useconds_t>(random() % 1500);
+        const size_t underWay = std::min(script.size() - sendBefore, static_cast<size_t>(random() % 200 + 1));
+        const auto   delayUs  = static_cast<useconds_t>(random() % 1500);
 
         size_t answered = 0;
         // Results in order; each command prints exactly one line while events and logs are off.
@@ -284,7 +289,8 @@ int Kills(const Setup& setup) {
         game.Kill();
         ++kills;
         // Answers already written before the kill were acknowledged: their saves are done.
-        while (answered < sendBefore + underWay && takeAnswer(game.Line())) {}
+        while (answered < sendBefore + underWay && takeAnswer(game.Line())) {
+        }
         game.Wait();
         midCommand += answered < sendBefore + underWay ? 1 : 0;
         if (answered < script.size() && script[answered].rfind("store ", 0) == 0) {
@@ -297,7 +303,8 @@ int Kills(const Setup& setup) {
         if (!failure.empty()) break;
         if (fs::exists(store) && !check("after kill " + std::to_string(kills))) break;
     }
-    if (failure.empty() && !check("after the last run")) {}
+    if (failure.empty() && !check("after the last run")) {
+    }
     std::error_code ec;
     fs::remove_all(data, ec);
     if (!failure.empty()) {
@@ -321,12 +328,14 @@ int Held(const Setup& setup) {
         Game game(GameArgs(setup, data, setup.seed), data / "stderr.txt");
         game.Send("store CURRENT_LEVEL 4");
         game.Send("quit");
-        while (game.Line()) {}
+        while (game.Line()) {
+        }
         game.Wait();
     }
     sqlite3* other = nullptr;
     sqlite3_open(store.c_str(), &other);
-    if (sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE settings SET value = value",
+    if (sqlite3_exec(other,
+                     "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE settings SET value = value",
                      nullptr, nullptr, nullptr) != SQLITE_OK) {
         failure = std::string("cannot hold the store: ") + sqlite3_errmsg(other);
     }
@@ -337,9 +346,10 @@ int Held(const Setup& setup) {
         game.Send("store BALANCE 9");
         game.Send("store? BALANCE");
         while (auto line = game.Line()) lines.push_back(*line);
-        status = game.Wait();
+        status                 = game.Wait();
         const std::string said = ReadFile(data / "stderr.txt");
-        if (status != 2) failure = "exit status " + std::to_string(status) + ", expected 2";
+        if (status != 2)
+            failure = "exit status " + std::to_string(status) + ", expected 2";
         else if (lines.size() != 1 || lines[0].rfind("{\"error\":\"store: BALANCE is not saved", 0) != 0)
             failure = "answered " + (lines.empty() ? std::string("nothing") : lines[0]);
         else if (said.find("in use by another program") == std::string::npos)
@@ -349,9 +359,12 @@ int Held(const Setup& setup) {
     sqlite3_close(other);
     std::map<std::string, int64_t> values;
     if (failure.empty()) {
-        if (std::string problem = InspectFile(store, values); !problem.empty()) failure = "the store " + problem;
-        else if (values.count("BALANCE") != 0 || values["CURRENT_LEVEL"] != 4) failure = "the held file changed";
-        else if (fs::exists(store.string() + ".damaged-1")) failure = "the held file was moved aside";
+        if (std::string problem = InspectFile(store, values); !problem.empty())
+            failure = "the store " + problem;
+        else if (values.count("BALANCE") != 0 || values["CURRENT_LEVEL"] != 4)
+            failure = "the held file changed";
+        else if (fs::exists(store.string() + ".damaged-1"))
+            failure = "the held file was moved aside";
     }
     std::error_code ec;
     fs::remove_all(data, ec);
@@ -366,17 +379,22 @@ int Held(const Setup& setup) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Setup                    setup;
+    Setup                          setup;
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string                    mode = args.empty() ? "" : args[0];
     for (size_t i = 1; i + 1 < args.size(); i += 2) {
         const std::string& name  = args[i];
         const std::string& value = args[i + 1];
-        if (name == "--gym") setup.gym = value;
-        else if (name == "--assets") setup.assets = value;
-        else if (name == "--runs") setup.runs = std::atoi(value.c_str());
-        else if (name == "--seed") setup.seed = std::strtoull(value.c_str(), nullptr, 10);
-        else mode = "";
+        if (name == "--gym")
+            setup.gym = value;
+        else if (name == "--assets")
+            setup.assets = value;
+        else if (name == "--runs")
+            setup.runs = std::atoi(value.c_str());
+        else if (name == "--seed")
+            setup.seed = std::strtoull(value.c_str(), nullptr, 10);
+        else
+            mode = "";
     }
     if (setup.gym.empty() || setup.assets.empty() || setup.runs < 1) mode = "";
     if (mode == "kills") return Kills(setup);

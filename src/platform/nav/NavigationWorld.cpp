@@ -26,8 +26,8 @@ constexpr float kFarSearch[3]  = {1000.0f, 1000.0f, 1000.0f};
 constexpr float kMovedEpsilon  = 1e-4f; // an object moved further than this was moved by game code
 constexpr float kMinApproach   = 0.2f;  // slowest final approach, as a share of the agent's speed
 constexpr float kArrived       = 1e-4f;
-constexpr float kDroppedCorner = 0.05f; // the crowd drops a path's last corner closer than 0.01
-constexpr float kTurnMinSpeed  = 0.05f; // below this an agent keeps its facing, units per second
+constexpr float kDroppedCorner = 0.05f;  // the crowd drops a path's last corner closer than 0.01
+constexpr float kTurnMinSpeed  = 0.05f;  // below this an agent keeps its facing, units per second
 constexpr float kRefineReach   = 100.0f; // how far off the mesh a destination is looked at as it is
 
 struct QueryFree {
@@ -135,8 +135,8 @@ struct NavigationWorld::Impl {
     Vec3 boundsMin{0.0f}, boundsMax{0.0f}; // of the current mesh
 
     void MeasureBounds() {
-        boundsMin = Vec3(INFINITY);
-        boundsMax = Vec3(-INFINITY);
+        boundsMin                = Vec3(INFINITY);
+        boundsMax                = Vec3(-INFINITY);
         const dtNavMesh* navMesh = mesh.get();
         for (int i = 0; navMesh && i < navMesh->getMaxTiles(); ++i) {
             const dtMeshTile* tile = navMesh->getTile(i);
@@ -152,8 +152,8 @@ struct NavigationWorld::Impl {
     bool Nearest(const Vec3& p, dtPolyRef& ref, Vec3& out) const {
         if (!query || !IsFinite(p)) return false;
         const Vec3 inside = glm::clamp(p, boundsMin, boundsMax);
-        for (const auto& [from, extents] : {std::pair{p, kNearSearch}, std::pair{p, kFarSearch},
-                                           std::pair{inside, kFarSearch}}) {
+        for (const auto& [from, extents] :
+             {std::pair{p, kNearSearch}, std::pair{p, kFarSearch}, std::pair{inside, kFarSearch}}) {
             float     point[3];
             dtPolyRef r = 0;
             if (dtStatusSucceed(query->findNearestPoly(&from.x, extents, &filter, &r, point)) && r) {
@@ -441,9 +441,9 @@ bool NavigationWorld::Build(const NavGeometry& geometry, const NavBuildSettings&
 
     Impl& w = *m_impl;
     w.crowd.reset();
-    w.query      = std::move(query);
-    w.mesh       = std::move(mesh);
-    w.settings   = settings;
+    w.query    = std::move(query);
+    w.mesh     = std::move(mesh);
+    w.settings = settings;
     w.MeasureBounds();
     int capacity = kMinCrowd;
     while (capacity < static_cast<int>(w.entries.size())) capacity *= 2;

@@ -120,7 +120,7 @@ bool PrepareKept(sqlite3* db, const char* sql, sqlite3_stmt*& out) {
 
 // A connection that is closed when it goes out of scope.
 struct Connection {
-    sqlite3* db = nullptr;
+    sqlite3* db                              = nullptr;
     Connection()                             = default;
     Connection(const Connection&)            = delete;
     Connection& operator=(const Connection&) = delete;
@@ -213,6 +213,13 @@ SqliteSettingsStore::Finding SqliteSettingsStore::Inspect() const {
     }
     if (!HasContent(m_file) && !companions) return {Verdict::Empty, {}, {}};
 
+    // A file this program may not write is read as it is on disk: a read-only connection would
+    // make its journal files beside it, read-only like the file, and those would stand in the
+    // way of saving once the file can be written again.
+    if (!companions && !MayWrite()) {
+        Finding asIs = InspectWith(true);
+        if (asIs.verdict != Verdict::Failing) return asIs;
+    }
     Finding finding = InspectWith(false);
     if (finding.verdict == Verdict::Recover) {
         // A journal of a write cut short must be played back before the file can be read;
@@ -238,15 +245,23 @@ SqliteSettingsStore::Finding SqliteSettingsStore::Inspect() const {
     return finding;
 }
 
+bool SqliteSettingsStore::MayWrite() const {
+    sqlite3_vfs* vfs      = sqlite3_vfs_find(m_fileSystem.empty() ? nullptr : m_fileSystem.c_str());
+    int          writable = 0;
+    return vfs == nullptr ||
+           vfs->xAccess(vfs, m_file.c_str(), SQLITE_ACCESS_READWRITE, &writable) != SQLITE_OK ||
+           writable != 0;
+}
+
 // Looks at the file through a read-only connection: nothing here can change it.
 SqliteSettingsStore::Finding SqliteSettingsStore::InspectWith(bool immutable) const {
-    Connection  connection;
-    const auto  target = immutable ? FileUri(m_file, "immutable=1") : m_file.string();
-    const int   flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
-    const int   rc    = sqlite3_open_v2(target.c_str(), &connection.db, flags,
-                                        m_fileSystem.empty() ? nullptr : m_fileSystem.c_str());
-    sqlite3*    db    = connection.db;
-    const auto  fault = [&](int code, const std::string& what) -> Finding {
+    Connection connection;
+    const auto target = immutable ? FileUri(m_file, "immutable=1") : m_file.string();
+    const int  flags  = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+    const int  rc     = sqlite3_open_v2(target.c_str(), &connection.db, flags,
+                                   m_fileSystem.empty() ? nullptr : m_fileSystem.c_str());
+    sqlite3*   db     = connection.db;
+    const auto fault  = [&](int code, const std::string& what) -> Finding {
         const std::string detail = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
         if (code == SQLITE_READONLY_ROLLBACK) return {Verdict::Recover, what, {}};
         switch (code & 0xff) {
@@ -267,14 +282,16 @@ SqliteSettingsStore::Finding SqliteSettingsStore::InspectWith(bool immutable) co
     int64_t applicationId = 0;
     int64_t version       = 0;
     int64_t objects       = 0;
-    if (!QueryInt(db, "PRAGMA application_id", applicationId) || !QueryInt(db, "PRAGMA user_version", version) ||
+    if (!QueryInt(db, "PRAGMA application_id", applicationId) ||
+        !QueryInt(db, "PRAGMA user_version", version) ||
         !QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects)) {
         return fault(sqlite3_extended_errcode(db), "cannot be read");
     }
     if (applicationId == 0 && version == 0 && objects == 0) {
         std::error_code ec;
         return {Verdict::Damaged,
-                "is damaged (" + std::to_string(fs::file_size(m_file, ec)) + " bytes, but no database)", {}};
+                "is damaged (" + std::to_string(fs::file_size(m_file, ec)) + " bytes, but no database)",
+                {}};
     }
     if (applicationId != kApplicationId) {
         return {Verdict::Damaged, "is not a settings file of this game (another program's database)", {}};
@@ -306,10 +323,12 @@ SqliteSettingsStore::Finding SqliteSettingsStore::InspectWith(bool immutable) co
             table = true;
         } else if (name == "settings") {
             return {Verdict::Damaged,
-                    "was changed by another program (its settings table is not the one this game makes)", {}};
+                    "was changed by another program (its settings table is not the one this game makes)",
+                    {}};
         } else if (!(type == "index" && name == kSettingsIndex && sql.empty()) &&
                    !(type == "table" && name.rfind("sqlite_stat", 0) == 0)) {
-            return {Verdict::Damaged, "was changed by another program (it has the " + type + " \"" + name + "\")",
+            return {Verdict::Damaged,
+                    "was changed by another program (it has the " + type + " \"" + name + "\")",
                     {}};
         }
     }
@@ -347,9 +366,10 @@ SqliteSettingsStore::Finding SqliteSettingsStore::InspectWith(bool immutable) co
 bool SqliteSettingsStore::OpenForWriting(std::string& why) {
     CloseDatabase();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(m_file.c_str(), &m_db, flags, m_fileSystem.empty() ? nullptr : m_fileSystem.c_str()) !=
-        SQLITE_OK) {
-        why = std::string("cannot be opened for writing (") + (m_db ? sqlite3_errmsg(m_db) : "out of memory") + ")";
+    if (sqlite3_open_v2(m_file.c_str(), &m_db, flags,
+                        m_fileSystem.empty() ? nullptr : m_fileSystem.c_str()) != SQLITE_OK) {
+        why = std::string("cannot be opened for writing (") +
+              (m_db ? sqlite3_errmsg(m_db) : "out of memory") + ")";
         CloseDatabase();
         return false;
     }
@@ -377,7 +397,8 @@ bool SqliteSettingsStore::OpenForWriting(std::string& why) {
 bool SqliteSettingsStore::Prepare(std::string& why) {
     Query journal(m_db, "PRAGMA journal_mode = WAL");
     if (journal.Prepared() && journal.Step() == SQLITE_ROW && ColumnText(journal.Get(), 0) != "wal") {
-        Log::Info("stored settings: " + Quoted(m_file) + " cannot use a write-ahead journal here; saves are slower");
+        Log::Info("stored settings: " + Quoted(m_file) +
+                  " cannot use a write-ahead journal here; saves are slower");
     }
     if (sqlite3_exec(m_db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         !PrepareKept(m_db, "BEGIN IMMEDIATE", m_begin) ||

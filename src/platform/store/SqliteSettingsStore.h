@@ -77,6 +77,7 @@ private:
     bool    EnsureFolder(std::string& why);
     Finding Inspect() const;
     Finding InspectWith(bool immutable) const;
+    bool    MayWrite() const;
     bool    OpenForWriting(std::string& why);
     bool    Prepare(std::string& why);
     bool    MoveAside(const std::string& why);

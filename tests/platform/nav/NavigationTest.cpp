@@ -416,7 +416,8 @@ TEST_F(HostileNavigationTest, EveryAgentStaysFiniteAndIsBackOnTheMeshWithinASeco
     Obstacle("Box", -6.0f, 3.0f, {2.0f, 1.0f, 2.0f});
     ASSERT_TRUE(builder.Rebuild());
     std::vector<NavAgent*> agents;
-    for (int i = 0; i < 6; ++i) agents.push_back(&Agent("Walker", {-8.0f + 3.0f * static_cast<float>(i), 0, -4}));
+    for (int i = 0; i < 6; ++i)
+        agents.push_back(&Agent("Walker", {-8.0f + 3.0f * static_cast<float>(i), 0, -4}));
 
     std::vector<double> offSince(agents.size(), -1.0); // game time each was first seen off the mesh
     double              longestOff = 0.0;
@@ -431,9 +432,10 @@ TEST_F(HostileNavigationTest, EveryAgentStaysFiniteAndIsBackOnTheMeshWithinASeco
                 continue;
             }
             if (offSince[i] < 0.0) offSince[i] = now;
-            longestOff = std::max(longestOff, now - offSince[i]);
+            longestOff   = std::max(longestOff, now - offSince[i]);
             const Vec3 p = agent.Object().Position();
-            ASSERT_LE(now - offSince[i], 1.0) << "agent " << i << " off the mesh at " << p.x << ", " << p.y << ", " << p.z;
+            ASSERT_LE(now - offSince[i], 1.0)
+                << "agent " << i << " off the mesh at " << p.x << ", " << p.y << ", " << p.z;
         }
     };
 

@@ -62,7 +62,9 @@ int FileSize(sqlite3_file* file, sqlite3_int64* size) {
     return Of(file).Real()->pMethods->xFileSize(Of(file).Real(), size);
 }
 int Lock(sqlite3_file* file, int level) { return Of(file).Real()->pMethods->xLock(Of(file).Real(), level); }
-int Unlock(sqlite3_file* file, int level) { return Of(file).Real()->pMethods->xUnlock(Of(file).Real(), level); }
+int Unlock(sqlite3_file* file, int level) {
+    return Of(file).Real()->pMethods->xUnlock(Of(file).Real(), level);
+}
 int CheckReservedLock(sqlite3_file* file, int* out) {
     return Of(file).Real()->pMethods->xCheckReservedLock(Of(file).Real(), out);
 }
@@ -81,7 +83,7 @@ int ShmMap(sqlite3_file* file, int region, int regionSize, int extend, void vola
         const std::string shm = *f.path + "-shm";
         if (f.disk->readOnlyFolder && !Exists(shm)) return SQLITE_CANTOPEN;
         if (f.disk->full && extend != 0) {
-            const auto needed = static_cast<sqlite3_int64>(region + 1) * regionSize;
+            const auto  needed = static_cast<sqlite3_int64>(region + 1) * regionSize;
             struct stat info {};
             if (::stat(shm.c_str(), &info) != 0 || info.st_size < needed) return SQLITE_IOERR_SHMSIZE;
         }
@@ -93,7 +95,7 @@ int ShmLock(sqlite3_file* file, int offset, int n, int flags) {
 }
 void ShmBarrier(sqlite3_file* file) { Of(file).Real()->pMethods->xShmBarrier(Of(file).Real()); }
 int  ShmUnmap(sqlite3_file* file, int deleteFlag) {
-    return Of(file).Real()->pMethods->xShmUnmap(Of(file).Real(), deleteFlag);
+     return Of(file).Real()->pMethods->xShmUnmap(Of(file).Real(), deleteFlag);
 }
 int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
     return Of(file).Real()->pMethods->xFetch(Of(file).Real(), offset, amount, out);
@@ -103,19 +105,40 @@ int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* page) {
 }
 
 const sqlite3_io_methods kMethods = {
-    3,        Close,   Read,     Write,  Truncate, Sync,    FileSize, Lock, Unlock, CheckReservedLock,
-    FileControl, SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch,
+    3,
+    Close,
+    Read,
+    Write,
+    Truncate,
+    Sync,
+    FileSize,
+    Lock,
+    Unlock,
+    CheckReservedLock,
+    FileControl,
+    SectorSize,
+    DeviceCharacteristics,
+    ShmMap,
+    ShmLock,
+    ShmBarrier,
+    ShmUnmap,
+    Fetch,
+    Unfetch,
 };
 
-sqlite3_vfs* RealOf(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(static_cast<void**>(vfs->pAppData)[1]); }
-FaultyDisk*  DiskOf(sqlite3_vfs* vfs) { return static_cast<FaultyDisk*>(static_cast<void**>(vfs->pAppData)[0]); }
+sqlite3_vfs* RealOf(sqlite3_vfs* vfs) {
+    return static_cast<sqlite3_vfs*>(static_cast<void**>(vfs->pAppData)[1]);
+}
+FaultyDisk* DiskOf(sqlite3_vfs* vfs) {
+    return static_cast<FaultyDisk*>(static_cast<void**>(vfs->pAppData)[0]);
+}
 
 int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-    FaultyDisk* disk = DiskOf(vfs);
-    FaultyFile& f    = Of(file);
-    f.base.pMethods  = nullptr;
-    f.disk           = disk;
-    f.path           = nullptr;
+    FaultyDisk* disk  = DiskOf(vfs);
+    FaultyFile& f     = Of(file);
+    f.base.pMethods   = nullptr;
+    f.disk            = disk;
+    f.path            = nullptr;
     const bool exists = name != nullptr && Exists(name);
     if (name != nullptr && disk->readOnlyFolder && !exists && (flags & SQLITE_OPEN_CREATE) != 0) {
         return SQLITE_CANTOPEN;
@@ -124,9 +147,9 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
         (flags & SQLITE_OPEN_READWRITE) != 0) {
         flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     }
-    f.flags      = flags;
-    int realFlags = 0;
-    const int rc = RealOf(vfs)->xOpen(RealOf(vfs), name, f.Real(), flags, &realFlags);
+    f.flags             = flags;
+    int       realFlags = 0;
+    const int rc        = RealOf(vfs)->xOpen(RealOf(vfs), name, f.Real(), flags, &realFlags);
     if (outFlags != nullptr) *outFlags = realFlags;
     if (rc != SQLITE_OK) return rc;
     if (name != nullptr) f.path = new std::string(name);
@@ -140,7 +163,9 @@ int Delete(sqlite3_vfs* vfs, const char* name, int syncDir) {
 }
 
 int Access(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
-    return RealOf(vfs)->xAccess(RealOf(vfs), name, flags, out);
+    const int rc = RealOf(vfs)->xAccess(RealOf(vfs), name, flags, out);
+    if (rc == SQLITE_OK && flags == SQLITE_ACCESS_READWRITE && DiskOf(vfs)->readOnlyFiles) *out = 0;
+    return rc;
 }
 
 int FullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
@@ -151,16 +176,16 @@ int FullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
 
 FaultyDisk::FaultyDisk() : m_real(sqlite3_vfs_find(nullptr)) {
     static void* context[2];
-    context[0]       = this;
-    context[1]       = m_real;
-    m_vfs            = *m_real;
-    m_vfs.pNext      = nullptr;
-    m_vfs.zName      = Name();
-    m_vfs.pAppData   = context;
-    m_vfs.szOsFile   = static_cast<int>(sizeof(FaultyFile)) + m_real->szOsFile;
-    m_vfs.xOpen      = Open;
-    m_vfs.xDelete    = Delete;
-    m_vfs.xAccess    = Access;
+    context[0]          = this;
+    context[1]          = m_real;
+    m_vfs               = *m_real;
+    m_vfs.pNext         = nullptr;
+    m_vfs.zName         = Name();
+    m_vfs.pAppData      = context;
+    m_vfs.szOsFile      = static_cast<int>(sizeof(FaultyFile)) + m_real->szOsFile;
+    m_vfs.xOpen         = Open;
+    m_vfs.xDelete       = Delete;
+    m_vfs.xAccess       = Access;
     m_vfs.xFullPathname = FullPathname;
     sqlite3_vfs_register(&m_vfs, 0);
 }

@@ -11,9 +11,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "FaultyDisk.h"
 #include "platform/log/Log.h"
 #include "platform/store/MemorySettingsStore.h"
-#include "FaultyDisk.h"
 
 namespace gym {
 namespace {
@@ -316,11 +316,11 @@ void PrintTo(const DamagedStore& store, std::ostream* out) { *out << store.name;
 const DamagedStore kDamagedStores[] = {
     {"RandomBytes", RandomBytes, Outcome::MovedAside, "is damaged"},
     {"OneByte", [](const fs::path& f) { WriteBytes(f, "x"); }, Outcome::MovedAside, "is damaged"},
-    {"TextFile", [](const fs::path& f) { WriteBytes(f, "BALANCE=40\nCURRENT_LEVEL=3\n"); }, Outcome::MovedAside,
-     "is damaged"},
+    {"TextFile", [](const fs::path& f) { WriteBytes(f, "BALANCE=40\nCURRENT_LEVEL=3\n"); },
+     Outcome::MovedAside, "is damaged"},
     {"HeaderOnly", [](const fs::path& f) { CutTo(f, 100); }, Outcome::MovedAside, "is damaged"},
-    {"CutInHalf", [](const fs::path& f) { CutTo(f, fs::file_size((Healthy(f), f)) / 2); }, Outcome::MovedAside,
-     "is damaged"},
+    {"CutInHalf", [](const fs::path& f) { CutTo(f, fs::file_size((Healthy(f), f)) / 2); },
+     Outcome::MovedAside, "is damaged"},
     {"LastPageCut", [](const fs::path& f) { CutTo(f, fs::file_size((Healthy(f), f)) - 1000); },
      Outcome::MovedAside, "is damaged"},
     {"MagicZeroed", [](const fs::path& f) { Healthy(f), Overwrite(f, 0, std::string(16, '\0')); },
@@ -334,26 +334,33 @@ const DamagedStore kDamagedStores[] = {
      },
      Outcome::MovedAside, "another program's database"},
     {"ValueOfAnotherType",
-     [](const fs::path& f) { OursWithTable(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)"); },
+     [](const fs::path& f) {
+         OursWithTable(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+     },
      Outcome::MovedAside, "its settings table is not the one this game makes"},
     {"CheckConstraint",
      [](const fs::path& f) {
-         OursWithTable(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL CHECK(value < 5))");
+         OursWithTable(
+             f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL CHECK(value < 5))");
      },
      Outcome::MovedAside, "its settings table is not the one this game makes"},
     {"ExtraNotNullColumn",
      [](const fs::path& f) {
-         OursWithTable(f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL, owner TEXT NOT NULL)");
+         OursWithTable(
+             f, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL, owner TEXT NOT NULL)");
      },
      Outcome::MovedAside, "its settings table is not the one this game makes"},
     {"Trigger",
      [](const fs::path& f) {
          Healthy(f);
-         ExecOn(f, "CREATE TRIGGER frozen BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'frozen'); END");
+         ExecOn(f,
+                "CREATE TRIGGER frozen BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'frozen'); END");
      },
      Outcome::MovedAside, "trigger \"frozen\""},
     {"NoSettingsTable",
-     [](const fs::path& f) { ExecOn(f, "PRAGMA application_id = 1197034835; PRAGMA user_version = 1; CREATE TABLE t(x)"); },
+     [](const fs::path& f) {
+         ExecOn(f, "PRAGMA application_id = 1197034835; PRAGMA user_version = 1; CREATE TABLE t(x)");
+     },
      Outcome::MovedAside, "changed by another program"},
     {"NewerFormat", NewerFormat, Outcome::MovedAside, "has settings format 2"},
     {"FolderInTheWay",
@@ -362,15 +369,19 @@ const DamagedStore kDamagedStores[] = {
          WriteBytes(f / "inner" / "note.txt", "kept");
      },
      Outcome::MovedAside, "is not a regular file"},
-    {"JournalWithoutDatabase", [](const fs::path& f) { WriteBytes(Suffixed(f, "-wal"), RandomText(4096, 3)); },
-     Outcome::MovedAside, "journal files are still there"},
+    {"JournalWithoutDatabase",
+     [](const fs::path& f) { WriteBytes(Suffixed(f, "-wal"), RandomText(4096, 3)); }, Outcome::MovedAside,
+     "journal files are still there"},
     {"EmptyFile", [](const fs::path& f) { WriteBytes(f, ""); }, Outcome::Fresh, ""},
     {"UncheckpointedJournal", UncheckpointedJournal, Outcome::Kept, ""},
-    {"StaleRollbackJournal", [](const fs::path& f) { Healthy(f), WriteBytes(Suffixed(f, "-journal"), RandomText(2048, 4)); },
+    {"StaleRollbackJournal",
+     [](const fs::path& f) { Healthy(f), WriteBytes(Suffixed(f, "-journal"), RandomText(2048, 4)); },
      Outcome::Kept, ""},
-    {"StaleJournalGarbage", [](const fs::path& f) { Healthy(f), WriteBytes(Suffixed(f, "-wal"), RandomText(8192, 5)); },
+    {"StaleJournalGarbage",
+     [](const fs::path& f) { Healthy(f), WriteBytes(Suffixed(f, "-wal"), RandomText(8192, 5)); },
      Outcome::Kept, ""},
-    {"StaleIndexGarbage", [](const fs::path& f) { Healthy(f), WriteBytes(Suffixed(f, "-shm"), RandomText(32768, 6)); },
+    {"StaleIndexGarbage",
+     [](const fs::path& f) { Healthy(f), WriteBytes(Suffixed(f, "-shm"), RandomText(32768, 6)); },
      Outcome::Kept, ""},
 };
 
@@ -434,17 +445,18 @@ INSTANTIATE_TEST_SUITE_P(SqliteSettingsStore, DamagedStoreTest, testing::ValuesI
 struct LaunchFault {
     const char* name;
     void (*apply)(FaultyDisk&);
-    bool        valuesRead; // what the file holds can still be read
+    bool        valuesRead;    // what the file holds can still be read
+    bool        nothingBeside; // no journal files are left next to the file
     const char* message;
 };
 
 void PrintTo(const LaunchFault& fault, std::ostream* out) { *out << fault.name; }
 
 const LaunchFault kLaunchFaults[] = {
-    {"DiskFull", [](FaultyDisk& d) { d.full = true; }, true, "cannot be written"},
-    {"ReadOnlyFile", [](FaultyDisk& d) { d.readOnlyFiles = true; }, true, "is read-only"},
-    {"ReadOnlyFolder", [](FaultyDisk& d) { d.readOnlyFolder = true; }, true, "cannot be written"},
-    {"ReadErrors", [](FaultyDisk& d) { d.failReads = true; }, false, "I/O error"},
+    {"DiskFull", [](FaultyDisk& d) { d.full = true; }, true, false, "cannot be written"},
+    {"ReadOnlyFile", [](FaultyDisk& d) { d.readOnlyFiles = true; }, true, true, "is read-only"},
+    {"ReadOnlyFolder", [](FaultyDisk& d) { d.readOnlyFolder = true; }, true, true, "cannot be written"},
+    {"ReadErrors", [](FaultyDisk& d) { d.failReads = true; }, false, false, "I/O error"},
 };
 
 class LaunchFaultTest : public SqliteSettingsStoreTest, public testing::WithParamInterface<LaunchFault> {
@@ -478,6 +490,11 @@ TEST_P(LaunchFaultTest, LeavesAHealthyFileInPlaceAndSavesOnceItCan) {
     EXPECT_EQ(ErrorCount(log), 1); // said once
     EXPECT_EQ(store->Find("BALANCE"), 50);
     EXPECT_EQ(Digest(Contents(File())), before);
+    if (GetParam().nothingBeside) {
+        // Read-only journal files left beside it would keep saving from working later on.
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(fs::exists(Suffixed(File(), suffix)));
+    }
 
     disk.Heal();
     EXPECT_TRUE(store->Save());
