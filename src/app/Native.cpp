@@ -87,8 +87,8 @@ bool NativeGame::Open(const Options& options, bool offscreen, std::string& error
     if (!m_renderer->Init(UiFontFile(assets), error)) return false;
     Log::Info("render: " + m_renderer->Description() + (m_window->Samples() > 0 ? ", multisampled" : ""));
     m_host.Input().SetWindowSize(m_window->Size());
+    m_host.Input().SetSource(m_window.get());
     if (!offscreen) {
-        m_host.Input().SetSource(m_window.get());
         auto        mixer = std::make_unique<MixerAudioBackend>();
         std::string audioError;
         if (mixer->Open(audioError)) {
@@ -117,7 +117,7 @@ void NativeGame::Draw(bool withOverlay) {
     m_renderer->DrawFrame(frame);
 }
 
-void NativeGame::Frame(double delta) {
+void NativeGame::Frame(double delta, bool draw) {
     Engine& engine = m_host.GetEngine();
     if (m_window->CloseRequested()) {
         engine.Quit();
@@ -146,7 +146,7 @@ void NativeGame::Frame(double delta) {
             case PauseOverlay::Action::None: break;
             }
         }
-        if (!m_window->IsMinimised()) Draw(m_paused);
+        if (draw && !m_window->IsMinimised()) Draw(m_paused);
         return;
     }
     m_host.Audio().SetPaused(false);
@@ -157,7 +157,7 @@ void NativeGame::Frame(double delta) {
         m_paused = true;
         m_window->ReleaseInput(m_host.Input());
     }
-    Draw(m_paused);
+    if (draw) Draw(m_paused);
 }
 
 int NativeGame::Play() {

@@ -42,8 +42,8 @@ public:
     bool Open(const Options& options, bool offscreen, std::string& error);
 
     // One frame of `delta` real seconds: events, then the game's frame unless it is paused
-    // (overlay open, window in the background), then drawing.
-    void Frame(double delta);
+    // (overlay open, window in the background), then drawing unless `draw` is false.
+    void Frame(double delta, bool draw = true);
     // Frames at the display's rate until the player quits.
     int Play();
 

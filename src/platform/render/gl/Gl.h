@@ -44,6 +44,7 @@ namespace gym::gl {
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                                \
     X(PFNGLFINISHPROC, Finish)                                                                                  \
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                      \
+    X(PFNGLFRONTFACEPROC, FrontFace)                                                                            \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                          \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                                \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                                                        \

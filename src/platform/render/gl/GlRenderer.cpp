@@ -58,7 +58,8 @@ void main() {
     vNormal = normalize(mat3(m) * n);
     vColor = iColor;
     vWorld = world.xyz;
-    vLight = uLight * world;
+    // Looked up a little off the surface, so that flat floors do not shadow themselves.
+    vLight = uLight * vec4(world.xyz + vNormal * 0.02, 1.0);
     gl_Position = uViewProj * world;
 }
 )";
@@ -481,8 +482,14 @@ void GlRenderer::DrawWorld(const FrameSource& frame) {
     }
     g.Disable(GL_POLYGON_OFFSET_FILL);
 
-    // Colour pass.
+    // Colour pass. Back faces are culled: the see-through models then show no inner side
+    // that would flicker against the floor it lies on.
     g.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.Enable(GL_CULL_FACE);
+    g.CullFace(GL_BACK);
+    // Meshes wind counter-clockwise seen from outside; a camera whose projection mirrors
+    // (the determinant of a right-handed one is negative) sees them clockwise.
+    g.FrontFace(glm::determinant(viewProj) > 0.0f ? GL_CW : GL_CCW);
     g.Viewport(0, 0, static_cast<GLsizei>(m_pixelSize.x), static_cast<GLsizei>(m_pixelSize.y));
     g.UseProgram(m_worldProgram);
     const GLuint p = m_worldProgram;
@@ -529,6 +536,8 @@ void GlRenderer::DrawWorld(const FrameSource& frame) {
     }
     g.DepthMask(GL_TRUE);
     g.Disable(GL_BLEND);
+    g.Disable(GL_CULL_FACE);
+    g.FrontFace(GL_CCW);
     g.BindVertexArray(0);
     (void)frame;
 }

@@ -76,6 +76,11 @@ Vec2 SdlWindow::PixelSize() const {
     return {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
 }
 
+void SdlWindow::Resize(Vec2 size) {
+    SDL_SetWindowSize(m_window, std::max(1, static_cast<int>(size.x)), std::max(1, static_cast<int>(size.y)));
+    Resized(nullptr);
+}
+
 void SdlWindow::Present() { SDL_GL_SwapWindow(m_window); }
 
 void* SdlWindow::GetProc(const char* name) { return SDL_GL_GetProcAddress(name); }

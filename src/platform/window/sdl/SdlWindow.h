@@ -48,6 +48,9 @@ public:
     // Lets go of the pointer and keys held now (the game pauses under them).
     void ReleaseInput(InputSystem& into) { m_input.ReleaseAll(into); }
 
+    // Asks for a new size (tests; the player resizes with the mouse).
+    void Resize(Vec2 size);
+
     bool IsEs() const { return m_isEs; }
     int  Samples() const { return m_samples; }
     // The GL function loader for the renderer.
