@@ -85,7 +85,7 @@ protected:
         return *runner;
     }
     // The laid-out texts of screen canvases (world labels follow their objects, even off screen).
-    // Texts under a solid image drawn after them (the HUD under an open shop) are left out.
+    // Texts under an image drawn after them (the HUD under the shop's shade) are left out.
     std::vector<std::pair<const UiText*, PixelRect>> ScreenTexts() {
         std::vector<std::pair<const UiText*, PixelRect>> texts;
         const auto& elements = host.Ui().Elements();
@@ -99,7 +99,7 @@ protected:
             for (size_t k = i + 1; k < elements.size() && !covered; ++k) {
                 const SceneObject* later = elements[k].object.Get();
                 const UiImage*     image = later ? later->Get<UiImage>() : nullptr;
-                covered = image && image->color.w > 0.9f && elements[k].rect.Contains(elements[i].rect.Center());
+                covered = image && image->color.w > 0.3f && elements[k].rect.Contains(elements[i].rect.Center());
             }
             if (!labelled && !covered) texts.emplace_back(t, elements[i].rect);
         }
