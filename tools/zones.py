@@ -33,6 +33,11 @@ MACHINES = {
     "Barbell": ("BarbellMachine", 350),
     "Boxing": ("BoxingMachine", 400),
 }
+# Money piles of each machine type, ordinary and (as many again) VIP: what one customer pays.
+# The machine templates are hand-made; main() rewrites only their two rows of piles.
+PILES = {"Treadmill": 10, "Kettlebell": 12, "Dumbell": 14, "Backflip": 18, "Barbell": 24, "Boxing": 30}
+PILES_ALONG, PILE_HEIGHT = 5, 0.26  # piles side by side along z, then stacked
+
 # Fridges: what the spot builds, and its price.
 FRIDGES = {"Drink": ("DrinkZone", 250), "Water": ("WaterZone", 250)}
 
@@ -241,7 +246,34 @@ def upgrade_zone():
         label([0, 2.2, 0], 260, [("Title", "UPGRADES", 44, "#FFC93D")])]}
 
 
+def rewrite_piles(kind):
+    """Gives the machine template PILES[kind] ordinary and as many VIP piles, in towers."""
+    template = MACHINES[kind][0]
+    path = os.path.join(TEMPLATES, f"{template}.json")
+    with open(path) as f:
+        doc = json.load(f)
+    root = doc["root"]
+    controller = next(c for c in root["components"] if c["type"] == "MachineController")
+    for group, prefix, field in (("Money", "Pile", "money"), ("VipMoney", "VipPile", "vipmoney")):
+        holder = next(ch for ch in root["children"] if ch["name"] == group)
+        proto = holder["children"][0]
+        x, _, z0 = proto["position"]
+        piles = []
+        for i in range(PILES[kind]):
+            pile = json.loads(json.dumps(proto))
+            pile["name"] = f"{prefix}{i}"
+            pile["position"] = [x, round(PILE_HEIGHT * (i // PILES_ALONG), 3), round(z0 + 0.5 * (i % PILES_ALONG), 3)]
+            piles.append(pile)
+        holder["children"] = piles
+        controller[field] = [f"{group}/{p['name']}" for p in piles]
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
 def main():
+    for kind in MACHINES:
+        rewrite_piles(kind)
     for kind in MACHINES:
         write(f"MachinePlaceholder{kind}", machine_placeholder(kind),
               f"The pay-in spot that sells a {MACHINES[kind][0]}; tagged until paid.")

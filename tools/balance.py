@@ -1,0 +1,463 @@
+#!/usr/bin/env python3
+"""The balance of the ten levels: how long a first-time player takes to win each one.
+
+Reads the scene data (level scenes, zone, spot, machine, runner, customer and UI templates)
+and plays every level with a simple simulated player on the game's own timings: customers
+walk from the doorway to their machine, ask for 1 to 3 drinks of one kind, drink, work out,
+dance and leave their money piles; the runner (and the staff bought in the shop) fetch drinks
+at the supply zones one per pick-up time, hand them over 0.2 s apart and collect the piles; a
+pile is worth 10 on level 1 and 5 later; spots are paid one unit per frame with the rest on the
+fiftieth tick; the exit costs the level number times 5000. The player buys the next spot as
+soon as it is affordable and the shop's items in a fixed order when nothing else is.
+
+    tools/balance.py             the sheet as Markdown (docs/balance.md is made from it)
+    tools/balance.py --seeds 5   more seeds per level
+"""
+import argparse
+import copy
+import json
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import zones  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ASSETS = os.path.join(ROOT, "assets")
+
+# Timings of the game's rules (seconds).
+HANDOVER = 0.2         # per drink flying from the stack into the machine
+TAKE_START, TAKE_EACH = 0.5, 0.2  # the customer starts taking drinks, then one per 0.2 s
+INTRO = 0.5            # the workout intro clip
+DANCE = 2.0            # the dance clip, then the piles appear and the customer walks out
+PILE = 0.01            # each pile shown or collected
+COIN_FLIGHT = 0.5      # a coin flies to the counter
+FRAME = 1 / 60
+EXIT_PER_LEVEL = 5000
+VIP_CHANCE = 1 / 5     # with VIP clients bought, for every machine but the dumbbells
+
+# A first-time player: walks a little out of the way and stops to look around now and then.
+DETOUR = 1.3           # path length over the straight line
+THINK = 0.6            # seconds of hesitation before each new errand
+ASSISTANT_SPEED = 3.5  # units per second, as the customers (the staff template may say)
+
+# The shop's order for a player who buys what helps most first.
+SHOP_ORDER = ["BuyAssissant1", "BuyYourChargeSpeed", "BuyYourCapacity", "BuyCashier", "BuyAssissant2",
+              "BuyAssisstantChargeSpeed", "BuyAssissant3", "BuyVIPClient", "BuyAssisstantCapacity"]
+
+
+def load(kind, name):
+    with open(os.path.join(ASSETS, kind, f"{name}.json")) as f:
+        return json.load(f)
+
+
+def components(obj):
+    for c in obj.get("components", []):
+        yield c
+    for child in obj.get("children", []):
+        yield from components(child)
+
+
+def component(obj, type_name):
+    for c in components(obj):
+        if c["type"] == type_name:
+            return c
+    return None
+
+
+def machine_data():
+    """Per machine template: its type and the number of ordinary and VIP piles."""
+    out = {}
+    for kind, (template, price) in zones.MACHINES.items():
+        mc = component(load("templates", template)["root"], "MachineController")
+        out[template] = dict(type=kind, piles=len(mc["money"]), vip=len(mc["vipmoney"]), price=price)
+    return out
+
+
+def shop_prices():
+    """The nine buy buttons' prices, as the UI template binds them."""
+    prices = {}
+
+    def walk(obj):
+        for c in obj.get("components", []):
+            if c["type"] == "Button" and c.get("hasArgument"):
+                prices[c["operation"]] = c["argument"]
+        for child in obj.get("children", []):
+            walk(child)
+    walk(load("templates", "UI")["root"])
+    return prices
+
+
+class Spot:
+    def __init__(self, kind, x, z, price, sells=None, fridge=None):
+        self.kind, self.x, self.z, self.price, self.sells, self.fridge = kind, x, z, price, sells, fridge
+
+
+def piece_spots(template, ox, oz):
+    """The machine and fridge spots of a zone piece placed at (ox, oz)."""
+    out = []
+    for child in load("templates", template)["root"].get("children", []):
+        t = child.get("template", "")
+        x, _, z = child.get("position", [0, 0, 0])
+        if t.startswith("MachinePlaceholder"):
+            pc = component(load("templates", t)["root"], "PlaceholderController")
+            out.append(Spot("machine", ox + x, oz + z, pc["price"], sells=pc["machineTemplate"]))
+        elif t.startswith("FridgePlaceholder"):
+            fc = component(load("templates", t)["root"], "FridgePlaceholderController")
+            out.append(Spot("fridge", ox + x, oz + z, fc["price"], fridge=fc["machineTemplate"]))
+    return out
+
+
+class Level:
+    """What one level scene holds, read from its file."""
+
+    def __init__(self, n):
+        scene = load("scenes", f"Level{n}")
+        self.n = n
+        objs = {o.get("name"): o for o in scene["objects"]}
+        gm = component(objs["GameManager"], "GameManager")
+        self.max_zones = gm["maxnbractivatedzones"]
+        self.kinds = [t[len("Zone"):-len("Placeholder")] for t in gm["zonesPlaceholdersTemplates"]]
+        self.machines, self.supplies = [], []  # (template, x, z), (kind, x, z)
+        first = None
+        for o in scene["objects"]:
+            t, (x, _, z) = o.get("template"), o.get("position", [0, 0, 0])
+            if t in MACHINES and o.get("active", True):
+                self.machines.append((t, x, z))
+            elif t == "DrinkZone":
+                self.supplies.append(("energy", x, z))
+            elif t == "WaterZone":
+                self.supplies.append(("water", x, z))
+            elif o.get("name") == "FirstMachineSpot":
+                pc = component(load("templates", t)["root"], "PlaceholderController")
+                first = Spot("machine", x, z, pc["price"], sells=pc["machineTemplate"])
+            elif t == "UpgradeZone":
+                self.upgrade = (x, z)
+            elif o.get("name") == "CustomersSpawner":
+                self.door = (x, z)
+            elif o.get("name") == "Runner":
+                self.start = (x, z)
+        runner = component(load("templates", "Runner")["root"], "PlayerController")
+        self.runner_speed, self.stackdelay = runner["speedMover"], runner["stackdelay"]
+        self.capacity = runner["maxStack"]
+        customer = load("templates", "CustomerNormal1")["root"]
+        self.customer_speed = component(customer, "NavAgent")["speed"]
+        self.slimtime = component(customer, "CustomerController")["slimtime"]
+        # The growth, in the order the player meets it: the first spot, then per zone its spot
+        # and then its machine and fridge spots.
+        self.steps = [[first]]
+        for piece, kind, z in zones.walk(self.max_zones, len(self.kinds)):
+            name = self.kinds[kind]
+            if piece == "placeholder":
+                zc = component(load("templates", f"Zone{name}Placeholder")["root"], "ZonePlaceholderController")
+                self.steps.append([Spot("zone", 0, z, zc["price"])])
+            elif piece == "exit":
+                self.steps.append([Spot("exit", 0, z, n * EXIT_PER_LEVEL)])
+            else:
+                template = f"Zone{name}" + ("Head" if piece == "head" else "")
+                self.steps.append(piece_spots(template, 0, z))
+
+    def totals(self):
+        spots = [s for step in self.steps for s in step]
+        return dict(machines=len(self.machines) + sum(s.kind == "machine" for s in spots),
+                    fridges=sum(s.kind == "fridge" for s in spots),
+                    spent=sum(s.price for s in spots if s.kind != "exit"))
+
+
+MACHINES = {}
+
+
+def dist(a, b):
+    return math.hypot(a[0] - b[0], a[1] - b[1])
+
+
+class Machine:
+    def __init__(self, template, x, z, now, sim):
+        d = MACHINES[template]
+        self.type, self.piles, self.vip_piles = d["type"], d["piles"], d["vip"]
+        self.pos = (x, z)
+        self.sim = sim
+        self.spawn(now)
+
+    def spawn(self, now):
+        """A customer sets off from the doorway toward this machine."""
+        rng = self.sim.rng
+        self.arrive = now + dist(self.sim.level.door, self.pos) * 1.15 / self.sim.level.customer_speed
+        self.want = rng.randint(1, 3)
+        self.kind = "energy" if rng.random() < 0.5 else "water"
+        self.vip = self.sim.vip and self.type != "Dumbell" and rng.random() < VIP_CHANCE
+        self.drinks_total = self.want
+        self.served_at = None
+        self.payout_at = None  # piles ready to collect from then on
+        self.claimed = False   # someone is on the way to collect
+
+    def waiting(self, now):
+        return self.served_at is None and now >= self.arrive and self.want > 0
+
+    def serve(self, n, now):
+        self.want -= n
+        if self.want == 0:
+            self.served_at = now
+            workout = TAKE_START + TAKE_EACH * self.drinks_total + INTRO + self.sim.level.slimtime + DANCE
+            self.payout_at = now + workout + PILE * self.total_piles()
+
+    def total_piles(self):
+        return self.piles + (self.vip_piles if self.vip else 0)
+
+
+class Server:
+    """The runner or an assistant: fetches drinks, serves; the runner also collects and buys."""
+
+    def __init__(self, pos, speed, stackdelay, capacity, runner):
+        self.pos, self.speed, self.stackdelay, self.capacity, self.runner = pos, speed, stackdelay, capacity, runner
+        self.free_at = 0.0
+        self.carry = {"energy": 0, "water": 0}
+
+    def walk(self, to):
+        t = dist(self.pos, to) * DETOUR / self.speed
+        self.pos = to
+        return t
+
+
+class Sim:
+    def __init__(self, level, seed, balance=0):
+        self.level, self.rng = level, random.Random(seed)
+        self.balance, self.now = balance, 0.0
+        self.coin = 10 if level.n == 1 else 5
+        self.vip = False
+        self.shop = dict(shop_prices())
+        self.shop_left = [op for op in SHOP_ORDER if op in self.shop]
+        self.steps = copy.deepcopy(level.steps)
+        self.supplies = list(level.supplies)
+        self.machines = []
+        for i, (t, x, z) in enumerate(level.machines):
+            self.machines.append(Machine(t, x, z, 1.5 * i, self))
+        self.runner = Server(level.start, level.runner_speed, level.stackdelay, level.capacity, True)
+        self.servers = [self.runner]
+        self.cashier = False
+        self.pending = []  # (time, amount) coins in flight
+        self.bought = []
+
+    # Money.
+    def credit(self, t, piles):
+        self.pending.append((t + COIN_FLIGHT, piles * self.coin))
+
+    def settle(self):
+        keep = []
+        for t, amount in self.pending:
+            if t <= self.now:
+                self.balance += amount
+            else:
+                keep.append((t, amount))
+        self.pending = keep
+
+    @staticmethod
+    def pay_time(price, balance):
+        """Seconds standing on a spot: one unit per frame, the rest on the fiftieth tick."""
+        if balance >= price:
+            return min(price, 50) * FRAME
+        return min(balance, 10**9) * FRAME
+
+    # The errands of one server, chosen when it is free.
+    def errand(self, s):
+        now = self.now
+        lv = self.level
+        # Collect a ready payout (the runner, unless the cashier does it).
+        if s.runner and not self.cashier:
+            ready = [m for m in self.machines if m.payout_at is not None and m.payout_at <= now and not m.claimed]
+            if ready:
+                m = min(ready, key=lambda m: dist(s.pos, m.pos))
+                t = s.walk(m.pos) + THINK
+                m.claimed = True
+                self.collect(m, now + t)
+                return t
+        # Hand over what is carried to a waiting customer who wants that kind.
+        for kind in ("energy", "water"):
+            if s.carry[kind] == 0:
+                continue
+            waiting = [m for m in self.machines if m.waiting(now) and m.kind == kind]
+            if waiting:
+                m = min(waiting, key=lambda m: dist(s.pos, m.pos))
+                n = min(s.carry[kind], m.want)
+                t = s.walk(m.pos) + THINK + n * HANDOVER
+                s.carry[kind] -= n
+                m.serve(n, now + t)
+                return t
+        # Buy: the shop's next item when affordable and the staff lags behind the gym (one item
+        # per spot bought, and all of them before saving for the exit), else the next spot.
+        if s.runner:
+            step = self.steps[0] if self.steps else []
+            spots_bought = sum(1 for _, what in self.bought if not what.startswith("Buy"))
+            items = len(self.bought) - spots_bought
+            if (self.shop_left and self.shop[self.shop_left[0]] <= self.balance
+                    and (items <= spots_bought or self.saving_for_exit() or not self.steps)):
+                op = self.shop_left.pop(0)
+                t = s.walk(lv.upgrade) + THINK + 2.0  # opening the shop and pressing the button
+                self.balance -= self.shop[op]
+                self.bought.append((round(self.now / 60, 1), op))
+                self.apply(op)
+                return t
+            affordable = [sp for sp in step if sp.price <= self.balance or (sp.kind == "exit" and self.exit_worth_it(sp))]
+            if affordable and not (self.saving_for_exit() and self.shop_left):
+                sp = min(affordable, key=lambda sp: dist(s.pos, (sp.x, sp.z)))
+                return self.buy(s, sp)
+        # Fetch drinks of the kind most wanted by customers waiting or on their way.
+        want = {"energy": 0, "water": 0}
+        for m in self.machines:
+            if m.served_at is None and m.want > 0:
+                want[m.kind] += m.want
+        for kind in want:
+            want[kind] -= s.carry[kind]
+        kind = max(want, key=lambda k: want[k])
+        if want[kind] <= 0:
+            return 0.5  # nothing to do: look around
+        n = min(want[kind], s.capacity - s.carry[kind])
+        if n <= 0:
+            return 0.5
+        supply = min((p for p in self.supplies if p[0] == kind), key=lambda p: dist(s.pos, (p[1], p[2])))
+        t = s.walk((supply[1], supply[2])) + THINK + n * s.stackdelay
+        s.carry[kind] += n
+        return t
+
+    def saving_for_exit(self):
+        return bool(self.steps) and self.steps[0] and self.steps[0][0].kind == "exit"
+
+    def exit_worth_it(self, sp):
+        # Partial payments on the exit are kept, so any sizable amount is worth paying in.
+        return self.balance >= min(sp.price, 1000)
+
+    def collect(self, m, t):
+        self.credit(t, m.total_piles())
+        m.spawn(t + PILE * m.total_piles())
+
+    def buy(self, s, sp):
+        t = s.walk((sp.x, sp.z)) + THINK
+        paid = min(sp.price, self.balance)
+        t += self.pay_time(sp.price, self.balance)
+        self.balance -= paid
+        sp.price -= paid
+        if sp.price > 0:
+            return t
+        self.steps[0].remove(sp)
+        self.bought.append((round(self.now / 60, 1), sp.kind))
+        if sp.kind == "machine":
+            self.machines.append(Machine(sp.sells, sp.x, sp.z, self.now + t, self))
+        elif sp.kind == "fridge":
+            self.supplies.append(("energy" if sp.fridge == "DrinkZone" else "water", sp.x, sp.z))
+        elif sp.kind == "exit":
+            self.won = self.now + t
+        if not self.steps[0]:
+            self.steps.pop(0)
+        return t
+
+    def apply(self, op):
+        lv = self.level
+        if op.startswith("BuyAssissant") and op[-1].isdigit():
+            a = Server(lv.start, ASSISTANT_SPEED, self.assistant_delay(), self.assistant_capacity(), False)
+            self.servers.append(a)
+        elif op == "BuyCashier":
+            self.cashier = True
+        elif op == "BuyYourCapacity":
+            self.runner.capacity = 5
+        elif op == "BuyYourChargeSpeed":
+            self.runner.stackdelay *= 0.5
+        elif op == "BuyAssisstantCapacity":
+            for a in self.servers[1:]:
+                a.capacity = 4
+        elif op == "BuyAssisstantChargeSpeed":
+            for a in self.servers[1:]:
+                a.stackdelay *= 0.5
+        elif op == "BuyVIPClient":
+            self.vip = True
+
+    def assistant_delay(self):
+        return 5.0 * (0.5 if "BuyAssisstantChargeSpeed" not in self.shop_left else 1.0)
+
+    def assistant_capacity(self):
+        return 4 if "BuyAssisstantCapacity" not in self.shop_left else 3
+
+    def tick(self, dt=0.25):
+        self.settle()
+        if self.cashier:
+            for m in self.machines:
+                if m.payout_at is not None and m.payout_at <= self.now and not m.claimed:
+                    # The cashier walks over from wherever it stands: about half the hall.
+                    m.claimed = True
+                    self.collect(m, self.now + 4.0)
+        for s in self.servers:
+            if s.free_at <= self.now:
+                s.free_at = self.now + max(self.errand(s), FRAME)
+        self.now += dt
+
+    def run(self, limit=4 * 3600):
+        self.won = None
+        while self.won is None and self.now < limit:
+            self.tick()
+        return self.won
+
+
+def income_rate(level, seconds=1200, seed=1):
+    """Money per minute once everything is built and bought (the level's full gym)."""
+    sim = Sim(level, seed, balance=10**9)
+    sim.won = None
+    sim.steps = [step for step in sim.steps if step and step[0].kind != "exit"]
+    while sim.steps or sim.shop_left:
+        sim.tick()
+    sim.balance, start = 0, sim.now
+    while sim.now < start + seconds:
+        sim.tick()
+    return sim.balance / (seconds / 60)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--seeds", type=int, default=3)
+    parser.add_argument("--piles", help="try other pile counts: Type=N,... (ordinary and VIP)")
+    args = parser.parse_args()
+    MACHINES.update(machine_data())
+    if args.piles:
+        for item in args.piles.split(","):
+            kind, count = item.split("=")
+            for d in MACHINES.values():
+                if d["type"] == kind:
+                    d["piles"] = d["vip"] = int(count)
+    shop = shop_prices()
+    print("## Prices\n")
+    print("| machine spot | price | machine piles (ordinary + VIP) | one customer pays, level 1 / later |")
+    print("|---|---|---|---|")
+    for template, d in MACHINES.items():
+        print(f"| {d['type']} | {d['price']} | {d['piles']} + {d['vip']} | {d['piles'] * 10} / {d['piles'] * 5} "
+              f"(VIP {(d['piles'] + d['vip']) * 10} / {(d['piles'] + d['vip']) * 5}) |")
+    print("\n| other spot | price |\n|---|---|")
+    for kind, (template, price) in zones.FRIDGES.items():
+        print(f"| fridge ({template}) | {price} |")
+    for kind in zones.KINDS:
+        print(f"| zone {kind[0]} | {kind[3]} |")
+    print("| exit | level x 5000 |")
+    print("\n| shop button | price |\n|---|---|")
+    for op in SHOP_ORDER:
+        if op in shop:
+            print(f"| {op} | {shop[op]} |")
+    print(f"\nShop total {sum(shop.values())}.\n")
+    print("## Time to win\n")
+    print("| level | zones | machines | fridges | spots cost | exit | full-gym income /min | minutes to win (seeds) | mean |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    balance = {s: 0 for s in range(args.seeds)}
+    for n in range(1, 11):
+        lv = Level(n)
+        tot = lv.totals()
+        times = []
+        for seed in range(args.seeds):
+            sim = Sim(lv, 1000 * n + seed, balance[seed])
+            won = sim.run()
+            times.append(won / 60 if won else float("inf"))
+            balance[seed] = sim.balance + sum(a for _, a in sim.pending)
+        rate = income_rate(lv)
+        print(f"| {n} | {lv.max_zones} | {tot['machines']} | {tot['fridges']} | {tot['spent']} | {n * EXIT_PER_LEVEL} "
+              f"| {rate:.0f} | {' '.join(f'{t:.1f}' for t in times)} | {sum(times) / len(times):.1f} |")
+
+
+if __name__ == "__main__":
+    main()
