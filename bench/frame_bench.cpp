@@ -1,10 +1,13 @@
 // One whole engine frame of a scene of 1000 objects, each with a component whose OnFrame does
-// trivial work, against the 16.67 ms frame budget; and the heap allocations of such a frame in
-// the steady state, counted by replacing the global operator new (goal: 0).
+// trivial work, and of 1000 objects whose component has no per-frame work at all (as a model
+// has), against the 16.67 ms frame budget; and the heap allocations of such frames in the
+// steady state, counted by replacing the global operator new (goal: 0).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -33,23 +36,37 @@ private:
     double m_elapsed = 0.0;
 };
 
-} // namespace
+// Scene data only: no per-frame notification.
+class Quiet : public ComponentOf<Quiet> {
+public:
+    static constexpr std::string_view kTypeName = "Quiet";
 
-int main() {
-    const uint64_t         atStart = bench::AllocationCount();
-    Engine                 engine;
-    Scene&                 scene = engine.NewScene("Bench");
-    std::vector<Ref<Idle>> idles;
-    idles.reserve(kObjects);
+    float value = 1.0f;
+};
+
+struct Figures {
+    double medianUs;
+    double allocationsPerFrame;
+};
+
+// Frames of a scene of kObjects objects with a component T each; `check` says whether the
+// components had their frames.
+template <class T, class Check>
+std::optional<Figures> Measure(Check check) {
+    const uint64_t      atStart = bench::AllocationCount();
+    Engine              engine;
+    Scene&              scene = engine.NewScene("Bench");
+    std::vector<Ref<T>> components;
+    components.reserve(kObjects);
     for (int i = 0; i < kObjects; ++i) {
-        SceneObject& object = scene.CreateObject("Idle");
+        SceneObject& object = scene.CreateObject(std::string(T::kTypeName));
         object.SetPosition(Vec3(static_cast<float>(i % 40), 0.0f, static_cast<float>(i / 40)));
-        idles.emplace_back(object.Add<Idle>());
+        components.emplace_back(object.Add<T>());
     }
     // Building the scene allocates: a count of 0 here means the counter is not in place.
     if (bench::AllocationCount() == atStart) {
         std::fprintf(stderr, "frame_bench: operator new is not being counted\n");
-        return 1;
+        return std::nullopt;
     }
     engine.Advance(kWarmUp);
 
@@ -62,20 +79,30 @@ int main() {
         frame = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
     }
     const uint64_t allocations = bench::AllocationCount() - before;
-
-    // Every component must have had every frame.
-    const double expected = (kWarmUp + kFrames - 0.5) * engine.Clock().frameLength;
-    for (const Ref<Idle>& idle : idles) {
-        if (!idle || idle->Elapsed() < expected) {
-            std::fprintf(stderr, "frame_bench: a component missed frames\n");
-            return 1;
+    for (const Ref<T>& c : components) {
+        if (!c || !check(*c, engine)) {
+            std::fprintf(stderr, "frame_bench: a %s component missed frames\n", T::kTypeName.data());
+            return std::nullopt;
         }
     }
-
     std::sort(us.begin(), us.end());
-    const double median = us[us.size() / 2];
-    bench::PrintValue("frame_1000_idle", median, "us");
-    bench::PrintValue("frame_1000_idle_allocs", static_cast<double>(allocations) / kFrames, "allocs/frame");
-    bench::PrintRatio("frame_1000_idle", bench::kFrameBudgetUs, median);
+    return Figures{us[us.size() / 2], static_cast<double>(allocations) / kFrames};
+}
+
+} // namespace
+
+int main() {
+    const auto idle = Measure<Idle>([](const Idle& c, const Engine& engine) {
+        // Every component must have had every frame.
+        return c.Elapsed() >= (kWarmUp + kFrames - 0.5) * engine.Clock().frameLength;
+    });
+    const auto quiet = Measure<Quiet>([](const Quiet& c, const Engine&) { return c.IsStarted(); });
+    if (!idle || !quiet) return 1;
+    bench::PrintValue("frame_1000_idle", idle->medianUs, "us");
+    bench::PrintValue("frame_1000_idle_allocs", idle->allocationsPerFrame, "allocs/frame");
+    bench::PrintRatio("frame_1000_idle", bench::kFrameBudgetUs, idle->medianUs);
+    bench::PrintValue("frame_1000_quiet", quiet->medianUs, "us");
+    bench::PrintValue("frame_1000_quiet_allocs", quiet->allocationsPerFrame, "allocs/frame");
+    bench::PrintRatio("frame_1000_quiet", bench::kFrameBudgetUs, quiet->medianUs);
     return 0;
 }

@@ -187,13 +187,13 @@ void Engine::Step(double realDelta) {
     while (c.NextPhysicsStep()) {
         const double step = std::max(1e-4, c.physicsStep);
         c.inPhysics       = true;
-        scene->ForEachRunning([](Component& comp) { comp.OnPhysicsStep(); });
+        scene->ForEachRunning(FrameCall::PhysicsStep, [](Component& comp) { comp.OnPhysicsStep(); });
         for (EngineSystem* s : m_systems) s->PhysicsStep(static_cast<float>(step * c.scale));
         c.inPhysics = false;
     }
 
     // 5. Frame updates.
-    scene->ForEachRunning([](Component& comp) { comp.OnFrame(); });
+    scene->ForEachRunning(FrameCall::Frame, [](Component& comp) { comp.OnFrame(); });
 
     // 6. Agents and animation.
     for (EngineSystem* s : m_systems) s->AfterFrame(static_cast<float>(c.delta));
@@ -205,7 +205,7 @@ void Engine::Step(double realDelta) {
     m_tweens->Advance();
 
     // 9. After the frame.
-    scene->ForEachRunning([](Component& comp) { comp.OnAfterFrame(); });
+    scene->ForEachRunning(FrameCall::AfterFrame, [](Component& comp) { comp.OnAfterFrame(); });
 
     // 10. Delayed destroys; reclaim.
     RunDelayedDestroys();

@@ -20,6 +20,11 @@ class Listeners;
 class SceneObject;
 class Scene;
 
+// The per-frame notifications. The scene keeps one list of components for each and calls only
+// the components whose type overrides it (ComponentOf finds out at compile time).
+enum class FrameCall : uint8_t { PhysicsStep, Frame, AfterFrame };
+inline constexpr size_t kFrameCallKinds = 3;
+
 class Component : public Tracked {
 public:
     static constexpr std::string_view kTypeName = "Component";
@@ -42,6 +47,8 @@ public:
     // template copy. False for types that cannot be assigned (they are never recycled).
     virtual bool AssignFrom(const Component& source) = 0;
     virtual bool IsReassignable() const              = 0;
+    // Bit k set: the type overrides per-frame notification k (FrameCall), so it is called.
+    virtual uint8_t FrameCalls() const = 0;
     // The scene fields, their limits, the run-time state and the operations (Fields.h).
     virtual void Describe(FieldVisitor&) {}
     // The (event, operation) pairs connected while the component is active (Listeners.h).
@@ -77,7 +84,8 @@ private:
     friend class TemplateCopier;
 
     SceneObject* m_object         = nullptr;
-    uint32_t     m_flatIndex      = 0; // place in the scene's dispatch list, plus one
+    uint32_t     m_flatIndex      = 0; // place in the scene's list of components, plus one
+    uint32_t     m_callIndex[kFrameCallKinds] = {}; // place in each per-frame list, plus one
     bool         m_enabled        = true;
     bool         m_created        = false; // OnCreate has run
     bool         m_activeNotified = false; // OnActivate ran without a matching OnDeactivate
@@ -86,11 +94,24 @@ private:
     bool         m_destroyed      = false;
 };
 
-// Base for concrete components: the type name and the copy used by templates.
-// `Derived` declares `static constexpr std::string_view kTypeName = "...";`.
+// Base for concrete components: the type name, the copy used by templates and the per-frame
+// notifications the type overrides. `Derived` declares
+// `static constexpr std::string_view kTypeName = "...";` and is not derived from further (a
+// subclass would be copied, named and called as `Derived`).
 template <class Derived>
 class ComponentOf : public Component {
 public:
+    uint8_t FrameCalls() const override {
+        // A notification not overridden anywhere below Component is still Component's own.
+        using Plain            = void (Component::*)();
+        constexpr bool physics = !std::is_same_v<decltype(&Derived::OnPhysicsStep), Plain>;
+        constexpr bool frame   = !std::is_same_v<decltype(&Derived::OnFrame), Plain>;
+        constexpr bool after   = !std::is_same_v<decltype(&Derived::OnAfterFrame), Plain>;
+        return static_cast<uint8_t>((physics ? 1u : 0u) << static_cast<unsigned>(FrameCall::PhysicsStep) |
+                                    (frame ? 1u : 0u) << static_cast<unsigned>(FrameCall::Frame) |
+                                    (after ? 1u : 0u) << static_cast<unsigned>(FrameCall::AfterFrame));
+    }
+
     std::string_view           TypeName() const override { return Derived::kTypeName; }
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

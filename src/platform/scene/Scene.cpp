@@ -80,7 +80,13 @@ void Scene::Awaken() {
 void Scene::Register(Component& c) {
     if (c.m_flatIndex != 0) return;
     m_components.push_back(&c);
-    c.m_flatIndex = static_cast<uint32_t>(m_components.size());
+    c.m_flatIndex       = static_cast<uint32_t>(m_components.size());
+    const uint8_t calls = c.FrameCalls();
+    for (size_t k = 0; k < kFrameCallKinds; ++k) {
+        if ((calls & (1u << k)) == 0) continue;
+        m_calls[k].push_back(&c);
+        c.m_callIndex[k] = static_cast<uint32_t>(m_calls[k].size());
+    }
 }
 
 void Scene::Activate(Component& c) {
@@ -178,6 +184,11 @@ void Scene::Destroy(SceneObject& object) {
                 c->m_flatIndex                   = 0;
                 ++m_deadComponents;
             }
+            for (size_t k = 0; k < kFrameCallKinds; ++k) {
+                if (c->m_callIndex[k] == 0) continue;
+                m_calls[k][c->m_callIndex[k] - 1] = nullptr;
+                c->m_callIndex[k]                 = 0;
+            }
             c->Retire();
         }
         if (engine) engine->OnObjectDestroyed(*o);
@@ -192,6 +203,7 @@ void Scene::Clear() {
     while (!m_roots.empty()) Destroy(*m_roots.back());
     m_graveyard.clear();
     m_components.clear();
+    for (auto& list : m_calls) list.clear();
     m_deadComponents = 0;
     m_pendingStart.clear();
 }
@@ -276,6 +288,16 @@ void Scene::Reclaim() {
         c->m_flatIndex      = static_cast<uint32_t>(out);
     }
     m_components.resize(out);
+    for (size_t k = 0; k < kFrameCallKinds; ++k) {
+        std::vector<Component*>& list = m_calls[k];
+        size_t                   kept = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            list[kept++]     = c;
+            c->m_callIndex[k] = static_cast<uint32_t>(kept);
+        }
+        list.resize(kept);
+    }
     m_deadComponents = 0;
 }
 

@@ -71,16 +71,19 @@ public:
     // Every object in scene order, active or not.
     void ForEachObject(const std::function<void(SceneObject&)>& visit) const;
 
-    // The frame's dispatch over active, started components. Components added during a
+    // A dispatch over active, started components, in creation order: all of them, or those
+    // whose type overrides the per-frame notification `call`. Components added during a
     // dispatch are not called until they have started.
     template <class Fn>
     void ForEachRunning(Fn&& fn) {
-        const size_t count = m_components.size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* c = m_components[i];
-            if (c && c->m_started && c->m_activeNotified) fn(*c);
-        }
+        Dispatch(m_components, fn);
     }
+    template <class Fn>
+    void ForEachRunning(FrameCall call, Fn&& fn) {
+        Dispatch(m_calls[static_cast<size_t>(call)], fn);
+    }
+    // How many components, live or destroyed this frame, are on the list of `call`.
+    size_t FrameCallCount(FrameCall call) const { return m_calls[static_cast<size_t>(call)].size(); }
     // Runs OnStart for every component activated since the last call; true if any ran.
     bool RunPendingStarts();
     // Frees destroyed objects and compacts the dispatch list.
@@ -94,6 +97,14 @@ public:
 
 private:
     friend class SceneObject;
+    template <class Fn>
+    static void Dispatch(const std::vector<Component*>& list, Fn& fn) {
+        const size_t count = list.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = list[i];
+            if (c && c->m_started && c->m_activeNotified) fn(*c);
+        }
+    }
     void Register(Component& c);
     void Activate(Component& c);
     void Deactivate(Component& c);
@@ -104,6 +115,7 @@ private:
     bool                                      m_awake = false;
     std::vector<std::unique_ptr<SceneObject>> m_roots;
     std::vector<Component*>                   m_components; // creation order; null once destroyed
+    std::vector<Component*>                   m_calls[kFrameCallKinds]; // the same, per notification
     size_t                                    m_deadComponents = 0;
     std::vector<Ref<Component>>               m_pendingStart;
     std::vector<Ref<Component>>               m_startBatch;

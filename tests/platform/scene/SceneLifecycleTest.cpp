@@ -144,6 +144,80 @@ TEST_F(SceneLifecycle, SearchesReturnActiveObjectsInSceneOrder) {
     EXPECT_EQ(all, (std::vector<Recorder*>{&r1, &r2}));
 }
 
+// Per-frame notifications: each type overrides some of them, one through a base class.
+class Quiet : public ComponentOf<Quiet> {
+public:
+    static constexpr std::string_view kTypeName = "Quiet";
+};
+
+template <class Derived>
+class Noting : public ComponentOf<Derived> {
+public:
+    Journal*    journal = nullptr;
+    std::string label;
+    void        Note(const char* what) { journal->push_back(label + ":" + what); }
+};
+
+class Ticker : public Noting<Ticker> {
+public:
+    static constexpr std::string_view kTypeName = "Ticker";
+    void                              OnFrame() override { Note("frame"); }
+};
+
+class Stepper : public Noting<Stepper> {
+public:
+    static constexpr std::string_view kTypeName = "Stepper";
+    void                              OnPhysicsStep() override { Note("physics"); }
+    void                              OnAfterFrame() override { Note("after"); }
+};
+
+template <class Derived>
+class TicksInBase : public Noting<Derived> {
+public:
+    void OnFrame() override { this->Note("frame"); }
+};
+
+class BaseTicker : public TicksInBase<BaseTicker> {
+public:
+    static constexpr std::string_view kTypeName = "BaseTicker";
+};
+
+template <class T>
+SceneObject& AddNoting(Scene& scene, Journal& j, const char* label) {
+    SceneObject& o = scene.CreateObject(label);
+    T&           c = o.Add<T>();
+    if constexpr (requires { c.journal; }) {
+        c.journal = &j;
+        c.label   = label;
+    }
+    return o;
+}
+
+TEST_F(SceneLifecycle, OnlyTypesThatOverrideAPerFrameNotificationAreCalledForIt) {
+    Journal j;
+    AddNoting<Ticker>(scene, j, "a");
+    for (int i = 0; i < 100; ++i) AddNoting<Quiet>(scene, j, "quiet");
+    SceneObject& b = AddNoting<Stepper>(scene, j, "b");
+    AddNoting<BaseTicker>(scene, j, "c");
+
+    EXPECT_EQ(scene.FrameCallCount(FrameCall::Frame), 2u) << "a and c only";
+    EXPECT_EQ(scene.FrameCallCount(FrameCall::PhysicsStep), 1u);
+    EXPECT_EQ(scene.FrameCallCount(FrameCall::AfterFrame), 1u);
+    engine.Clock().physicsStep = engine.Clock().frameLength;
+    engine.Step();
+    EXPECT_EQ(j, (Journal{"b:physics", "a:frame", "c:frame", "b:after"}));
+
+    // The lists keep creation order across a destroy, the reclaim and a later arrival.
+    Destroy(b);
+    AddNoting<Stepper>(scene, j, "d");
+    AddNoting<Ticker>(scene, j, "e");
+    engine.Step(); // d and e start in this frame's start-up
+    j.clear();
+    engine.Step();
+    EXPECT_EQ(j, (Journal{"d:physics", "a:frame", "c:frame", "e:frame", "d:after"}));
+    EXPECT_EQ(scene.FrameCallCount(FrameCall::Frame), 3u);
+}
+
 TEST_F(SceneLifecycle, WorldTransformFollowsTheParent) {
     SceneObject& parent = scene.CreateObject("parent");
     parent.SetLocalPosition({10, 0, 0});
