@@ -14,7 +14,7 @@
 #include "AllocationCounter.h"
 #include "BenchReport.h"
 #include "core/EventManager.h"
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 #include "gym/CustomerController.h"
 #include "gym/MachineController.h"
 #include "platform/input/Input.h"

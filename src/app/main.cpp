@@ -8,7 +8,7 @@
 #include "app/Driver.h"
 #include "app/Native.h"
 #include "app/Options.h"
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/log/Log.h"

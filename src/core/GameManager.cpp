@@ -190,9 +190,4 @@ void GameManager::RebuildNavMesh() {
     if (NavMeshBuilder* builder = navmesh.Get()) builder->Rebuild();
 }
 
-void RegisterCoreComponents() {
-    ComponentTypes::Register<GameManager>();
-    ComponentTypes::Register<AutoLoading>();
-}
-
 } // namespace gym

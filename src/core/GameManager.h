@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/Singleton.h"
+#include "platform/scene/Singleton.h"
 #include "platform/math/Math.h"
 #include "platform/scene/SceneObject.h"
 
@@ -69,7 +69,5 @@ private:
     static const Template* At(const std::vector<TemplateRef>& list, int32_t index);
     void                   Place(const Template* piece);
 };
-
-void RegisterCoreComponents();
 
 } // namespace gym

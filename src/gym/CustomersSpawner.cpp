@@ -86,10 +86,4 @@ Sequence CustomersSpawner::InitCustomers(std::vector<Ref<SceneObject>> machines)
 
 void CustomersSpawner::UpgradeVIP() { isVIP = true; }
 
-void RegisterGymComponents() {
-    ComponentTypes::Register<MachineController>();
-    ComponentTypes::Register<CustomerController>();
-    ComponentTypes::Register<CustomersSpawner>();
-}
-
 } // namespace gym

@@ -33,6 +33,4 @@ private:
     bool                          isVIP = false;
 };
 
-void RegisterGymComponents();
-
 } // namespace gym

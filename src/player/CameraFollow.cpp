@@ -76,10 +76,4 @@ float CameraFollow::SmoothFloat(float source, float target, float rate, float dt
     return source + (target - source) * SmoothFactor(rate, dt);
 }
 
-void RegisterPlayerComponents() {
-    ComponentTypes::Register<PlayerController>();
-    ComponentTypes::Register<StackManager>();
-    ComponentTypes::Register<CameraFollow>();
-}
-
 } // namespace gym

@@ -32,6 +32,4 @@ private:
     Sequence OffAfter(float seconds); // the one delayed call that ends a help view
 };
 
-void RegisterPlayerComponents();
-
 } // namespace gym

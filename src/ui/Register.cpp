@@ -7,7 +7,7 @@
 
 namespace gym {
 
-void RegisterUiGameComponents() {
+void RegisterUiComponents() {
     ComponentTypes::Register<SoundManager>();
     ComponentTypes::Register<SoundToggle>();
     ComponentTypes::Register<UIManager>();

@@ -3,6 +3,6 @@
 
 namespace gym {
 
-void RegisterUiGameComponents();
+void RegisterUiComponents();
 
 } // namespace gym

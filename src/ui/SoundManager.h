@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/Singleton.h"
+#include "platform/scene/Singleton.h"
 
 namespace gym {
 

@@ -4,7 +4,7 @@
 // Everything here is driven by events.
 #pragma once
 
-#include "core/Singleton.h"
+#include "platform/scene/Singleton.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sequence/Sequence.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 
 namespace gym {
 namespace {

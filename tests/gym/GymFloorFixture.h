@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/EventManager.h"
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 #include "gym/CustomerController.h"
 #include "gym/CustomersSpawner.h"
 #include "gym/MachineController.h"

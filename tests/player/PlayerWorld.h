@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/EventManager.h"
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 #include "gym/CustomersSpawner.h"
 #include "gym/MachineController.h"
 #include "platform/anim/AnimTypes.h"
@@ -123,9 +123,6 @@ protected:
         StoredSettings::Use(&store);
         Random::Seed(11);
         RegisterAllComponents();
-        RegisterGymComponents();
-        RegisterPlayerComponents();
-        RegisterUiGameComponents();
         engine.Clock().physicsStep = 1.0 / 60.0;
         engine.AddSystem(input);
         engine.AddSystem(ui);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 #include "platform/input/Input.h"

@@ -62,6 +62,11 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return g_current; }
 
+Scene* PlayingScene() {
+    const Engine* e = Engine::Current();
+    return e ? e->CurrentScene() : nullptr;
+}
+
 Scene& Engine::NewScene(std::string name) {
     auto scene = std::make_unique<Scene>(std::move(name));
     Replace(std::move(scene));

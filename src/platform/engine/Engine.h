@@ -170,13 +170,12 @@ SceneObject* FindWithTag(std::string_view tag);
 
 template <class T>
 T* FindComponent() {
-    Engine* e = Engine::Current();
-    return e && e->CurrentScene() ? e->CurrentScene()->FindComponent<T>() : nullptr;
+    const Scene* s = PlayingScene();
+    return s ? s->FindComponent<T>() : nullptr;
 }
 template <class T>
 void FindAllComponents(std::vector<T*>& out) {
-    Engine* e = Engine::Current();
-    if (e && e->CurrentScene()) e->CurrentScene()->FindAllComponents<T>(out);
+    if (const Scene* s = PlayingScene()) s->FindAllComponents<T>(out);
 }
 
 } // namespace gym

@@ -137,4 +137,8 @@ private:
     size_t                                                  m_scratchDepth = 0;
 };
 
+// The scene being played (the current engine's), or none: for the searches of code that has
+// no object at hand. The engine provides it.
+Scene* PlayingScene();
+
 } // namespace gym

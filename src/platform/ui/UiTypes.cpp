@@ -2,7 +2,7 @@
 
 namespace gym {
 
-void RegisterUiComponents() {
+void RegisterUiControlComponents() {
     ComponentTypes::Register<UiCanvas>();
     ComponentTypes::Register<UiRect>();
     ComponentTypes::Register<UiText>();

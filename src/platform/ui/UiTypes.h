@@ -14,6 +14,6 @@
 namespace gym {
 
 // Registers UiCanvas, UiRect, UiText, UiImage, Button, ProgressBar, Joystick and WorldLabel.
-void RegisterUiComponents();
+void RegisterUiControlComponents();
 
 } // namespace gym

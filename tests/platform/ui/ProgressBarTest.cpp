@@ -64,7 +64,7 @@ TEST_F(ProgressBarTest, FillDirectionsCutTheRectangle) {
 }
 
 TEST(UiTypesTest, EveryUiComponentIsRegisteredForSceneData) {
-    RegisterUiComponents();
+    RegisterUiControlComponents();
     for (const char* name :
          {"UiCanvas", "UiRect", "UiText", "UiImage", "Button", "ProgressBar", "Joystick", "WorldLabel"}) {
         EXPECT_TRUE(ComponentTypes::Has(name)) << name;

@@ -1,15 +1,15 @@
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 
-#include "core/GameManager.h"
 #include "core/LevelRule.h"
-#include "gym/CustomersSpawner.h"
+#include "core/Register.h"
+#include "gym/Register.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/Model.h"
 #include "platform/ui/UiTypes.h"
-#include "player/CameraFollow.h"
+#include "player/Register.h"
 #include "ui/Register.h"
 #include "unlocks/Register.h"
 
@@ -25,12 +25,13 @@ void RegisterAllComponents() {
         RegisterNavComponents();
         RegisterAnimComponents();
         RegisterAudioComponents();
-        RegisterUiComponents();
+        RegisterUiControlComponents();
         RegisterRenderComponents();
+        // Each game folder lists its own types in its Register.cpp.
         RegisterCoreComponents();
         RegisterGymComponents();
         RegisterPlayerComponents();
-        RegisterUiGameComponents();
+        RegisterUiComponents();
         RegisterUnlocksComponents();
         return true;
     }();

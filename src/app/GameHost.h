@@ -1,6 +1,7 @@
-// GameHost: one running game without its frontend. It owns the engine and the platform
-// systems, registers every component type, reads the assets folder and serves its scenes.
-// The gym program, the scenario tests and the benchmarks all start the game through it.
+// GameHost: the composition root, one running game without its frontend. It owns the engine
+// and the platform systems, registers every component type (the platform's and each game
+// folder's), reads the assets folder and serves its scenes. The gym program, the tests and the
+// benchmarks all start the game through it.
 #pragma once
 
 #include <filesystem>

@@ -13,26 +13,27 @@
 // time rather than keeping the result.
 #pragma once
 
-#include <mutex>
 #include <vector>
 
-#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
+#include "platform/scene/Scene.h"
 
 namespace gym {
 
 template <class T>
 class Singleton : public ComponentOf<T> {
 public:
+    // Everything runs on the game's one thread: no lock.
     static T* Instance() {
-        const std::lock_guard<std::mutex> hold(s_lock);
         if (T* remembered = s_instance.Get()) return remembered;
+        const Scene* scene = PlayingScene();
+        if (!scene) return nullptr;
 
-        s_instance = Ref<T>(FindComponent<T>());
+        s_instance = Ref<T>(scene->FindComponent<T>());
         std::vector<T*> active;
-        FindAllComponents<T>(active);
+        scene->FindAllComponents<T>(active);
         if (active.size() > 1) {
             // The first one found stays remembered: the next access returns it.
             Log::Error("[Singleton] Something went really wrong  - there should never be more "
@@ -48,8 +49,7 @@ protected:
     Singleton& operator=(const Singleton&) = delete;
 
 private:
-    static inline std::mutex s_lock;
-    static inline Ref<T>     s_instance;
+    static inline Ref<T> s_instance;
 };
 
 } // namespace gym

@@ -1,8 +1,8 @@
-#include "core/Singleton.h"
+#include "platform/scene/Singleton.h"
 
 #include <gtest/gtest.h>
 
-#include "../platform/TestComponents.h"
+#include "../TestComponents.h"
 #include "platform/log/Log.h"
 
 namespace gym {
