@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CounterStandIn.h"
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 #include "core/StoredKeys.h"
 #include "platform/log/Log.h"
 #include "platform/physics/RigidBody.h"
