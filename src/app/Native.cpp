@@ -11,7 +11,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Driver.h"
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 #include "core/StoredKeys.h"
 #include "platform/audio/sdl/MixerAudioBackend.h"
 #include "platform/log/Log.h"
