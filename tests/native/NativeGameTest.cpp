@@ -10,7 +10,7 @@
 
 #include "app/Driver.h"
 #include "app/Native.h"
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
