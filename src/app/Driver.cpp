@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/EventManager.h"
+#include "platform/assets/AssetFiles.h"
 #include "platform/assets/FieldCodec.h"
 #include "platform/assets/SceneFiles.h"
 #include "platform/audio/NullAudioBackend.h"
@@ -53,6 +54,25 @@ bool ParseInt32(const std::string& s, int32_t& out) {
 bool ParseFloat(const std::string& s, double& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+}
+
+// A point of the world: each coordinate within the limit scene files have, where a float still
+// has centimetres to spare (beyond about 3.4e38 it is not even finite).
+const char* kPointUsage = "X Y Z (each from -100000 to 100000)";
+
+bool ParsePoint(const std::vector<std::string>& a, size_t first, Vec3& out) {
+    double c[3];
+    for (size_t i = 0; i < 3; ++i) {
+        if (!ParseFloat(a[first + i], c[i]) || std::abs(c[i]) > kWorldLimit) return false;
+    }
+    out = Vec3(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
+    return true;
+}
+
+// Long values are shown by their beginning in messages.
+std::string Abbreviated(const std::string& text) {
+    constexpr size_t kShown = 60;
+    return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
 }
 
 bool IsLevelScene(std::string_view name) {
@@ -352,13 +372,10 @@ bool Driver::Invoke(const Args& a) {
 }
 
 bool Driver::Teleport(const Args& a) {
-    double x = 0, y = 0, z = 0;
-    if (a.size() != 5 || !ParseFloat(a[2], x) || !ParseFloat(a[3], y) || !ParseFloat(a[4], z)) {
-        return Fail("usage: teleport PATH X Y Z");
-    }
+    Vec3 to;
+    if (a.size() != 5 || !ParsePoint(a, 2, to)) return Fail(std::string("usage: teleport PATH ") + kPointUsage);
     SceneObject* object = ObjectAt(a[1]);
     if (!object) return Fail("teleport: no object at path \"" + a[1] + "\"");
-    const Vec3 to(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
     if (NavAgent* agent = object->Get<NavAgent>(); agent && agent->IsActive() && !object->Get<RigidBody>()) {
         if (!agent->Teleport(to)) return Fail("teleport: no walkable ground near that point");
     } else {
@@ -403,14 +420,15 @@ bool Driver::Set(const Args& a) {
     if (!o) return Fail("set: no object at path \"" + a[1] + "\"");
     std::string text;
     for (size_t i = 3; i < a.size(); ++i) text += (i > 3 ? " " : "") + a[i];
-    const json value = json::parse(text, nullptr, false);
-    if (value.is_discarded()) return Fail("set: \"" + text + "\" is not a JSON value");
+    nlohmann::json value;
+    std::string    problem;
+    if (!ParseJsonText(text, value, problem)) {
+        return Fail("set: \"" + Abbreviated(text) + "\" is not a JSON value: " + problem);
+    }
     FieldInfo info;
     if (!FieldAt(*o, a[2], "set", info)) return false;
     SceneBinder binder(*m_engine.CurrentScene(), m_engine.Templates());
-    std::string problem;
-    if (!FieldCodec::Read(info, nlohmann::json(value), binder, problem))
-        return Fail("set: " + a[2] + ": " + problem);
+    if (!FieldCodec::Read(info, value, binder, problem)) return Fail("set: " + a[2] + ": " + problem);
     return Ok("set");
 }
 
@@ -459,11 +477,11 @@ bool Driver::Raise(const Args& a) {
         break;
     }
     case PayloadKind::Position: {
-        double x = 0, y = 0, z = 0;
-        if (a.size() != 5 || !ParseFloat(a[2], x) || !ParseFloat(a[3], y) || !ParseFloat(a[4], z)) {
-            return Fail("raise: " + a[1] + " takes a position X Y Z");
+        Vec3 at;
+        if (a.size() != 5 || !ParsePoint(a, 2, at)) {
+            return Fail("raise: " + a[1] + " takes a position " + kPointUsage);
         }
-        payload = Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        payload = at;
         break;
     }
     case PayloadKind::Object: {

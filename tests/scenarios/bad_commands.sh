@@ -6,6 +6,9 @@ gym=$1 assets=$2 table=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
+# Lines too long to keep in the table: a value nested 100,000 deep.
+deep=$(head -c 100000 /dev/zero | tr '\0' '[')
+generated=("set GameManager GameManager.currentLevel $deep")
 while IFS= read -r command; do
   case "$command" in "#"*|"") continue ;; esac
   printf 'boot\n%s\nscene?\n' "$command" > "$work/script"
@@ -17,6 +20,6 @@ while IFS= read -r command; do
     echo "FAIL: \"$command\": status $status, last line: $last"
     fail=1
   fi
-done < "$table"
+done < <(cat "$table"; printf '%s\n' "${generated[@]}")
 [ $fail = 0 ] && echo "ok: every bad command refused"
 exit $fail

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/assets/AssetFiles.h"
 
 namespace gym {
 
@@ -64,7 +67,8 @@ private:
 
     bool Number(const json& object, const std::string& at, std::string_view key, float& out) {
         const json& v = object.at(std::string(key));
-        if (!v.is_number() || !std::isfinite(v.get<double>())) {
+        if (!v.is_number() || !std::isfinite(v.get<double>()) ||
+            std::abs(v.get<double>()) > std::numeric_limits<float>::max()) {
             return Fail(Join(at, key), "expected a finite number, got " + TypeName(v));
         }
         out = v.get<float>();
@@ -243,16 +247,10 @@ private:
 
 bool AnimationGraph::Parse(std::string name, std::string_view fileName, std::string_view text,
                            AnimationGraph& out, std::string& error) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        // Parse again with exceptions on, only to learn where it broke.
-        try {
-            const json strict = json::parse(text);
-            (void)strict;
-            error = std::string(fileName) + ": not valid JSON";
-        } catch (const json::parse_error& e) {
-            error = std::string(fileName) + ": not valid JSON: " + e.what();
-        }
+    json        doc;
+    std::string problem;
+    if (!ParseJsonText(text, doc, problem)) {
+        error = std::string(fileName) + ": " + problem;
         return false;
     }
     AnimationGraph       graph;

@@ -1,23 +1,12 @@
 #include "platform/anim/AnimationLibrary.h"
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
+#include "platform/assets/AssetFiles.h"
 
 namespace gym {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool ReadText(const fs::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
-}
 
 std::shared_ptr<const AnimationGraph> ParseText(std::string_view fileName, std::string_view text,
                                                 std::string& error) {
@@ -32,10 +21,7 @@ std::shared_ptr<const AnimationGraph> ParseText(std::string_view fileName, std::
 
 std::shared_ptr<const AnimationGraph> AnimationLibrary::Read(const fs::path& file, std::string& error) {
     std::string text;
-    if (!ReadText(file, text)) {
-        error = file.string() + ": cannot be read";
-        return nullptr;
-    }
+    if (!ReadAssetFile(file, text, error)) return nullptr;
     return ParseText(file.string(), text, error);
 }
 
@@ -46,14 +32,7 @@ bool AnimationLibrary::LoadFolder(const fs::path& folder, std::string& error) {
         return false;
     }
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
-    }
-    if (ec) {
-        error = folder.string() + ": cannot be listed (" + ec.message() + ")";
-        return false;
-    }
-    std::sort(files.begin(), files.end());
+    if (!ListAssetFiles(folder, ".json", files, error)) return false;
 
     std::vector<std::shared_ptr<const AnimationGraph>> staged;
     for (const fs::path& file : files) {

@@ -108,13 +108,18 @@ bool ReadScalar(const FieldInfo& f, const json& v, ReferenceBinder& binder, std:
         return true;
     case FieldKind::Int: {
         if (!v.is_number_integer()) return Expected(error, "a whole number", v);
-        const int64_t i = v.get<int64_t>();
-        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) {
-            error = "whole number " + std::to_string(i) + " is outside the 32-bit range";
+        // Whole numbers above the signed 64-bit range arrive unsigned: compared as such, never cast.
+        const bool fits = v.is_number_unsigned()
+                              ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                              : v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                    v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        if (!fits) {
+            error = "whole number " + v.dump() + " is outside the 32-bit range";
             return false;
         }
+        const auto i = static_cast<int32_t>(v.get<int64_t>());
         if (!WithinLimits(f, static_cast<double>(i), error)) return false;
-        *static_cast<int32_t*>(f.value) = static_cast<int32_t>(i);
+        *static_cast<int32_t*>(f.value) = i;
         return true;
     }
     case FieldKind::Float: {
@@ -131,6 +136,12 @@ bool ReadScalar(const FieldInfo& f, const json& v, ReferenceBinder& binder, std:
     case FieldKind::Vec3: {
         float c[3];
         if (!ReadVector(v, c, 3, 0, 0.0f)) return Expected(error, "[x, y, z] of finite numbers", v);
+        for (int i = 0; i < 3; ++i) {
+            if (!WithinLimits(f, static_cast<double>(c[i]), error)) {
+                error = std::string(1, "xyz"[i]) + ": " + error;
+                return false;
+            }
+        }
         *static_cast<Vec3*>(f.value) = Vec3(c[0], c[1], c[2]);
         return true;
     }

@@ -1,11 +1,10 @@
 #include "platform/assets/SceneFiles.h"
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
+#include "platform/assets/AssetFiles.h"
 #include "platform/assets/FieldCodec.h"
 #include "platform/scene/ObjectPath.h"
 
@@ -31,33 +30,26 @@ std::string Format(std::string_view file, const BuildError& e) {
     return text + e.problem;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return static_cast<bool>(in) || in.eof();
-}
-
-bool Parse(std::string_view text, json& out, std::string& problem) {
-    out = json::parse(text, nullptr, false);
-    if (out.is_discarded()) {
-        // Parse again with exceptions on, only to learn where it broke.
-        try {
-            const json strict = json::parse(text);
-            (void)strict;
-        } catch (const json::parse_error& e) {
-            problem = std::string("not valid JSON: ") + e.what();
-            return false;
-        }
-        problem = "not valid JSON";
-        return false;
-    }
-    return true;
-}
+bool Parse(std::string_view text, json& out, std::string& problem) { return ParseJsonText(text, out, problem); }
 
 bool IsComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
+
+std::string TooDeepProblem() {
+    return "nests objects more than " + std::to_string(AssetLimits::kMaxObjectDepth) + " deep";
+}
+
+// Whether a tree placed at `depth` (its root's) reaches past the depth limit. Walked with a list
+// rather than recursion.
+bool TooDeep(const SceneObject& root, size_t depth) {
+    std::vector<std::pair<const SceneObject*, size_t>> open{{&root, depth}};
+    while (!open.empty()) {
+        const auto [object, at] = open.back();
+        open.pop_back();
+        if (at > AssetLimits::kMaxObjectDepth) return true;
+        for (size_t i = 0; i < object->ChildCount(); ++i) open.emplace_back(object->Child(i), at + 1);
+    }
+    return false;
+}
 
 // Reference fields wait until the whole file is built, then resolve against its root.
 class DeferredBinder final : public ReferenceBinder {
@@ -125,8 +117,11 @@ public:
     TreeBuilder(DeferredBinder& binder, InstanceSource instances)
         : m_binder(binder), m_instances(std::move(instances)) {}
 
-    std::unique_ptr<SceneObject> Build(const json& node, const std::string& path, BuildError& error) {
+    // `depth` counts the object itself: a root is 1.
+    std::unique_ptr<SceneObject> Build(const json& node, const std::string& path, BuildError& error,
+                                       size_t depth = 1) {
         if (!node.is_object()) return Fail(error, path, "", "an object must be a JSON object");
+        if (depth > AssetLimits::kMaxObjectDepth) return Fail(error, path, "", TooDeepProblem());
         static const std::set<std::string, std::less<>> kKeys = {
             "name",  "tag",        "active",   "position", "rotation",
             "scale", "components", "children", "template", "overrides"};
@@ -146,6 +141,10 @@ public:
                 error.object = path;
                 error.field  = "template";
                 return nullptr;
+            }
+            if (TooDeep(source->Root(), depth)) {
+                return Fail(error, path, "template",
+                            "the copy of " + Quote(t.get<std::string>()) + " here " + TooDeepProblem());
             }
             object = TemplateCopier::Copy(source->Root());
         } else {
@@ -171,7 +170,7 @@ public:
                                             ? c["name"].get<std::string>()
                                             : std::string("?");
                 std::string childPath = ChildPath(path, name, seen[name]++);
-                std::unique_ptr<SceneObject> child = Build(c, childPath, error);
+                std::unique_ptr<SceneObject> child = Build(c, childPath, error, depth + 1);
                 if (!child) return nullptr;
                 object->AdoptChild(std::move(child));
             }
@@ -194,16 +193,24 @@ private:
         return nullptr;
     }
 
+    // Each number finite and within the world's limit.
     static bool ReadVec3(const json& v, Vec3& out) {
+        const auto read = [](const json& n, float& to) {
+            if (!n.is_number()) return false;
+            const double d = n.get<double>();
+            if (!(std::abs(d) <= kWorldLimit)) return false;
+            to = static_cast<float>(d);
+            return true;
+        };
         if (v.is_number()) {
-            out = Vec3(v.get<float>());
-            return std::isfinite(out.x);
+            float one = 0;
+            if (!read(v, one)) return false;
+            out = Vec3(one);
+            return true;
         }
         if (!v.is_array() || v.size() != 3) return false;
-        for (int i = 0; i < 3; ++i) {
-            if (!v[static_cast<size_t>(i)].is_number()) return false;
-            out[i] = v[static_cast<size_t>(i)].get<float>();
-            if (!std::isfinite(out[i])) return false;
+        for (size_t i = 0; i < 3; ++i) {
+            if (!read(v[i], out[static_cast<int>(i)])) return false;
         }
         return true;
     }
@@ -229,19 +236,19 @@ private:
         Vec3 v;
         if (node.contains("position")) {
             if (!ReadVec3(node["position"], v) || node["position"].is_number()) {
-                return Fail(error, path, "position", "expected [x, y, z] of finite numbers"), false;
+                return Fail(error, path, "position", "expected [x, y, z], each from -100000 to 100000"), false;
             }
             o.SetLocalPosition(v);
         }
         if (node.contains("rotation")) {
             if (!ReadVec3(node["rotation"], v) || node["rotation"].is_number()) {
-                return Fail(error, path, "rotation", "expected [x, y, z] angles in degrees"), false;
+                return Fail(error, path, "rotation", "expected [x, y, z] angles in degrees, each from -100000 to 100000"), false;
             }
             o.SetLocalRotation(FromEulerDegrees(v));
         }
         if (node.contains("scale")) {
             if (!ReadVec3(node["scale"], v)) {
-                return Fail(error, path, "scale", "expected [x, y, z] or one number"), false;
+                return Fail(error, path, "scale", "expected [x, y, z] or one number, from -100000 to 100000"), false;
             }
             o.SetLocalScale(v);
         }
@@ -384,6 +391,33 @@ bool ResolvePending(DeferredBinder& binder, Find find, BuildError& error) {
     return true;
 }
 
+// The path an object has in its file: from the scene's roots, or below the template's root.
+std::string FilePath(const SceneObject& object, const SceneObject* templateRoot) {
+    if (!templateRoot) return object.Path();
+    if (&object == templateRoot) return "(root)";
+    return object.Path().substr(templateRoot->Path().size() + 1);
+}
+
+// Every component of the trees is asked whether what it binds by name resolves.
+bool CheckBindings(std::initializer_list<const SceneObject*> roots, const SceneObject* templateRoot,
+                   BuildError& error) {
+    std::vector<const SceneObject*> open(roots);
+    std::string                     field, problem;
+    while (!open.empty()) {
+        const SceneObject* object = open.back();
+        open.pop_back();
+        for (size_t i = 0; i < object->ComponentCount(); ++i) {
+            const Component* c = object->ComponentAt(i);
+            if (!c->CheckBindings(field, problem)) {
+                error = {FilePath(*object, templateRoot), std::string(c->TypeName()) + "." + field, problem};
+                return false;
+            }
+        }
+        for (size_t i = object->ChildCount(); i-- > 0;) open.push_back(object->Child(i));
+    }
+    return true;
+}
+
 } // namespace
 
 bool SceneFiles::IsValidSceneName(std::string_view name) {
@@ -430,8 +464,9 @@ public:
         TreeBuilder builder(binder, [&](std::string_view n, BuildError& e) { return Get(n, e, failedFile); });
         std::unique_ptr<SceneObject> root = builder.Build(it->second.root, "", inner);
         m_building.erase(std::string(name));
-        if (root && !ResolvePending(
-                        binder, [&](const std::string& p) { return FindByPath(*root, p); }, inner)) {
+        if (root && (!ResolvePending(
+                         binder, [&](const std::string& p) { return FindByPath(*root, p); }, inner) ||
+                     !CheckBindings({root.get()}, root.get(), inner))) {
             root.reset();
         }
         if (!root) {
@@ -520,6 +555,12 @@ std::unique_ptr<Scene> BuildSceneFrom(std::string_view file, const json& doc,
         error = Format(file, failure);
         return nullptr;
     }
+    for (size_t i = 0; i < scene->RootCount(); ++i) {
+        if (!CheckBindings({scene->Root(i)}, nullptr, failure)) {
+            error = Format(file, failure);
+            return nullptr;
+        }
+    }
     return scene;
 }
 
@@ -552,25 +593,18 @@ bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& t
         error = assetsDir.string() + ": no assets folder there";
         return false;
     }
-    auto jsonFiles = [&](const fs::path& dir) {
-        std::vector<fs::path> files;
-        std::error_code       e;
-        for (const auto& entry : fs::directory_iterator(dir, e)) {
-            if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    };
+    std::vector<fs::path> templateFiles, sceneFiles;
+    if (!ListAssetFiles(assetsDir / "templates", ".json", templateFiles, error) ||
+        !ListAssetFiles(assetsDir / "scenes", ".json", sceneFiles, error)) {
+        return false;
+    }
 
     std::map<std::string, TemplateDoc, std::less<>> docs;
     std::set<std::string, std::less<>>              known;
-    for (const fs::path& file : jsonFiles(assetsDir / "templates")) {
+    for (const fs::path& file : templateFiles) {
         std::string text, name;
         json        root;
-        if (!ReadFile(file, text)) {
-            error = file.string() + ": cannot be read";
-            return false;
-        }
+        if (!ReadAssetFile(file, text, error)) return false;
         if (!ParseTemplateDoc(file.string(), text, name, root, error)) return false;
         if (docs.contains(name)) {
             error = file.string() + ": template " + Quote(name) + " is also defined in " + docs[name].file;
@@ -596,13 +630,10 @@ bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& t
     }
 
     std::map<std::string, SceneEntry, std::less<>> scenes;
-    for (const fs::path& file : jsonFiles(assetsDir / "scenes")) {
+    for (const fs::path& file : sceneFiles) {
         std::string text, problem;
         json        doc;
-        if (!ReadFile(file, text)) {
-            error = file.string() + ": cannot be read";
-            return false;
-        }
+        if (!ReadAssetFile(file, text, error)) return false;
         if (!Parse(text, doc, problem)) {
             error = file.string() + ": " + problem;
             return false;

@@ -1,8 +1,8 @@
 #include "platform/audio/AudioClip.h"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
+
+#include "platform/assets/AssetFiles.h"
 
 namespace gym {
 
@@ -31,16 +31,9 @@ std::shared_ptr<const AudioClip> AudioClip::FromWav(std::string name, std::vecto
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = file.string() + ": cannot be read";
-        return nullptr;
-    }
+    std::string text;
+    if (!ReadAssetFile(file, text, error)) return nullptr;
+    std::vector<uint8_t> bytes(text.begin(), text.end());
     return FromWav(file.stem().string(), std::move(bytes), file.string(), error);
 }
 

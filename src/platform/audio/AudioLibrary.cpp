@@ -1,6 +1,6 @@
 #include "platform/audio/AudioLibrary.h"
 
-#include <algorithm>
+#include "platform/assets/AssetFiles.h"
 
 namespace gym {
 
@@ -13,14 +13,7 @@ bool AudioLibrary::LoadFolder(const fs::path& folder, std::string& error) {
         return false;
     }
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".wav") files.push_back(entry.path());
-    }
-    if (ec) {
-        error = folder.string() + ": cannot be listed (" + ec.message() + ")";
-        return false;
-    }
-    std::sort(files.begin(), files.end());
+    if (!ListAssetFiles(folder, ".wav", files, error)) return false;
 
     std::vector<std::shared_ptr<const AudioClip>> staged;
     for (const fs::path& file : files) {

@@ -20,6 +20,11 @@ inline constexpr Vec3 kWorldUp{0.0f, 1.0f, 0.0f};
 inline constexpr Vec3 kWorldForward{0.0f, 0.0f, 1.0f};
 inline constexpr Vec3 kWorldRight{1.0f, 0.0f, 0.0f};
 
+// The extent of the world: scene files and the driver refuse a coordinate beyond kWorldLimit
+// (where a float still resolves centimetres) and a box or shape larger than kLargestShape.
+inline constexpr float kWorldLimit   = 100'000.0f;
+inline constexpr float kLargestShape = 10'000.0f;
+
 inline Quat IdentityRotation() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
 
 // Rotation from angles in degrees about x, y and z, applied z, then x, then y.

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -476,13 +478,20 @@ NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, N
     const float meshMax[3]     = {hi.x + s.cellSize, hi.y + s.agentHeight + s.cellHeight, hi.z + s.cellSize};
     rcVcopy(cfg.bmin, meshMin);
     rcVcopy(cfg.bmax, meshMax);
-    int gridW = 0, gridD = 0;
-    rcCalcGridSize(meshMin, meshMax, cfg.cs, &gridW, &gridD);
-    if (gridW > kMaxGridCells || gridD > kMaxGridCells) {
-        error = "the floors span " + std::to_string(gridW) + " by " + std::to_string(gridD) +
-                " cells, more than " + std::to_string(kMaxGridCells) + " a side (raise cellSize)";
+    // Counted in double before any int holds it: a floor 1e9 wide is 1e10 cells.
+    const double cellsW = std::ceil((static_cast<double>(meshMax[0]) - meshMin[0]) / cfg.cs);
+    const double cellsD = std::ceil((static_cast<double>(meshMax[2]) - meshMin[2]) / cfg.cs);
+    if (!(cellsW <= kMaxGridCells && cellsD <= kMaxGridCells)) {
+        const auto whole = [](double v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.0f", v);
+            return std::string(text);
+        };
+        error = "the floors span " + whole(cellsW) + " by " + whole(cellsD) + " cells, more than " + std::to_string(kMaxGridCells) + " a side (raise cellSize)";
         return nullptr;
     }
+    int gridW = 0, gridD = 0;
+    rcCalcGridSize(meshMin, meshMax, cfg.cs, &gridW, &gridD);
     if ((meshMax[1] - meshMin[1]) / cfg.ch >= static_cast<float>(RC_SPAN_MAX_HEIGHT)) {
         error = "the floors span too great a height for cellHeight " + std::to_string(cfg.ch);
         return nullptr;

@@ -47,12 +47,12 @@ void GatherNavGeometry(const Scene& scene, NavGeometry& out) {
 }
 
 void NavMeshBuilder::Describe(FieldVisitor& v) {
-    v.Field("cellSize", cellSize);
-    v.Field("cellHeight", cellHeight);
-    v.Field("agentRadius", agentRadius);
-    v.Field("agentHeight", agentHeight);
-    v.Field("agentMaxClimb", agentMaxClimb);
-    v.Field("agentMaxSlope", agentMaxSlope);
+    v.Field("cellSize", cellSize).Min(0.02f).Max(1.0f);
+    v.Field("cellHeight", cellHeight).Min(0.01f).Max(1.0f);
+    v.Field("agentRadius", agentRadius).Min(0.0f).Max(5.0f);
+    v.Field("agentHeight", agentHeight).Min(0.1f).Max(10.0f);
+    v.Field("agentMaxClimb", agentMaxClimb).Min(0.0f).Max(5.0f);
+    v.Field("agentMaxSlope", agentMaxSlope).Min(0.0f).Max(89.0f);
     v.Field("buildOnStart", buildOnStart);
     v.Op<&NavMeshBuilder::RebuildOperation>("Rebuild");
 }

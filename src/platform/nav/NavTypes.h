@@ -20,8 +20,8 @@ public:
     Vec3 center{0.0f, -0.1f, 0.0f}; ///< box centre; the default puts the top at the object's origin
 
     void Describe(FieldVisitor& v) override {
-        v.Field("size", size);
-        v.Field("center", center);
+        v.Field("size", size).Min(0.0f).Max(kLargestShape);
+        v.Field("center", center).Min(-kWorldLimit).Max(kWorldLimit);
     }
 };
 
@@ -34,8 +34,8 @@ public:
     Vec3 center{0.0f, 0.5f, 0.0f}; ///< box centre; the default stands it on the object's origin
 
     void Describe(FieldVisitor& v) override {
-        v.Field("size", size);
-        v.Field("center", center);
+        v.Field("size", size).Min(0.0f).Max(kLargestShape);
+        v.Field("center", center).Min(-kWorldLimit).Max(kWorldLimit);
     }
 };
 

@@ -13,10 +13,10 @@ namespace gym {
 
 void Collider::Describe(FieldVisitor& v) {
     v.Enum("shape", shape, kColliderShapeNames);
-    v.Field("size", size);
-    v.Field("radius", radius);
-    v.Field("height", height);
-    v.Field("center", center);
+    v.Field("size", size).Min(0.0f).Max(kLargestShape);
+    v.Field("radius", radius).Min(0.0f).Max(kLargestShape);
+    v.Field("height", height).Min(0.0f).Max(kLargestShape);
+    v.Field("center", center).Min(-kWorldLimit).Max(kWorldLimit);
     v.Field("isTrigger", isTrigger);
 }
 

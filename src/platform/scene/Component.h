@@ -53,6 +53,10 @@ public:
     virtual void Describe(FieldVisitor&) {}
     // The (event, operation) pairs connected while the component is active (Listeners.h).
     virtual void Listen(Listeners&) {}
+    // What the component's scene data binds by name (a button's operation on its target) and
+    // does not find: false with the field and what is wrong. Asked when a scene file is read,
+    // once its references are bound, so such a fault refuses the file instead of failing in play.
+    virtual bool CheckBindings(std::string& /*field*/, std::string& /*problem*/) const { return true; }
 
     // Lifecycle notifications, in the order they can happen.
     virtual void OnCreate() {}

@@ -60,7 +60,7 @@ struct FieldInfo {
 
     // Run-time state: shown, never read from scene data or set from outside.
     bool isState = false;
-    // Whole and real numbers (and their array elements): inclusive limits.
+    // Whole and real numbers, vectors (each number) and their array elements: inclusive limits.
     bool   hasMin = false;
     bool   hasMax = false;
     double min    = 0.0;
@@ -108,9 +108,12 @@ GYM_FIELD_TRAITS(Ref<SceneObject>, Object)
 GYM_FIELD_TRAITS(TemplateRef, Template)
 #undef GYM_FIELD_TRAITS
 
-// The kinds that can carry limits.
+// The kinds that can carry limits; a vector's limits hold for each of its numbers.
 template <class T>
-concept IsNumber = std::is_same_v<T, int32_t> || std::is_same_v<T, float>;
+concept IsNumber = std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, Vec3>;
+
+template <class T>
+using LimitOf = std::conditional_t<std::is_same_v<T, Vec3>, float, T>;
 
 template <class T>
 size_t VecSize(void* v) {
@@ -289,12 +292,12 @@ public:
     NumberField(const NumberField&)            = delete;
     NumberField& operator=(const NumberField&) = delete;
 
-    NumberField& Min(T least) {
+    NumberField& Min(detail::LimitOf<T> least) {
         m_info.hasMin = true;
         m_info.min    = static_cast<double>(least);
         return *this;
     }
-    NumberField& Max(T most) {
+    NumberField& Max(detail::LimitOf<T> most) {
         m_info.hasMax = true;
         m_info.max    = static_cast<double>(most);
         return *this;

@@ -94,11 +94,12 @@ std::unique_ptr<SceneObject> SceneObject::Detach() {
         siblings = &m_scene->m_roots;
     }
     if (!siblings) return nullptr;
-    auto it =
-        std::find_if(siblings->begin(), siblings->end(), [this](const auto& p) { return p.get() == this; });
-    if (it == siblings->end()) return nullptr;
+    // Searched from the end: a scene closing takes its roots away last first, so each is found
+    // at once and the whole teardown stays linear.
+    auto it = std::find_if(siblings->rbegin(), siblings->rend(), [this](const auto& p) { return p.get() == this; });
+    if (it == siblings->rend()) return nullptr;
     std::unique_ptr<SceneObject> self = std::move(*it);
-    siblings->erase(it);
+    siblings->erase(std::next(it).base());
     m_parent = nullptr;
     return self;
 }

@@ -42,16 +42,26 @@ void Button::OnStart() {
 }
 
 std::string Button::CheckBinding() const {
+    std::string field, problem;
+    return CheckBindings(field, problem) ? std::string() : problem;
+}
+
+bool Button::CheckBindings(std::string& field, std::string& problem) const {
+    const auto fail = [&](const char* which, std::string why) {
+        field   = which;
+        problem = std::move(why);
+        return false;
+    };
     SceneObject* t = target.Get();
-    if (!t) return "no target object";
-    if (operation.empty()) return "no operation named";
+    if (!t) return fail("target", "no target object");
+    if (operation.empty()) return fail("operation", "no operation named");
     const Binding b = Resolve(*t, operation);
-    if (!b.owner) return Unresolved(*t, operation);
+    if (!b.owner) return fail("operation", Unresolved(*t, operation));
     if (b.op.takesArgument && !hasArgument) {
-        return "operation \"" + operation + "\" of " + std::string(b.owner->TypeName()) +
-               " takes an argument but the button sets none (hasArgument is false)";
+        return fail("hasArgument", "operation \"" + operation + "\" of " + std::string(b.owner->TypeName()) +
+                                       " takes an argument but the button sets none (hasArgument is false)");
     }
-    return {};
+    return true;
 }
 
 bool Button::Press(std::optional<int32_t> argumentOverride, std::string* problem) {

@@ -24,6 +24,7 @@ public:
     bool             interactable = true;  ///< false: presses are refused, pointer presses pass through
 
     void Describe(FieldVisitor& v) override;
+    bool CheckBindings(std::string& field, std::string& problem) const override;
     void OnStart() override;
 
     // Active and interactable.

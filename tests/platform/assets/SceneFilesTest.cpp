@@ -10,6 +10,8 @@
 #include "../TestComponents.h"
 #include "platform/assets/FieldCodec.h"
 #include "platform/engine/Engine.h"
+#include "platform/nav/NavTypes.h"
+#include "platform/ui/Button.h"
 
 namespace gym {
 namespace {
@@ -61,6 +63,8 @@ protected:
     SceneFilesTest() {
         ComponentTypes::Register<Sample>();
         ComponentTypes::Register<test::Recorder>();
+        ComponentTypes::Register<Button>();
+        ComponentTypes::Register<NavFloor>();
     }
 
     bool AddTemplate(const char* text) {
@@ -147,10 +151,28 @@ struct BrokenCase {
 
 class BrokenScene : public SceneFilesTest, public ::testing::WithParamInterface<BrokenCase> {};
 
+// `levels` objects, each the only child of the one before, the innermost holding `inner`.
+std::string Nested(int levels, const std::string& inner = "") {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"name": "n", "children": [)";
+    text += inner;
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text;
+}
+
+const std::string kThousandsDeep = R"({"scene": "S", "objects": [)" + Nested(3000) + "]}";
+const std::string kTooDeep       = R"({"scene": "S", "objects": [)" + Nested(65) + "]}";
+const std::string kTowerTooHigh =
+    R"({"scene": "S", "objects": [)" + Nested(30, R"({"name": "top", "template": "Tower"})") + "]}";
+const std::string kJsonTooDeep = R"({"scene": "S", "objects": [{"name": "a", "components": [{"type": "Sample",
+    "slots": )" + std::string(300, '[') + std::string(300, ']') + "}]}]}";
+
 TEST_P(BrokenScene, IsRefusedWithOneMessageNamingFileObjectAndField) {
     ASSERT_TRUE(AddTemplate(R"({"template": "Drink", "root": {"name": "drink",
         "children": [{"name": "cap", "components": [{"type": "Sample"}]}]}})"))
         << error;
+    const std::string tower = R"({"template": "Tower", "root": )" + Nested(40) + "}";
+    ASSERT_TRUE(AddTemplate(tower.c_str())) << error;
     EXPECT_FALSE(AddScene(GetParam().scene));
     EXPECT_NE(error.find("scenes/S.json"), std::string::npos) << error;
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
@@ -208,7 +230,45 @@ INSTANTIATE_TEST_SUITE_P(
                                  R"(object "a", field "Sample.inUse": run-time state)"},
                       BrokenCase{"run-time state by override", R"({"scene": "S", "objects": [{"name": "a",
             "template": "Drink", "overrides": {"cap:Sample.occupant": "a"}}]})",
-                                 R"(object "a/cap", field "cap:Sample.occupant": run-time state)"}),
+                                 R"(object "a/cap", field "cap:Sample.occupant": run-time state)"},
+                      BrokenCase{"above the 64-bit range", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "count": 18446744073709551615}]}]})",
+                                 R"(field "Sample.count": whole number 18446744073709551615 is outside the 32-bit range)"},
+                      BrokenCase{"too large for a double", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "speed": 1e999}]}]})",
+                                 "not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+                      BrokenCase{"too large for a float", R"({"scene": "S", "objects": [{"name": "a",
+            "components": [{"type": "Sample", "speed": 1e39}]}]})",
+                                 R"(field "Sample.speed": expected a finite number, got a real number)"},
+                      BrokenCase{"children thousands deep", kThousandsDeep.c_str(),
+                                 "arrays and objects nested more than 256 deep"},
+                      BrokenCase{"children past the depth limit", kTooDeep.c_str(),
+                                 "/n/n\", nests objects more than 64 deep"},
+                      BrokenCase{"template copy too deep", kTowerTooHigh.c_str(),
+                                 R"(field "template": the copy of "Tower" here nests objects more than 64 deep)"},
+                      BrokenCase{"JSON nested too deep", kJsonTooDeep.c_str(),
+                                 "arrays and objects nested more than 256 deep"},
+                      BrokenCase{"position beyond the world", R"({"scene": "S", "objects": [{"name": "a",
+            "position": [1e39, 0, 0]}]})",
+                                 R"(object "a", field "position": expected [x, y, z], each from -100000 to 100000)"},
+                      BrokenCase{"scale beyond the world", R"({"scene": "S", "objects": [{"name": "a",
+            "scale": 1e6}]})",
+                                 R"(object "a", field "scale": expected [x, y, z] or one number, from -100000 to 100000)"},
+                      BrokenCase{"floor too large", R"({"scene": "S", "objects": [{"name": "floor",
+            "components": [{"type": "NavFloor", "size": [1e9, 0.2, 10]}]}]})",
+                                 R"(object "floor", field "NavFloor.size": x: 1e+09 is above the greatest allowed value, 10000)"},
+                      BrokenCase{"button bound to an unknown operation", R"({"scene": "S", "objects": [
+            {"name": "a", "components": [{"type": "Sample"}]},
+            {"name": "b", "components": [{"type": "Button", "target": "a", "operation": "Restrat"}]}]})",
+                                 R"(object "b", field "Button.operation": no component of "a" declares an operation "Restrat")"},
+                      BrokenCase{"button without the argument its operation takes", R"({"scene": "S", "objects": [
+            {"name": "a", "components": [{"type": "Sample"}]},
+            {"name": "b", "children": [{"name": "buy", "components": [{"type": "Button", "target": "a",
+                "operation": "Press"}]}]}]})",
+                                 R"(object "b/buy", field "Button.hasArgument": operation "Press" of Sample takes an argument)"},
+                      BrokenCase{"button without a target", R"({"scene": "S", "objects": [
+            {"name": "b", "components": [{"type": "Button", "operation": "Press"}]}]})",
+                                 R"(object "b", field "Button.target": no target object)"}),
     [](const ::testing::TestParamInfo<BrokenCase>& param) {
         std::string name = param.param.what;
         for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
