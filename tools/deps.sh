@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-mixer-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libglm-dev
   libstb-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
-  libgl1-mesa-dri libegl-dev libgles-dev mesa-utils xvfb xauth fonts-comfortaa)
+  libgl1-mesa-dri libegl-dev libgles-dev mesa-utils xvfb xauth fonts-comfortaa
+  clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
