@@ -1,14 +1,11 @@
-// Reading scenes: the start-up read of the real assets folder, a level load, and a 50 MB scene
-// file (Level1's objects over and over) read as start-up reads every scene.
+// Reading scenes: the start-up read of the real assets folder, a level load (and the building of
+// its scene alone), and a 50 MB scene file (some 200,000 crates) read as start-up
+// reads every scene.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "BenchReport.h"
 #include "core/GameHost.h"
@@ -31,18 +28,17 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// A scene of about `bytes` bytes: Level1's objects repeated, each copy's roots renamed apart.
+// A scene of about `bytes` bytes: crates in rows, each a root with a collider and an obstacle
+// and two children, the second pointing nowhere (so the file reads the same as the game grows).
 std::string BigScene(size_t bytes) {
-    std::ifstream      in(GameHost::SourceAssets() / "scenes" / "Level1.json");
-    std::ostringstream text;
-    text << in.rdbuf();
-    const nlohmann::json level = nlohmann::json::parse(text.str());
-    std::string          out   = R"({"scene": "Big", "objects": [)";
-    for (int copy = 0; out.size() < bytes; ++copy) {
-        for (const nlohmann::json& object : level["objects"]) {
-            if (out.back() != '[') out += ",";
-            out += object.dump();
-        }
+    std::string out = R"({"scene": "Big", "objects": [)";
+    for (int i = 0; out.size() < bytes; ++i) {
+        if (i > 0) out += ",";
+        out += R"({"name": "Crate)" + std::to_string(i) + R"(", "tag": "CRATE", "position": [)" +
+               std::to_string(i % 100) + ", 0, " + std::to_string(i / 100) +
+               R"(], "components": [{"type": "Collider", "size": [1, 1, 1]}, {"type": "NavObstacle"}],)"
+               R"( "children": [{"name": "Lid", "position": [0, 1, 0]},)"
+               R"( {"name": "Label", "active": false, "scale": 0.5}]})";
     }
     return out + "]}";
 }
@@ -70,6 +66,16 @@ int main() {
         loads.push_back(MsSince(begin));
     }
     bench::PrintValue("level1_load_median", Median(loads), "ms");
+
+    // The scene alone, asleep: what a load costs before the scene wakes up.
+    std::vector<double> builds;
+    for (int i = 0; i < 21; ++i) {
+        const auto             begin = Clock::now();
+        std::unique_ptr<Scene> scene = host.Files().BuildScene("Level1", error);
+        if (!scene) return 1;
+        builds.push_back(MsSince(begin));
+    }
+    bench::PrintValue("level1_build_median", Median(builds), "ms");
 
     const std::string big = BigScene(size_t{50} << 20);
     SceneFiles        files;
