@@ -1,6 +1,9 @@
 #include "platform/log/Log.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace gym {
@@ -16,6 +19,12 @@ struct LogState {
     std::vector<SinkEntry> sinks;
     int                    nextId   = 1;
     bool                   toStderr = true;
+    bool                   infoToStderr = InfoAskedFor();
+
+    static bool InfoAskedFor() {
+        const char* asked = std::getenv("GYM_LOG");
+        return asked && std::strcmp(asked, "info") == 0;
+    }
 };
 
 LogState& State() {
@@ -30,7 +39,7 @@ void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& state = State();
-    if (state.toStderr) {
+    if (state.toStderr && (level == LogLevel::Error || state.infoToStderr)) {
         std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Error ? "[error]" : "[info]",
                      static_cast<int>(text.size()), text.data());
     }
@@ -38,6 +47,21 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (size_t i = 0; i < state.sinks.size(); ++i) {
         state.sinks[i].sink(level, text);
     }
+}
+
+void Log::Info(std::string_view text, int64_t number) {
+    if (!Wants(LogLevel::Info)) return;
+    char   line[160];
+    size_t n = text.size() < sizeof line - 24 ? text.size() : sizeof line - 24;
+    std::memcpy(line, text.data(), n);
+    const std::to_chars_result end = std::to_chars(line + n, line + sizeof line, number);
+    Write(LogLevel::Info, std::string_view(line, static_cast<size_t>(end.ptr - line)));
+}
+
+bool Log::Wants(LogLevel level) {
+    const LogState& state = State();
+    if (!state.sinks.empty()) return true;
+    return state.toStderr && (level == LogLevel::Error || state.infoToStderr);
 }
 
 int Log::AddSink(Sink sink) {
@@ -53,6 +77,8 @@ void Log::RemoveSink(int id) {
 }
 
 void Log::SetStderr(bool enabled) { State().toStderr = enabled; }
+
+void Log::SetStderrInfo(bool enabled) { State().infoToStderr = enabled; }
 
 LogCapture::LogCapture() {
     m_sink = Log::AddSink([this](LogLevel level, std::string_view text) {
