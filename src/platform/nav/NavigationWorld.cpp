@@ -29,6 +29,10 @@ constexpr float kArrived       = 1e-4f;
 constexpr float kDroppedCorner = 0.05f;  // the crowd drops a path's last corner closer than 0.01
 constexpr float kTurnMinSpeed  = 0.05f;  // below this an agent keeps its facing, units per second
 constexpr float kRefineReach   = 100.0f; // how far off the mesh a destination is looked at as it is
+constexpr float kStuckMove     = 0.2f;  // moving less than this far ...
+constexpr float kStuckTime     = 1.0f;  // ... for this long, seconds, far from its goal: stuck
+constexpr float kSlipTime      = 1.0f;  // a stuck agent slips past the others for this long, seconds
+constexpr float kSlipRadius    = 0.05f; // its body meanwhile, units
 
 struct QueryFree {
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
@@ -114,6 +118,9 @@ struct NavigationWorld::Impl {
         bool refined = false; // an unreachable destination was replaced by the nearest reachable point
         Vec3 prevPos{0.0f};
         Vec3 prevVel{0.0f};
+        Vec3  stuckFrom{0.0f}; // where the agent was when it last made headway
+        float stuckTime = 0.0f;
+        float slipTime  = 0.0f; // left of a slip past the other agents
     };
 
     NavMeshPtr                                 mesh;
@@ -234,6 +241,8 @@ struct NavigationWorld::Impl {
         if (index < 0) return;
         e.crowd = a.m_run.crowdIndex = index;
         e.hold                       = a.holdPosition;
+        e.stuckFrom                  = on;
+        e.stuckTime = e.slipTime = 0.0f;
         dtCrowdAgent* ag             = crowd->getEditableAgent(index);
         const Vec3    v              = a.holdPosition ? Vec3(0.0f) : a.m_run.velocity;
         dtVcopy(ag->vel, &v.x);
@@ -334,6 +343,44 @@ struct NavigationWorld::Impl {
         dtVcopy(ag->npos, ag->corridor.getPos());
         dtVcopy(ag->vel, &velocity.x);
         dtVcopy(ag->nvel, &velocity.x);
+    }
+
+    // Local avoidance can hold an agent in place for good: a path that squeezes between an
+    // obstacle and an agent standing still (a customer on its machine) leaves no way through
+    // that the avoidance finds. An agent far from its goal that has made no headway for a while
+    // slips past the other agents for a moment: it becomes slim and stops avoiding them, so it
+    // follows its path; the others barely feel it.
+    void Unstick(Entry& e, NavAgent& a, float dt) {
+        dtCrowdAgent* ag = CrowdAgent(e);
+        if (!ag) return;
+        const Vec3 here = FromDt(ag->npos);
+        if (e.slipTime > 0.0f) {
+            e.slipTime -= dt;
+            if (e.slipTime <= 0.0f) {
+                const dtCrowdAgentParams params = CrowdParams(e.shape);
+                crowd->updateAgentParameters(e.crowd, &params);
+                e.stuckFrom = here;
+                e.stuckTime = 0.0f;
+            }
+            return;
+        }
+        const bool walking = a.m_run.hasDestination && !e.hold && ag->state == DT_CROWDAGENT_STATE_WALKING &&
+                             ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+        const float near = std::max(0.1f, 2.0f * e.shape.radius) + e.shape.arrival;
+        if (!walking || Distance2D(here, FromDt(ag->corridor.getTarget())) <= near ||
+            Distance2D(here, e.stuckFrom) > kStuckMove) {
+            e.stuckFrom = here;
+            e.stuckTime = 0.0f;
+            return;
+        }
+        e.stuckTime += dt;
+        if (e.stuckTime < kStuckTime) return;
+        dtCrowdAgentParams params  = CrowdParams(e.shape);
+        params.radius              = std::min(params.radius, kSlipRadius);
+        params.separationWeight    = 0.0f;
+        params.updateFlags        &= static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
+        crowd->updateAgentParameters(e.crowd, &params);
+        e.slipTime = kSlipTime;
     }
 
     // A destination the agent cannot reach (on a floor not joined to its own) leaves the crowd
@@ -488,6 +535,7 @@ void NavigationWorld::AfterFrame(float delta) {
         w.Approach(e, a, delta);
         w.WriteBack(e, a, delta);
         w.Refine(e, a);
+        w.Unstick(e, a, delta);
     }
 }
 
