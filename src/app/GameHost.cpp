@@ -10,6 +10,8 @@
 #include "platform/render/Model.h"
 #include "platform/ui/UiTypes.h"
 #include "player/Register.h"
+#include "props/Register.h"
+#include "staff/Register.h"
 #include "ui/Register.h"
 #include "unlocks/Register.h"
 
@@ -33,6 +35,8 @@ void RegisterAllComponents() {
         RegisterPlayerComponents();
         RegisterUiComponents();
         RegisterUnlocksComponents();
+        RegisterStaffComponents();
+        RegisterPropsComponents();
         return true;
     }();
     (void)once;

@@ -1,6 +1,8 @@
 #include "ui/Register.h"
 
+#include "ui/Billboard.h"
 #include "ui/InGameViewManager.h"
+#include "ui/OnBoardingManager.h"
 #include "ui/SoundManager.h"
 #include "ui/SoundToggle.h"
 #include "ui/UIManager.h"
@@ -15,6 +17,8 @@ void RegisterUiComponents() {
     ComponentTypes::Register<WinViewManager>();
     ComponentTypes::Register<LoseViewManager>();
     ComponentTypes::Register<InGameViewManager>();
+    ComponentTypes::Register<OnBoardingManager>();
+    ComponentTypes::Register<Billboard>();
 }
 
 } // namespace gym

@@ -1,0 +1,8 @@
+// The props' component types, registered for scene data.
+#pragma once
+
+namespace gym {
+
+void RegisterPropsComponents();
+
+} // namespace gym

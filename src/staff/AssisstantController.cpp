@@ -1,0 +1,323 @@
+#include "staff/AssisstantController.h"
+
+#include <algorithm>
+
+#include <glm/geometric.hpp>
+
+#include "core/EventManager.h"
+#include "core/StoredKeys.h"
+#include "gym/CustomerController.h"
+#include "gym/MachineController.h"
+#include "platform/anim/Animator.h"
+#include "platform/log/Log.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/random/Random.h"
+#include "platform/time/Time.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/UiImage.h"
+#include "player/StackManager.h"
+#include "ui/SoundManager.h"
+
+namespace gym {
+
+namespace {
+
+constexpr const char* kStateNames[] = {"MOVINGTOSTACK", "MOVINGTOWATERSTACK", "MOVINGTOCUSTOMER",
+                                       "MOVINGTOSTARTPOS", "STACKING", "STACKINGWATER",
+                                       "SETTINGDESTINATION", "IDLE", "DISTACKING"};
+
+constexpr int32_t kUpgradedCapacity = 4;    // energy capacity once the capacity upgrade is bought
+constexpr float   kChargeSpeedScale = 0.5f; // stackdelay factor of the pick-up speed upgrade
+constexpr float   kHandOverPause    = 0.2f; // between two drinks handed to a customer, seconds
+constexpr float   kZoneArrival      = 0.5f; // at a supply zone and at home
+constexpr float   kCustomerArrival  = 1.25f;
+
+void PlayStackSound() {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayStackSound();
+}
+
+} // namespace
+
+void AssisstantController::Describe(FieldVisitor& v) {
+    v.Field("progressBar", progressBar);
+    v.Field("maxStack", maxStack);
+    v.Field("maxWaterStack", maxWaterStack);
+    v.Field("stack", stack);
+    v.Field("stackdelay", stackdelay);
+    // Run-time state, readable by the headless driver; start-up resets it.
+    v.Enum("currentState", currentState, kStateNames);
+    v.Field("target", target);
+    v.Field("startPos", startPos);
+    v.Field("nbrDrinks", nbrDrinks);
+    v.Field("nbrWater", nbrWater);
+}
+
+void AssisstantController::OnCreate() {
+    // A template copy brings its source's run-time values along: start clean.
+    currentState    = State::MOVINGTOSTACK;
+    target          = Vec3(0.0f);
+    startPos        = Vec3(0.0f);
+    currentCustomer = {};
+    nbrDrinks       = 0;
+    nbrWater        = 0;
+    m_pickSerial    = 0;
+    m_latest[kEnergy] = m_latest[kWater] = 0;
+    m_latestArrived[kEnergy] = m_latestArrived[kWater] = true;
+}
+
+void AssisstantController::OnActivate() {
+    EventManager::OnUpgradeAssisstantCapacity().Add<&AssisstantController::UpgradeCapacity>(this);
+    EventManager::OnUpgradeAssisstantChargeSpeed().Add<&AssisstantController::ChargeSpeedUpgrade>(this);
+}
+
+void AssisstantController::OnDeactivate() {
+    EventManager::OnUpgradeAssisstantCapacity().Remove<&AssisstantController::UpgradeCapacity>(this);
+    EventManager::OnUpgradeAssisstantChargeSpeed().Remove<&AssisstantController::ChargeSpeedUpgrade>(this);
+}
+
+void AssisstantController::OnStart() {
+    myAgent    = Object().Get<NavAgent>();
+    myAnimator = Object().Get<Animator>();
+    if (!myAgent)
+        Log::Error("AssisstantController on \"" + Object().Path() +
+                   "\": no NavAgent on the object; the assistant cannot walk");
+    currentState  = State::MOVINGTOSTACK;
+    lastStackTime = Time::Now();
+    SetFill(0.0f);
+    target = GetDrinkZonePosition();
+    HeadFor(target);
+    SetRun(true);
+    startPos  = Object().Position();
+    nbrDrinks = 0;
+    if (IsBought(keys::ASSISSTANTCAPACITY)) maxStack = kUpgradedCapacity;
+    if (IsBought(keys::ASSISSTANTCHARGESPEED)) stackdelay *= kChargeSpeedScale;
+}
+
+CustomerController* AssisstantController::CurrentCustomer() const { return currentCustomer.Get(); }
+
+// ---------------------------------------------------------------------------------------------
+// The state machine
+
+void AssisstantController::OnFrame() {
+    switch (currentState) {
+    case State::MOVINGTOSTACK:
+        if (CheckDestinationReached(target, kZoneArrival)) {
+            Stop();
+            currentState = State::STACKING;
+        }
+        break;
+    case State::MOVINGTOWATERSTACK:
+        if (CheckDestinationReached(target, kZoneArrival)) {
+            Stop();
+            currentState = State::STACKINGWATER;
+        }
+        break;
+    case State::MOVINGTOCUSTOMER: {
+        // A customer that is gone counts as served: there is nobody left to hand drinks to.
+        const CustomerController* customer = currentCustomer.Get();
+        if (!customer || customer->HasDrinked()) {
+            Stop();
+            currentState = State::SETTINGDESTINATION;
+        } else if (CheckDestinationReached(target, kCustomerArrival)) {
+            ArriveAtCustomer(*customer);
+        }
+        break;
+    }
+    case State::MOVINGTOSTARTPOS:
+        if (CheckDestinationReached(startPos, kZoneArrival)) {
+            Stop();
+            currentState = State::SETTINGDESTINATION;
+        }
+        break;
+    case State::STACKING: StackDrinks(); break;
+    case State::STACKINGWATER: StackWater(); break;
+    case State::SETTINGDESTINATION: SetNewDestination(); break;
+    case State::IDLE:
+    case State::DISTACKING: break;
+    }
+}
+
+bool AssisstantController::CheckDestinationReached(const Vec3& destination, float dist) const {
+    return glm::distance(Object().Position(), destination) < dist;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Supply zones and pick-ups
+
+Vec3 AssisstantController::GetDrinkZonePosition() { return ZonePosition("DRINKZONE"); }
+
+Vec3 AssisstantController::GetWaterZonePosition() { return ZonePosition("WATERZONE"); }
+
+Vec3 AssisstantController::ZonePosition(std::string_view tag) {
+    FindAllWithTag(tag, m_found);
+    if (m_found.empty()) return Vec3(0.0f);
+    const int32_t pick = Random::Range(0, static_cast<int32_t>(m_found.size()));
+    return m_found[static_cast<size_t>(pick)]->Position();
+}
+
+void AssisstantController::StackDrinks() { BeginPickUp(kEnergy); }
+
+void AssisstantController::StackWater() { BeginPickUp(kWater); }
+
+void AssisstantController::BeginPickUp(Kind kind) {
+    int32_t&      count    = kind == kEnergy ? nbrDrinks : nbrWater;
+    const int32_t capacity = kind == kEnergy ? maxStack : maxWaterStack;
+    if (!(Time::Now() - lastStackTime > static_cast<double>(stackdelay)) || count >= capacity) return;
+
+    lastStackTime = Time::Now();
+    SetFill(0.0f);
+    ++count; // the item counts from the moment its pick-up begins
+    const uint32_t serial   = ++m_pickSerial;
+    m_latest[kind]          = serial;
+    m_latestArrived[kind]   = false;
+
+    const Ref<AssisstantController> self(*this);
+    const Ref<UiImage>              bar = progressBar;
+    Tweens::Value(Object(), 0.0f, 1.0f, stackdelay, [bar](float fill) {
+        if (UiImage* image = bar.Get()) image->SetFillAmount(fill);
+    }).OnComplete([self, kind, serial] {
+        if (AssisstantController* assistant = self.Get()) assistant->FinishPickUp(kind, serial);
+    });
+}
+
+void AssisstantController::FinishPickUp(Kind kind, uint32_t serial) {
+    // The next pick-up may have begun earlier in this frame (the clock's rounding decides):
+    // it is counted already but has not arrived, so the count this one brings leaves it out.
+    const bool later = serial != m_latest[kind] && !m_latestArrived[kind];
+    if (serial == m_latest[kind]) m_latestArrived[kind] = true;
+
+    if (StackManager* carried = stack.Get()) kind == kEnergy ? carried->AddToStack() : carried->AddWaterToStack();
+    SetFill(0.0f);
+    const int32_t count = (kind == kEnergy ? nbrDrinks : nbrWater) - (later ? 1 : 0);
+    if (kind == kEnergy) {
+        if (count != maxStack) return;
+        Log::Info("maxStack maxStack");
+        if (nbrWater != maxWaterStack) {
+            currentState  = State::MOVINGTOWATERSTACK;
+            lastStackTime = Time::Now();
+            target        = GetWaterZonePosition();
+            HeadFor(target);
+            SetRun(true);
+        } else {
+            currentState = State::SETTINGDESTINATION;
+        }
+    } else if (count == maxWaterStack) {
+        currentState = State::SETTINGDESTINATION;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choosing a customer, and the hand-over
+
+void AssisstantController::SetNewDestination() {
+    FindAllWithTag("CUSTOMER", m_found);
+    if (m_found.empty()) return; // nobody at all: stay and look again next frame
+    m_waiting.clear();
+    for (SceneObject* object : m_found) {
+        CustomerController* customer = object->Get<CustomerController>();
+        if (customer && customer->IsInPlace() && !customer->HasDrinked()) m_waiting.push_back(customer);
+    }
+    if (m_waiting.empty()) {
+        if (CheckDestinationReached(startPos, kZoneArrival)) return; // waiting at home
+        HeadFor(startPos);
+        SetRun(true);
+        currentState = State::MOVINGTOSTARTPOS;
+        return;
+    }
+    const int32_t       pick   = Random::Range(0, static_cast<int32_t>(m_waiting.size()));
+    CustomerController& chosen = *m_waiting[static_cast<size_t>(pick)];
+    currentCustomer            = chosen;
+    target                     = chosen.Object().Position();
+    HeadFor(target);
+    SetRun(true);
+    currentState = State::MOVINGTOCUSTOMER;
+}
+
+void AssisstantController::ArriveAtCustomer(const CustomerController& customer) {
+    const bool energy = customer.drinktype == CustomerController::DrinkType::ENERGY;
+    StartSequence(*this, DistackDrinks());
+    if (!energy) {
+        currentState = State::MOVINGTOWATERSTACK;
+        target       = GetWaterZonePosition();
+    } else {
+        currentState = State::MOVINGTOSTACK;
+        target       = GetDrinkZonePosition();
+    }
+    HeadFor(target);
+    SetRun(false);
+    if (NavAgent* agent = myAgent.Get()) agent->SetVelocity(Vec3(0.0f));
+}
+
+Sequence AssisstantController::DistackDrinks() {
+    // Nothing here outlives a wait but handles: the customer, its machine or the stack may go.
+    const Ref<CustomerController> customerRef = currentCustomer;
+    const CustomerController*     customer    = customerRef.Get();
+    const StackManager*           carried     = stack.Get();
+    if (!customer) co_return;
+    const bool    energy = customer->drinktype == CustomerController::DrinkType::ENERGY;
+    const int32_t m = carried ? std::min(customer->nbrdrinks, energy ? carried->nbrenergy : carried->nbrwater) : 0;
+
+    for (int32_t i = 0; i < m; ++i) {
+        CustomerController* c = customerRef.Get();
+        StackManager*       s = stack.Get();
+        if (!c || !s) break;
+        // Another server at the same customer (the runner, a second assistant) may have given
+        // the last wanted drink meanwhile: then this one stays on the stack.
+        if (c->nbrdrinks <= 0 || c->HasDrinked() || (energy ? s->nbrenergy : s->nbrwater) <= 0) continue;
+        MachineController* machine = c->GetCurrentMachine();
+        if (energy) {
+            --nbrDrinks;
+            if (machine) s->MoveEnergyDrink(*machine);
+        } else {
+            --nbrWater;
+            if (machine) s->MoveWaterDrink(*machine);
+        }
+        c->RemoveDrink();
+        PlayStackSound();
+        energy ? s->RemoveFirst() : s->RemoveLast();
+        if (c->nbrdrinks == 0) c->SetHasDrinked();
+        co_await Wait(kHandOverPause);
+    }
+
+    if (energy) {
+        // An energy customer counts as served once the assistant has been there, whatever it got.
+        if (CustomerController* c = customerRef.Get()) c->SetHasDrinked();
+        currentState = State::MOVINGTOSTACK;
+        target       = GetDrinkZonePosition();
+    } else {
+        currentState = State::MOVINGTOWATERSTACK;
+        target       = GetWaterZonePosition();
+    }
+    HeadFor(target);
+    SetRun(true);
+    if (NavAgent* agent = myAgent.Get()) agent->SetVelocity(Vec3(0.0f));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Upgrades
+
+void AssisstantController::UpgradeCapacity() { maxStack = kUpgradedCapacity; }
+
+void AssisstantController::ChargeSpeedUpgrade() { stackdelay *= kChargeSpeedScale; }
+
+// ---------------------------------------------------------------------------------------------
+// Small helpers
+
+void AssisstantController::Stop() {
+    SetRun(false);
+    if (NavAgent* agent = myAgent.Get()) agent->SetVelocity(Vec3(0.0f));
+}
+
+void AssisstantController::HeadFor(const Vec3& destination) {
+    if (NavAgent* agent = myAgent.Get()) agent->SetDestination(destination);
+}
+
+void AssisstantController::SetRun(bool run) {
+    if (Animator* animator = myAnimator.Get()) animator->SetFlag("run", run);
+}
+
+void AssisstantController::SetFill(float amount) {
+    if (UiImage* bar = progressBar.Get()) bar->SetFillAmount(amount);
+}
+
+} // namespace gym
