@@ -10,11 +10,17 @@ namespace {
 
 constexpr float kRise = 0.5f; // how far the bobbing rises, world units
 
+// Limits of the scene fields: a leg shorter than a frame flickers, a turn faster than ten
+// revolutions a second strobes.
+constexpr float   kShortestLeg = 0.05f;  // seconds
+constexpr float   kLongestWait = 3600.0f; // seconds
+constexpr int32_t kFastestTurn = 3600;   // degrees per second
+
 } // namespace
 
 void ObstacleUpwardMotion::Describe(FieldVisitor& v) {
-    v.Field("speed", speed);
-    v.Field("delayTime", delayTime);
+    v.Field("speed", speed).Min(kShortestLeg).Max(kLongestWait);
+    v.Field("delayTime", delayTime).Min(0.0f).Max(kLongestWait);
 }
 
 void ObstacleUpwardMotion::OnStart() {
@@ -34,8 +40,8 @@ void ObstacleUpwardMotion::Move() {
 }
 
 void RotateObstacle::Describe(FieldVisitor& v) {
-    v.Field("speed", speed);
-    v.Field("dir", dir);
+    v.Field("speed", speed).Min(-kFastestTurn).Max(kFastestTurn);
+    v.Field("dir", dir).Min(-10).Max(10);
 }
 
 void RotateObstacle::OnPhysicsStep() {

@@ -13,8 +13,8 @@ class ObstacleUpwardMotion : public ComponentOf<ObstacleUpwardMotion> {
 public:
     static constexpr std::string_view kTypeName = "ObstacleUpwardMotion";
 
-    float speed     = 2.0f; ///< length of one leg (up, or down), seconds. [> 0]
-    float delayTime = 0.5f; ///< before the motion begins, seconds. [>= 0]
+    float speed     = 2.0f; ///< length of one leg (up, or down), seconds. [0.05, 3600]
+    float delayTime = 0.5f; ///< before the motion begins, seconds. [0, 3600]
 
     void Describe(FieldVisitor& v) override;
     void OnStart() override;
@@ -34,7 +34,7 @@ public:
     static constexpr std::string_view kTypeName = "RotateObstacle";
 
     int32_t speed = 100; ///< turning speed, degrees per second. [-3600, 3600]
-    int32_t dir   = 1;   ///< direction factor multiplied into the turn; -1 turns the other way
+    int32_t dir   = 1;   ///< direction factor multiplied into the turn; -1 turns the other way. [-10, 10]
 
     void Describe(FieldVisitor& v) override;
     void OnPhysicsStep() override;

@@ -32,6 +32,12 @@ constexpr float   kHandOverPause    = 0.2f; // between two drinks handed to a cu
 constexpr float   kZoneArrival      = 0.5f; // at a supply zone and at home
 constexpr float   kCustomerArrival  = 1.25f;
 
+// Limits of the scene fields: beyond them play breaks (a stack taller than the screen, a
+// pick-up that happens every frame or never ends).
+constexpr int32_t kMostCarried        = 100;
+constexpr float   kShortestStackDelay = 0.01f;  // seconds
+constexpr float   kLongestStackDelay  = 600.0f; // seconds
+
 void PlayStackSound() {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayStackSound();
 }
@@ -40,16 +46,15 @@ void PlayStackSound() {
 
 void AssisstantController::Describe(FieldVisitor& v) {
     v.Field("progressBar", progressBar);
-    v.Field("maxStack", maxStack);
-    v.Field("maxWaterStack", maxWaterStack);
+    v.Field("maxStack", maxStack).Min(1).Max(kMostCarried);
+    v.Field("maxWaterStack", maxWaterStack).Min(1).Max(kMostCarried);
     v.Field("stack", stack);
-    v.Field("stackdelay", stackdelay);
-    // Run-time state, readable by the headless driver; start-up resets it.
-    v.Enum("currentState", currentState, kStateNames);
-    v.Field("target", target);
-    v.Field("startPos", startPos);
-    v.Field("nbrDrinks", nbrDrinks);
-    v.Field("nbrWater", nbrWater);
+    v.Field("stackdelay", stackdelay).Min(kShortestStackDelay).Max(kLongestStackDelay);
+    v.State("currentState", currentState, kStateNames);
+    v.State("target", target);
+    v.State("startPos", startPos);
+    v.State("nbrDrinks", nbrDrinks);
+    v.State("nbrWater", nbrWater);
 }
 
 void AssisstantController::OnCreate() {
@@ -65,14 +70,9 @@ void AssisstantController::OnCreate() {
     m_latestArrived[kEnergy] = m_latestArrived[kWater] = true;
 }
 
-void AssisstantController::OnActivate() {
-    EventManager::OnUpgradeAssisstantCapacity().Add<&AssisstantController::UpgradeCapacity>(this);
-    EventManager::OnUpgradeAssisstantChargeSpeed().Add<&AssisstantController::ChargeSpeedUpgrade>(this);
-}
-
-void AssisstantController::OnDeactivate() {
-    EventManager::OnUpgradeAssisstantCapacity().Remove<&AssisstantController::UpgradeCapacity>(this);
-    EventManager::OnUpgradeAssisstantChargeSpeed().Remove<&AssisstantController::ChargeSpeedUpgrade>(this);
+void AssisstantController::Listen(Listeners& l) {
+    l.On<&AssisstantController::UpgradeCapacity>(EventManager::OnUpgradeAssisstantCapacity());
+    l.On<&AssisstantController::ChargeSpeedUpgrade>(EventManager::OnUpgradeAssisstantChargeSpeed());
 }
 
 void AssisstantController::OnStart() {

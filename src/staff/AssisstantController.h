@@ -42,9 +42,8 @@ public:
     float             stackdelay = 5.0f; ///< time to pick up one drink or bottle, seconds. [> 0]
 
     void Describe(FieldVisitor& v) override;
+    void Listen(Listeners& l) override;
     void OnCreate() override;
-    void OnActivate() override;
-    void OnDeactivate() override;
     void OnStart() override;
     void OnFrame() override;
 

@@ -20,10 +20,9 @@ constexpr float kArrival = 0.5f; // at a machine and at home
 } // namespace
 
 void CashierController::Describe(FieldVisitor& v) {
-    // Run-time state only, readable by the headless driver; start-up sets it.
-    v.Enum("currentState", currentState, kStateNames);
-    v.Field("target", target);
-    v.Field("startPos", startPos);
+    v.State("currentState", currentState, kStateNames);
+    v.State("target", target);
+    v.State("startPos", startPos);
 }
 
 void CashierController::OnCreate() {

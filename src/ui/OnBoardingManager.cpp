@@ -34,34 +34,19 @@ void OnBoardingManager::Describe(FieldVisitor& v) {
     v.Field("placeholderarrow", placeholderarrow);
 }
 
-void OnBoardingManager::OnActivate() {
-    EventManager::OnShowDrinkZone().Add<&OnBoardingManager::ShowDrinkZone>(this);
-    EventManager::OnHideDrinkZoneArrow().Add<&OnBoardingManager::HideDrinkZoneArrow>(this);
-    EventManager::OnShowWaterZone().Add<&OnBoardingManager::ShowWaterZone>(this);
-    EventManager::OnHideWaterZoneArrow().Add<&OnBoardingManager::HideWaterZoneArrow>(this);
-    EventManager::OnShowTreadmillArrow().Add<&OnBoardingManager::ShowTreadmillZoneArrow>(this);
-    EventManager::OnHideTreadmillArrow().Add<&OnBoardingManager::HideTreadmillZoneArrow>(this);
-    EventManager::OnShowMoneyArrow().Add<&OnBoardingManager::ShowMoneyArrow>(this);
-    EventManager::OnHideMoneyArrow().Add<&OnBoardingManager::HideMoneyArrow>(this);
-    EventManager::OnShowUpgradeZone().Add<&OnBoardingManager::ShowUpgradeZone>(this);
-    EventManager::OnHideUpgradeZoneArrow().Add<&OnBoardingManager::HideUpgradeZoneArrow>(this);
-    EventManager::OnShowPlaceholderZone().Add<&OnBoardingManager::ShowPlaceholderZone>(this);
-    EventManager::OnHidePlaceholderArrow().Add<&OnBoardingManager::HidePlaceholderZoneArrow>(this);
-}
-
-void OnBoardingManager::OnDeactivate() {
-    EventManager::OnShowDrinkZone().Remove<&OnBoardingManager::ShowDrinkZone>(this);
-    EventManager::OnHideDrinkZoneArrow().Remove<&OnBoardingManager::HideDrinkZoneArrow>(this);
-    EventManager::OnShowWaterZone().Remove<&OnBoardingManager::ShowWaterZone>(this);
-    EventManager::OnHideWaterZoneArrow().Remove<&OnBoardingManager::HideWaterZoneArrow>(this);
-    EventManager::OnShowTreadmillArrow().Remove<&OnBoardingManager::ShowTreadmillZoneArrow>(this);
-    EventManager::OnHideTreadmillArrow().Remove<&OnBoardingManager::HideTreadmillZoneArrow>(this);
-    EventManager::OnShowMoneyArrow().Remove<&OnBoardingManager::ShowMoneyArrow>(this);
-    EventManager::OnHideMoneyArrow().Remove<&OnBoardingManager::HideMoneyArrow>(this);
-    EventManager::OnShowUpgradeZone().Remove<&OnBoardingManager::ShowUpgradeZone>(this);
-    EventManager::OnHideUpgradeZoneArrow().Remove<&OnBoardingManager::HideUpgradeZoneArrow>(this);
-    EventManager::OnShowPlaceholderZone().Remove<&OnBoardingManager::ShowPlaceholderZone>(this);
-    EventManager::OnHidePlaceholderArrow().Remove<&OnBoardingManager::HidePlaceholderZoneArrow>(this);
+void OnBoardingManager::Listen(Listeners& l) {
+    l.On<&OnBoardingManager::ShowDrinkZone>(EventManager::OnShowDrinkZone());
+    l.On<&OnBoardingManager::HideDrinkZoneArrow>(EventManager::OnHideDrinkZoneArrow());
+    l.On<&OnBoardingManager::ShowWaterZone>(EventManager::OnShowWaterZone());
+    l.On<&OnBoardingManager::HideWaterZoneArrow>(EventManager::OnHideWaterZoneArrow());
+    l.On<&OnBoardingManager::ShowTreadmillZoneArrow>(EventManager::OnShowTreadmillArrow());
+    l.On<&OnBoardingManager::HideTreadmillZoneArrow>(EventManager::OnHideTreadmillArrow());
+    l.On<&OnBoardingManager::ShowMoneyArrow>(EventManager::OnShowMoneyArrow());
+    l.On<&OnBoardingManager::HideMoneyArrow>(EventManager::OnHideMoneyArrow());
+    l.On<&OnBoardingManager::ShowUpgradeZone>(EventManager::OnShowUpgradeZone());
+    l.On<&OnBoardingManager::HideUpgradeZoneArrow>(EventManager::OnHideUpgradeZoneArrow());
+    l.On<&OnBoardingManager::ShowPlaceholderZone>(EventManager::OnShowPlaceholderZone());
+    l.On<&OnBoardingManager::HidePlaceholderZoneArrow>(EventManager::OnHidePlaceholderArrow());
 }
 
 void OnBoardingManager::OnStart() {

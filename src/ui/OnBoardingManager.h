@@ -25,8 +25,7 @@ public:
     Ref<SceneObject> placeholderarrow;     ///< the arrow pointing at it
 
     void Describe(FieldVisitor& v) override;
-    void OnActivate() override;
-    void OnDeactivate() override;
+    void Listen(Listeners& l) override;
     void OnStart() override;
 
     void ShowDrinkZone();
