@@ -11,6 +11,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/scene/Listeners.h"
 #include "platform/random/Random.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"

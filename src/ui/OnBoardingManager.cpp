@@ -2,6 +2,7 @@
 
 #include "core/EventManager.h"
 #include "core/StoredKeys.h"
+#include "platform/scene/Listeners.h"
 
 namespace gym {
 
