@@ -34,37 +34,55 @@ void SceneObject::SetActive(bool active) {
     if (m_scene) m_scene->OnActiveChanged(*this);
 }
 
-Vec3 SceneObject::Position() const {
-    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+const SceneObject::WorldCache& SceneObject::World() const {
+    if (!m_world.dirty) return m_world;
+    const Mat4 local = glm::translate(Mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
+                       glm::scale(Mat4(1.0f), m_localScale);
+    if (m_parent) {
+        const WorldCache& parent = m_parent->World();
+        m_world.matrix           = parent.matrix * local;
+        m_world.rotation         = glm::normalize(parent.rotation * m_localRotation);
+        m_world.scale            = parent.scale * m_localScale;
+    } else {
+        m_world.matrix   = local;
+        m_world.rotation = m_localRotation;
+        m_world.scale    = m_localScale;
+    }
+    m_world.dirty        = false;
+    m_world.inverseDirty = true;
+    return m_world;
 }
 
-Quat SceneObject::Rotation() const {
-    return m_parent ? glm::normalize(m_parent->Rotation() * m_localRotation) : m_localRotation;
+const Mat4& SceneObject::InverseWorldMatrix() const {
+    const WorldCache& world = World();
+    if (world.inverseDirty) {
+        m_world.inverse      = glm::inverse(world.matrix);
+        m_world.inverseDirty = false;
+    }
+    return m_world.inverse;
 }
 
-Vec3 SceneObject::LossyScale() const {
-    return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale;
-}
-
-Mat4 SceneObject::WorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                 glm::scale(Mat4(1.0f), m_localScale);
-    return m_parent ? m_parent->WorldMatrix() * local : local;
+void SceneObject::MarkWorldDirty() {
+    if (m_world.dirty) return;
+    m_world.dirty = true;
+    for (auto& child : m_children) child->MarkWorldDirty();
 }
 
 Vec3 SceneObject::TransformPoint(const Vec3& local) const { return Vec3(WorldMatrix() * Vec4(local, 1.0f)); }
 
 Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(WorldMatrix()) * Vec4(world, 1.0f));
+    return Vec3(InverseWorldMatrix() * Vec4(world, 1.0f));
 }
 
 void SceneObject::SetPosition(const Vec3& world) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
+    MarkWorldDirty();
 }
 
 void SceneObject::SetRotation(const Quat& world) {
     m_localRotation =
         m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * world) : glm::normalize(world);
+    MarkWorldDirty();
 }
 
 void SceneObject::LookAt(const Vec3& target, const Vec3& up) {
@@ -101,12 +119,14 @@ std::unique_ptr<SceneObject> SceneObject::Detach() {
     std::unique_ptr<SceneObject> self = std::move(*it);
     siblings->erase(std::next(it).base());
     m_parent = nullptr;
+    MarkWorldDirty();
     return self;
 }
 
 void SceneObject::AttachChild(std::unique_ptr<SceneObject> child, size_t at) {
     child->m_parent = this;
-    at              = std::min(at, m_children.size());
+    child->MarkWorldDirty();
+    at = std::min(at, m_children.size());
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(at), std::move(child));
 }
 
@@ -129,7 +149,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
         const Vec3 parentScale = parent ? parent->LossyScale() : Vec3(1.0f);
-        m_localScale           = worldScale / glm::max(parentScale, Vec3(1e-6f));
+        SetLocalScale(worldScale / glm::max(parentScale, Vec3(1e-6f)));
     }
     if (m_scene) m_scene->OnActiveChanged(*this);
     return true;

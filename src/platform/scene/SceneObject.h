@@ -39,18 +39,29 @@ public:
 
     Scene* GetScene() const { return m_scene; }
 
-    // Transform. Local values are relative to the parent; world values to the scene.
+    // Transform. Local values are relative to the parent; world values to the scene. World
+    // values are cached: computed when first read after a change of this object's or an
+    // ancestor's local values or parent.
     const Vec3& LocalPosition() const { return m_localPosition; }
     const Quat& LocalRotation() const { return m_localRotation; }
     const Vec3& LocalScale() const { return m_localScale; }
-    void        SetLocalPosition(const Vec3& p) { m_localPosition = p; }
-    void        SetLocalRotation(const Quat& r) { m_localRotation = glm::normalize(r); }
-    void        SetLocalScale(const Vec3& s) { m_localScale = s; }
+    void        SetLocalPosition(const Vec3& p) {
+        m_localPosition = p;
+        MarkWorldDirty();
+    }
+    void SetLocalRotation(const Quat& r) {
+        m_localRotation = glm::normalize(r);
+        MarkWorldDirty();
+    }
+    void SetLocalScale(const Vec3& s) {
+        m_localScale = s;
+        MarkWorldDirty();
+    }
 
-    Vec3 Position() const;
-    Quat Rotation() const;
-    Vec3 LossyScale() const;
-    Mat4 WorldMatrix() const;
+    Vec3        Position() const { return Vec3(World().matrix[3]); }
+    Quat        Rotation() const { return World().rotation; }
+    Vec3        LossyScale() const { return World().scale; }
+    Mat4        WorldMatrix() const { return World().matrix; }
     void SetPosition(const Vec3& world);
     void SetRotation(const Quat& world);
     void LookAt(const Vec3& target, const Vec3& up = kWorldUp);
@@ -136,6 +147,20 @@ private:
     std::unique_ptr<SceneObject> Detach();
     void                         AttachChild(std::unique_ptr<SceneObject> child, size_t at);
 
+    // The world pose, with the dirty flags of the cache. Invariant: the descendants of a dirty
+    // object are dirty, so marking stops at the first object that already is.
+    struct WorldCache {
+        Mat4 matrix{1.0f};
+        Mat4 inverse{1.0f};
+        Quat rotation = IdentityRotation();
+        Vec3 scale{1.0f};
+        bool dirty        = true;
+        bool inverseDirty = true;
+    };
+    const WorldCache& World() const;
+    const Mat4&       InverseWorldMatrix() const;
+    void              MarkWorldDirty();
+
     static uint32_t NextId();
 
     uint32_t        m_id;
@@ -149,6 +174,7 @@ private:
     Vec3 m_localPosition{0.0f};
     Quat m_localRotation = IdentityRotation();
     Vec3 m_localScale{1.0f};
+    mutable WorldCache m_world;
 
     Scene*                                    m_scene  = nullptr;
     SceneObject*                              m_parent = nullptr;

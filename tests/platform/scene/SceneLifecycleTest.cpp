@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "../TestComponents.h"
@@ -233,6 +235,88 @@ TEST_F(SceneLifecycle, WorldTransformFollowsTheParent) {
     EXPECT_NEAR(ToEulerDegrees(child.Rotation()).y, 90.0f, 1e-3f);
     EXPECT_FALSE(parent.SetParent(&parent));
 }
+
+// The world matrix from the local values up the parent chain, with nothing cached.
+Mat4 UncachedWorld(const SceneObject& o) {
+    const Mat4 local = glm::translate(Mat4(1.0f), o.LocalPosition()) * glm::mat4_cast(o.LocalRotation()) *
+                       glm::scale(Mat4(1.0f), o.LocalScale());
+    return o.Parent() ? UncachedWorld(*o.Parent()) * local : local;
+}
+
+struct TransformChange {
+    const char* what;
+    void (*apply)(SceneObject& top, SceneObject& middle, SceneObject& leaf, SceneObject& other);
+};
+void PrintTo(const TransformChange& c, std::ostream* os) { *os << c.what; }
+
+class WorldCache : public SceneLifecycle, public ::testing::WithParamInterface<TransformChange> {};
+
+// Every world value of the leaf of top/middle/leaf, read before a change (so it is cached),
+// is right after it.
+TEST_P(WorldCache, ReadsTheNewPoseAfterEveryChangeUpTheChain) {
+    SceneObject& top    = scene.CreateObject("top");
+    SceneObject& middle = scene.CreateObject("middle", &top);
+    SceneObject& leaf   = scene.CreateObject("leaf", &middle);
+    SceneObject& other  = scene.CreateObject("other");
+    top.SetLocalPosition({1, 2, 3});
+    middle.SetLocalRotation(FromEulerDegrees({0, 30, 0}));
+    middle.SetLocalScale({2, 2, 2});
+    leaf.SetLocalPosition({0, 0, 1});
+    other.SetLocalPosition({-4, 0, 0});
+    other.SetLocalRotation(FromEulerDegrees({0, -90, 0}));
+    const Vec3 probe{0.5f, 1.0f, -2.0f};
+    (void)leaf.Position(), (void)leaf.InverseTransformPoint(probe), (void)leaf.LossyScale();
+
+    GetParam().apply(top, middle, leaf, other);
+
+    const Mat4 expected = UncachedWorld(leaf);
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_NEAR(leaf.WorldMatrix()[column][row], expected[column][row], 1e-5f);
+        }
+    }
+    const Vec3 position = leaf.Position(), local = leaf.InverseTransformPoint(probe);
+    const Vec3 wantLocal = Vec3(glm::inverse(expected) * Vec4(probe, 1.0f));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(position[k], expected[3][k], 1e-5f);
+        EXPECT_NEAR(local[k], wantLocal[k], 1e-4f);
+    }
+    Quat rotation = IdentityRotation();
+    for (const SceneObject* o = &leaf; o; o = o->Parent()) rotation = o->LocalRotation() * rotation;
+    EXPECT_NEAR(std::abs(glm::dot(leaf.Rotation(), rotation)), 1.0f, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, WorldCache,
+    ::testing::Values(
+        TransformChange{"top moves", [](SceneObject& top, SceneObject&, SceneObject&, SceneObject&) {
+                            top.SetLocalPosition({5, 0, 0});
+                        }},
+        TransformChange{"top turns", [](SceneObject& top, SceneObject&, SceneObject&, SceneObject&) {
+                            top.SetLocalRotation(FromEulerDegrees({0, 90, 0}));
+                        }},
+        TransformChange{"top grows", [](SceneObject& top, SceneObject&, SceneObject&, SceneObject&) {
+                            top.SetLocalScale({1, 3, 1});
+                        }},
+        TransformChange{"middle placed in the world", [](SceneObject&, SceneObject& middle, SceneObject&,
+                                                         SceneObject&) { middle.SetPosition({-1, 0, 7}); }},
+        TransformChange{"middle turned in the world", [](SceneObject&, SceneObject& middle, SceneObject&,
+                                                         SceneObject&) { middle.LookAt({10, 0, 0}); }},
+        TransformChange{"leaf moves", [](SceneObject&, SceneObject&, SceneObject& leaf, SceneObject&) {
+                            leaf.SetLocalPosition({0, 1, 0});
+                        }},
+        TransformChange{"leaf to another parent, pose kept",
+                        [](SceneObject&, SceneObject&, SceneObject& leaf, SceneObject& other) { leaf.SetParent(&other, true); }},
+        TransformChange{"leaf to another parent, locals kept",
+                        [](SceneObject&, SceneObject&, SceneObject& leaf, SceneObject& other) { leaf.SetParent(&other, false); }},
+        TransformChange{"middle to the root", [](SceneObject&, SceneObject& middle, SceneObject&,
+                                                 SceneObject&) { middle.SetParent(nullptr, false); }},
+        TransformChange{"middle under other, then other moves",
+                        [](SceneObject&, SceneObject& middle, SceneObject&, SceneObject& other) {
+                            middle.SetParent(&other, false);
+                            (void)middle.Position();
+                            other.SetLocalPosition({0, 0, 9});
+                        }}));
 
 TEST_F(SceneLifecycle, ReplacingTheSceneDestroysEverythingInIt) {
     Journal&     j      = journal;
