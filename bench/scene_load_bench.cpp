@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BenchReport.h"
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 #include "platform/log/Log.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
