@@ -64,6 +64,29 @@ double AllocationsPerAdvance() {
     return static_cast<double>(bench::AllocationCount() - before) / kFrames;
 }
 
+// Heap allocations per tween started with an update and a completion action that capture
+// three handles each, once the runner has its slots (goal: 0; the actions are kept in place).
+double AllocationsPerActionTween() {
+    constexpr int kTweens = 600;
+    Movers        movers;
+    SceneObject&  a = *movers.scene.Root(0);
+    SceneObject&  b = *movers.scene.Root(1);
+    SceneObject&  c = *movers.scene.Root(2);
+    auto start      = [&] {
+        const Ref<SceneObject> ra(a), rb(b), rc(c);
+        Tweens::Value(a, 0.0f, 1.0f, 0.1f, [ra, rb, rc](float v) {
+            if (ra && rb && rc) benchmark::DoNotOptimize(v);
+        }).OnComplete([ra, rb, rc] {
+            if (ra && rb && rc) benchmark::DoNotOptimize(ra);
+        });
+    };
+    for (int i = 0; i < kTweens; ++i) start();
+    movers.engine.Advance(10); // they end: their slots are free again
+    const uint64_t before = bench::AllocationCount();
+    for (int i = 0; i < kTweens; ++i) start();
+    return static_cast<double>(bench::AllocationCount() - before) / kTweens;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,5 +107,6 @@ int main(int argc, char** argv) {
         bench::PrintRatio("tween_advance_1000", bench::kFrameBudgetUs, us);
     }
     bench::PrintValue("tween_advance_1000_allocs", AllocationsPerAdvance(), "allocs/frame");
+    bench::PrintValue("tween_start_three_handle_actions_allocs", AllocationsPerActionTween(), "allocs/tween");
     return reporter.AnyFailed() ? 1 : 0;
 }

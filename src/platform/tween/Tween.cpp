@@ -45,8 +45,8 @@ float ApplyEase(Ease ease, float t) {
 }
 
 TweenEntry* TweenHandle::Get() const {
-    if (!m_runner || m_slot == 0 || m_slot >= m_runner->m_entries.size()) return nullptr;
-    TweenEntry& e = m_runner->m_entries[m_slot];
+    if (!m_runner || m_slot == 0 || m_slot >= m_runner->m_count) return nullptr;
+    TweenEntry& e = m_runner->At(m_slot);
     return e.inUse && e.generation == m_generation ? &e : nullptr;
 }
 
@@ -68,12 +68,12 @@ TweenHandle& TweenHandle::SetLoops(int loops, LoopMode mode) {
     return *this;
 }
 
-TweenHandle& TweenHandle::OnUpdate(std::function<void(float)> action) {
+TweenHandle& TweenHandle::OnUpdate(TweenUpdate action) {
     if (TweenEntry* e = Get()) e->onUpdate = std::move(action);
     return *this;
 }
 
-TweenHandle& TweenHandle::OnComplete(std::function<void()> action) {
+TweenHandle& TweenHandle::OnComplete(TweenAction action) {
     if (TweenEntry* e = Get()) e->onComplete = std::move(action);
     return *this;
 }
@@ -84,19 +84,23 @@ void TweenHandle::Kill() {
 
 bool TweenHandle::IsActive() const { return Get() != nullptr; }
 
-TweenRunner::TweenRunner(const FrameClock& clock) : m_clock(clock), m_entries(1) {}
+TweenRunner::TweenRunner(const FrameClock& clock) : m_clock(clock) { m_chunks.push_back(std::make_unique<Chunk>()); }
+
+uint32_t TweenRunner::Grow() {
+    if (m_count == m_chunks.size() * kChunk) m_chunks.push_back(std::make_unique<Chunk>());
+    return m_count++;
+}
 
 TweenHandle TweenRunner::Add(TweenKind kind, SceneObject& target, const Vec3& from, const Vec3& to,
                              bool fromSet, float duration) {
     uint32_t index;
     if (m_freeHead != 0) {
         index      = m_freeHead;
-        m_freeHead = m_entries[index].nextFree;
+        m_freeHead = At(index).nextFree;
     } else {
-        index = static_cast<uint32_t>(m_entries.size());
-        m_entries.emplace_back();
+        index = Grow();
     }
-    TweenEntry&    e          = m_entries[index];
+    TweenEntry&    e          = At(index);
     const uint32_t generation = e.generation;
     e                         = TweenEntry{};
     e.generation              = generation;
@@ -120,7 +124,7 @@ TweenHandle TweenRunner::AddRotation(SceneObject& target, const Quat& to, float 
 }
 
 void TweenRunner::Free(uint32_t index) {
-    TweenEntry& e = m_entries[index];
+    TweenEntry& e = At(index);
     if (!e.inUse) return;
     e.inUse      = false;
     e.onUpdate   = nullptr;
@@ -134,13 +138,13 @@ void TweenRunner::Free(uint32_t index) {
 
 void TweenRunner::KillAll(const SceneObject& target) {
     const HandleId id = target.Handle();
-    for (uint32_t i = 1; i < m_entries.size(); ++i) {
-        if (m_entries[i].inUse && m_entries[i].target == id) Free(i);
+    for (uint32_t i = 1; i < m_count; ++i) {
+        if (At(i).inUse && At(i).target == id) Free(i);
     }
 }
 
 void TweenRunner::Clear() {
-    for (uint32_t i = 1; i < m_entries.size(); ++i) Free(i);
+    for (uint32_t i = 1; i < m_count; ++i) Free(i);
 }
 
 void TweenRunner::Start(TweenEntry& e, SceneObject& target) {
@@ -174,21 +178,25 @@ void TweenRunner::Apply(TweenEntry& e, SceneObject& target, float t) {
     if (e.onUpdate) {
         // Value tweens report the value; the others report their eased progress.
         const float reported = e.kind == TweenKind::Value ? glm::mix(e.from.x, e.to.x, k) : k;
-        e.onUpdate(reported);
+        // Called from a local: the action may kill its own tween, which frees the slot.
+        const uint32_t generation = e.generation;
+        TweenUpdate    update     = std::move(e.onUpdate);
+        update(reported);
+        if (e.inUse && e.generation == generation) e.onUpdate = std::move(update);
     }
 }
 
 void TweenRunner::Advance() {
     const uint64_t frame = m_clock.frame;
-    const size_t   count = m_entries.size();
+    const uint32_t count = m_count;
     for (uint32_t i = 1; i < count; ++i) {
-        if (!m_entries[i].inUse || m_entries[i].bornFrame >= frame) continue;
-        SceneObject* target = static_cast<SceneObject*>(HandleTable::Resolve(m_entries[i].target));
+        TweenEntry& e = At(i);
+        if (!e.inUse || e.bornFrame >= frame) continue;
+        SceneObject* target = static_cast<SceneObject*>(HandleTable::Resolve(e.target));
         if (!target) {
             Free(i);
             continue;
         }
-        TweenEntry&  e       = m_entries[i];
         const double elapsed = m_clock.now - e.bornTime;
         if (elapsed + FrameClock::kSlack < e.delay) continue;
         if (!e.started) Start(e, *target);
@@ -214,10 +222,11 @@ void TweenRunner::Advance() {
             }
         }
         if (e.loopMode == LoopMode::PingPong && (loop % 2) == 1) t = 1.0f - t;
+        const uint32_t generation = e.generation;
         Apply(e, *target, t);
-        // The update action may have killed this tween or others.
-        if (!finished || !m_entries[i].inUse) continue;
-        std::function<void()> complete = std::move(m_entries[i].onComplete);
+        // The update action may have killed this tween or others, and started new ones.
+        if (!finished || !e.inUse || e.generation != generation) continue;
+        TweenAction complete = std::move(e.onComplete);
         Free(i);
         if (complete) complete();
     }
@@ -233,7 +242,7 @@ TweenRunner* Runner() {
 } // namespace
 
 TweenHandle Tweens::Value(SceneObject& owner, float from, float to, float duration,
-                          std::function<void(float)> onUpdate) {
+                          TweenUpdate onUpdate) {
     TweenRunner* r = Runner();
     if (!r) return {};
     return r->Add(TweenKind::Value, owner, Vec3(from), Vec3(to), true, duration)

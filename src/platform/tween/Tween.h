@@ -1,18 +1,28 @@
 // Tween: a timed interpolation owned by a scene object: a value, the position, the height,
 // the rotation or the scale. Tweens advance once per frame after the sequences.
 //
-//   Tweens::Move(coin, target, 0.5f).SetEase(Ease::OutQuad).OnComplete([&] { ... });
-//   Tweens::Value(bar, 0.0f, 1.0f, 5.0f, [&](float v) { image->fillAmount = v; });
+//   Tweens::Move(coin, target, 0.5f).SetEase(Ease::OutQuad).OnComplete([coin = Ref<SceneObject>(coin)] {
+//       if (coin) coin->SetActive(false);
+//   });
+//   Tweens::Value(bar, 0.0f, 1.0f, 5.0f, [image = Ref<UiImage>(image)](float v) {
+//       if (image) image->fillAmount = v;
+//   });
 //   Tweens::KillAll(coin); // no completion runs
+//
+// Actions run in later frames, so they capture handles (Ref) and values, never references to
+// locals. They are kept in place in a fixed number of bytes (TweenAction::kCapacity): a
+// capture too large for it does not compile.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/math/Math.h"
 #include "platform/scene/Handle.h"
 #include "platform/time/FrameClock.h"
+#include "platform/util/InplaceFunction.h"
 
 namespace gym {
 
@@ -44,6 +54,9 @@ enum class TweenKind { Value, Position, LocalPosition, Height, Rotation, Scale }
 
 class TweenRunner;
 
+using TweenUpdate = InplaceFunction<void(float)>;
+using TweenAction = InplaceFunction<void()>;
+
 // Names a tween for its setters; all of them are ignored once the tween has ended.
 class TweenHandle {
 public:
@@ -55,13 +68,16 @@ public:
     TweenHandle& SetEase(Ease ease);
     // `loops` plays in all, or -1 for no end.
     TweenHandle& SetLoops(int loops, LoopMode mode = LoopMode::Restart);
-    TweenHandle& OnUpdate(std::function<void(float)> action);
-    TweenHandle& OnComplete(std::function<void()> action);
+    TweenHandle& OnUpdate(TweenUpdate action);
+    TweenHandle& OnComplete(TweenAction action);
     void         Kill();
     bool         IsActive() const;
 
 private:
     friend class TweenRunner;
+
+using TweenUpdate = InplaceFunction<void(float)>;
+using TweenAction = InplaceFunction<void()>;
     struct TweenEntry* Get() const;
     TweenRunner*       m_runner     = nullptr;
     uint32_t           m_slot       = 0;
@@ -83,8 +99,8 @@ struct TweenEntry {
     int                        loops        = 1;
     int                        loopsDone    = 0;
     LoopMode                   loopMode     = LoopMode::Restart;
-    std::function<void(float)> onUpdate;
-    std::function<void()>      onComplete;
+    TweenUpdate                onUpdate;
+    TweenAction                onComplete;
     uint32_t                   generation = 1;
     uint32_t                   nextFree   = 0;
     uint64_t                   bornFrame  = 0;
@@ -114,7 +130,15 @@ private:
     void Free(uint32_t index);
 
     const FrameClock&       m_clock;
-    std::vector<TweenEntry> m_entries;
+    // Entries live in chunks that never move, so an action that starts tweens while it runs
+    // does not move itself. Slot 0 is none.
+    static constexpr uint32_t kChunk = 64;
+    using Chunk                      = std::array<TweenEntry, kChunk>;
+    TweenEntry& At(uint32_t index) { return (*m_chunks[index / kChunk])[index % kChunk]; }
+    uint32_t    Grow();
+
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    uint32_t                            m_count    = 1; // slots handed out so far, with slot 0
     uint32_t                m_freeHead = 0;
     size_t                  m_active   = 0;
 };
@@ -122,7 +146,7 @@ private:
 // What game code calls, on the current engine.
 struct Tweens {
     static TweenHandle Value(SceneObject& owner, float from, float to, float duration,
-                             std::function<void(float)> onUpdate);
+                             TweenUpdate onUpdate);
     static TweenHandle Move(SceneObject& target, const Vec3& to, float duration);
     static TweenHandle MoveLocal(SceneObject& target, const Vec3& to, float duration);
     static TweenHandle MoveHeight(SceneObject& target, float y, float duration);

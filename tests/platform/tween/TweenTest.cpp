@@ -50,6 +50,21 @@ TEST_F(TweenTest, DelayHoldsTheTweenThenItMovesFromWhereTheObjectIs) {
     EXPECT_NEAR(coin.Position().x, 6.0f, 1e-4f);
 }
 
+TEST_F(TweenTest, AnUpdateActionMayKillItsOwnTweenAndStartOthers) {
+    SceneObject& other = scene.CreateObject("other");
+    int          calls = 0, completions = 0;
+    Tweens::Value(coin, 0.0f, 1.0f, 0.5f, [&, coinRef = Ref<SceneObject>(coin), otherRef = Ref<SceneObject>(other)](float) {
+        ++calls;
+        Tweens::KillAll(*coinRef); // frees this tween's slot while its action runs
+        for (int i = 0; i < 100; ++i) Tweens::Scale(*otherRef, Vec3(2.0f), 0.1f); // and grows the runner
+    }).OnComplete([&] { ++completions; });
+    engine.Advance(40);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(completions, 0);
+    EXPECT_NEAR(other.LocalScale().x, 2.0f, 1e-5f);
+    EXPECT_EQ(engine.Tweens().ActiveCount(), 0u);
+}
+
 TEST_F(TweenTest, KillAllSkipsCompletion) {
     int completions = 0;
     Tweens::MoveHeight(coin, 3.0f, 0.5f).OnComplete([&] { ++completions; });
