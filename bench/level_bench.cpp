@@ -13,35 +13,16 @@
 
 #include "AllocationCounter.h"
 #include "BenchReport.h"
-#include "core/EventManager.h"
-#include "app/GameHost.h"
-#include "gym/CustomerController.h"
+#include "BusyLevel.h"
 #include "gym/MachineController.h"
-#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
-#include "platform/sequence/Sequence.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 
 using namespace gym;
 
 namespace {
-
-// Serves every customer waiting at its machine and collects every payout that is ready, as
-// the staff would.
-void KeepMachinesBusy() {
-    std::vector<MachineController*> machines;
-    FindAllComponents(machines);
-    for (MachineController* m : machines) {
-        if (m->IsMoneyShown() && !m->IsMoneyCollected()) StartSequence(*m, m->HideMoney());
-        SceneObject* customer = m->currentcustomer.Get();
-        auto*        c        = customer ? customer->Get<CustomerController>() : nullptr;
-        if (!c || !c->IsInPlace() || c->HasDrinked()) continue;
-        while (c->nbrdrinks > 0) c->RemoveDrink();
-        c->SetHasDrinked();
-    }
-}
 
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -58,21 +39,11 @@ int main() {
 
     GameHost    host;
     std::string error;
-    if (!host.LoadAssets(GameHost::SourceAssets(), error) || !host.GetEngine().LoadSceneNow("Level1")) {
-        std::fprintf(stderr, "level_bench: %s %s\n", error.c_str(), host.GetEngine().LastLoadError().c_str());
+    if (!bench::LoadBusyLevel(host, error)) {
+        std::fprintf(stderr, "level_bench: %s\n", error.c_str());
         return 1;
     }
-    Engine&           engine  = host.GetEngine();
-    const char* const extra[] = {"KettlebellMachine", "DumbellMachine", "BackflipMachine", "BarbellMachine",
-                                 "BoxingMachine"};
-    const float       xs[]    = {-5.5f, -2.75f, 2.75f, 5.5f, 0.0f};
-    const float       zs[]    = {-2.0f, -2.0f, -2.0f, -2.0f, -3.0f};
-    for (int i = 0; i < 5; ++i) {
-        const Template* t = engine.Templates().Find(extra[i]);
-        if (!t) return 1;
-        SceneObject& machine = Instantiate(*t, Vec3(xs[i], 0.0f, zs[i]), IdentityRotation());
-        EventManager::OnSpawnCustomer().Raise(&machine);
-    }
+    Engine& engine = host.GetEngine();
 
     constexpr int         kWarmFrames = 60 * 120; // every customer look has come and gone a few times
     constexpr int         kFrames     = 60 * 60;
@@ -81,10 +52,7 @@ int main() {
     frameUs.reserve(kFrames);
     allocs.reserve(kFrames);
     for (int f = 0; f < kWarmFrames + kFrames; ++f) {
-        // The runner walks a slow figure between the zones.
-        const float t = static_cast<float>(f) / 60.0f;
-        Input::ScriptJoystick(std::sin(t * 0.7f), std::cos(t * 0.45f) * 0.6f);
-        if (f % 30 == 0) KeepMachinesBusy();
+        bench::Walk(f);
         const uint64_t before = bench::AllocationCount();
         const auto     start  = std::chrono::steady_clock::now();
         engine.Step();

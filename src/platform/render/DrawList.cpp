@@ -27,6 +27,7 @@ void SceneLook::Describe(FieldVisitor& v) {
 void DrawList::Clear() {
     for (auto& batch : opaque) batch.clear();
     for (auto& batch : transparent) batch.clear();
+    casters.fill(0);
     look      = FrameLook{};
     hasCamera = false;
 }
@@ -320,6 +321,13 @@ void GatherScene(const Scene& scene, float aspect, DrawList& out) {
         instance.color = glm::clamp(model->color, Color(0.0f), Color(1.0f));
         const int shape = std::clamp(static_cast<int>(model->shape), 0, kModelShapeCount - 1);
         (instance.color.w < 0.999f ? out.transparent : out.opaque)[static_cast<size_t>(shape)].push_back(instance);
+    }
+    // Shadow casters first: the shadow pass draws only that front part of each batch.
+    for (size_t s = 0; s < out.opaque.size(); ++s) {
+        auto& batch = out.opaque[s];
+        const auto split = std::stable_partition(batch.begin(), batch.end(),
+                                                 [](const ShapeInstance& i) { return i.size.w > 0.5f; });
+        out.casters[s]   = static_cast<size_t>(split - batch.begin());
     }
 }
 

@@ -37,6 +37,7 @@ struct FrameLook {
 struct DrawList {
     std::array<std::vector<ShapeInstance>, kModelShapeCount> opaque;
     std::array<std::vector<ShapeInstance>, kModelShapeCount> transparent;
+    std::array<size_t, kModelShapeCount> casters{}; ///< opaque instances that cast a shadow: the first ones
     FrameLook look;
     bool      hasCamera = false;
     Mat4      view{1.0f};

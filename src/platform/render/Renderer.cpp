@@ -10,7 +10,7 @@ void NullRenderer::DrawFrame(const FrameSource& frame) {
     if (frame.scene) GatherScene(*frame.scene, pixels.x / pixels.y, m_list);
     else m_list.Clear();
     size_t shadowBatches = 0;
-    for (const auto& batch : m_list.opaque) shadowBatches += batch.empty() ? 0 : 1;
+    for (size_t casters : m_list.casters) shadowBatches += casters > 0 ? 1 : 0;
     m_stats.instances      = m_list.InstanceCount();
     m_stats.worldDrawCalls = m_list.BatchCount() + static_cast<int>(shadowBatches);
     m_stats.uiQuads        = frame.ui ? frame.ui->Elements().size() + frame.overlay.size() : frame.overlay.size();

@@ -56,7 +56,7 @@ void main() {
     vec3 n;
     vec4 world = m * vec4(ShapeLocal(n), 1.0);
     vNormal = normalize(mat3(m) * n);
-    vColor = iColor;
+    vColor = vec4(pow(iColor.rgb, vec3(2.2)), iColor.a); // authored colours are display colours
     vWorld = world.xyz;
     // Looked up a little off the surface, so that flat floors do not shadow themselves.
     vLight = uLight * vec4(world.xyz + vNormal * 0.02, 1.0);
@@ -70,31 +70,26 @@ uniform vec3 uSun;
 uniform vec3 uAmbientTop;
 uniform vec3 uAmbientBottom;
 uniform vec3 uCamera;
-uniform float uTexel;
 uniform highp sampler2DShadow uShadow;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vLight;
 in vec3 vWorld;
 out vec4 oColor;
-vec3 Linear(vec3 c) { return pow(c, vec3(2.2)); }
 float Lit(float ndl) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.0025 * (1.0 - ndl);
-    float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            sum += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uTexel, p.z - bias));
-    return sum / 9.0;
+    // One lookup: the linear filter of the compare gives a soft 2x2 edge.
+    return texture(uShadow, vec3(p.xy, p.z - bias));
 }
 void main() {
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, -uSunDir), 0.0);
     float lit = ndl > 0.0 ? Lit(ndl) : 0.0;
-    vec3 base = Linear(vColor.rgb);
-    vec3 ambient = mix(Linear(uAmbientBottom), Linear(uAmbientTop), n.y * 0.5 + 0.5);
-    vec3 c = base * (ambient * 0.55 + Linear(uSun) * ndl * mix(0.35, 1.0, lit) * 0.8);
+    vec3 base = vColor.rgb;
+    vec3 ambient = mix(uAmbientBottom, uAmbientTop, n.y * 0.5 + 0.5);
+    vec3 c = base * (ambient * 0.55 + uSun * ndl * mix(0.35, 1.0, lit) * 0.8);
     vec3 v = normalize(uCamera - vWorld);
     c += base * pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
     oColor = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), vColor.a);
@@ -106,8 +101,7 @@ uniform mat4 uLight;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec3 n;
-    // Models that cast no shadow are moved out of the light's view.
-    gl_Position = iSize.w > 0.5 ? uLight * (m * vec4(ShapeLocal(n), 1.0)) : vec4(2.0, 2.0, 2.0, 1.0);
+    gl_Position = uLight * (m * vec4(ShapeLocal(n), 1.0));
 }
 )";
 
@@ -163,6 +157,11 @@ float Star(vec2 p, float r) {
 }
 void main() {
     int kind = int(vKind.x + 0.5);
+    // Glyphs and plain rectangles are most of the UI: they take the short ways out.
+    if (kind == 1) {
+        oColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+        return;
+    }
     float fill = vKind.y;
     int dir = int(vKind.z + 0.5);
     if (fill < 0.999) {
@@ -177,13 +176,15 @@ void main() {
             if (a > fill) discard;
         }
     }
-    if (kind == 1) {
-        oColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
-        return;
-    }
     vec2 p = (vLocal - 0.5) * vSize;
     vec2 h = vSize * 0.5;
     float s = min(h.x, h.y);
+    if (kind == 0) {
+        float cover = clamp(0.5 - Box(p, h, min(vKind.w, s)), 0.0, 1.0);
+        if (cover <= 0.0) discard;
+        oColor = vec4(vColor.rgb, vColor.a * cover);
+        return;
+    }
     float d;
     float shade = 1.0;
     if (kind == 2) {
@@ -219,7 +220,8 @@ void main() {
 }
 )";
 
-Vec3 Rgb(const Color& c) { return Vec3(c); }
+// Light colours are given as display colours; the shader works in linear light.
+Vec3 Rgb(const Color& c) { return glm::pow(glm::max(Vec3(c), Vec3(0.0f)), Vec3(2.2f)); }
 
 } // namespace
 
@@ -474,7 +476,7 @@ void GlRenderer::DrawWorld(const FrameSource& frame) {
     g.UseProgram(m_shadowProgram);
     g.UniformMatrix4fv(g.GetUniformLocation(m_shadowProgram, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
     for (int s = 0; s < kModelShapeCount; ++s) {
-        const GLsizei n = opaqueCount[static_cast<size_t>(s)];
+        const auto n = static_cast<GLsizei>(list.casters[static_cast<size_t>(s)]);
         if (n == 0) continue;
         g.BindVertexArray(m_shapes[static_cast<size_t>(s)].shadowVao);
         g.DrawElementsInstanced(GL_TRIANGLES, m_shapes[static_cast<size_t>(s)].indexCount, GL_UNSIGNED_SHORT, nullptr, n);
@@ -501,7 +503,6 @@ void GlRenderer::DrawWorld(const FrameSource& frame) {
     g.Uniform3f(g.GetUniformLocation(p, "uAmbientTop"), at.x, at.y, at.z);
     g.Uniform3f(g.GetUniformLocation(p, "uAmbientBottom"), ab.x, ab.y, ab.z);
     g.Uniform3f(g.GetUniformLocation(p, "uCamera"), list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
-    g.Uniform1f(g.GetUniformLocation(p, "uTexel"), 1.0f / static_cast<float>(m_shadowSize));
     g.ActiveTexture(GL_TEXTURE0);
     g.BindTexture(GL_TEXTURE_2D, m_shadowTexture);
     g.Uniform1i(g.GetUniformLocation(p, "uShadow"), 0);

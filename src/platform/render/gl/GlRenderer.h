@@ -34,6 +34,8 @@ public:
     void        DrawFrame(const FrameSource& frame) override;
     RenderStats Stats() const override { return m_stats; }
     bool        ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+    // Waits until the GPU has finished what was drawn (benchmarks).
+    void Finish() { m_gl.Finish(); }
 
     const DrawList&    LastList() const { return m_list; }
     const std::string& Description() const { return m_description; } ///< GL version and renderer
@@ -72,7 +74,7 @@ private:
     std::array<ShapeBuffers, kModelShapeCount> m_shapes;
     GLuint                                     m_uiVao = 0, m_uiVbo = 0, m_uiIbo = 0, m_atlasTexture = 0;
     GLuint                                     m_shadowFbo = 0, m_shadowTexture = 0;
-    int                                        m_shadowSize = 2048;
+    int                                        m_shadowSize = 1024;
 
     DrawList              m_list;
     std::vector<UiVertex> m_uiVertices;

@@ -8,7 +8,7 @@ namespace gym {
 namespace {
 
 constexpr float kPi       = std::numbers::pi_v<float>;
-constexpr int   kSegments = 18; // around: low-poly, yet round enough
+constexpr int   kSegments = 12; // around: low-poly, yet round enough
 
 uint16_t Add(ShapeMesh& m, float x, float y, float z, float nx, float ny, float nz, float cap = 0.0f) {
     m.vertices.push_back({{x, y, z}, {nx, ny, nz}, cap});
@@ -67,14 +67,14 @@ ShapeMesh Rings(const std::vector<std::pair<float, float>>& latitudesAndCaps) {
 
 ShapeMesh Sphere() {
     std::vector<std::pair<float, float>> lats;
-    for (int i = 0; i <= 10; ++i) lats.emplace_back(90.0f - 18.0f * static_cast<float>(i), 0.0f);
+    for (int i = 0; i <= 8; ++i) lats.emplace_back(90.0f - 22.5f * static_cast<float>(i), 0.0f);
     return Rings(lats);
 }
 
 ShapeMesh Capsule() {
     std::vector<std::pair<float, float>> lats;
-    for (int i = 0; i <= 5; ++i) lats.emplace_back(90.0f - 18.0f * static_cast<float>(i), 1.0f);
-    for (int i = 5; i <= 10; ++i) lats.emplace_back(90.0f - 18.0f * static_cast<float>(i), -1.0f);
+    for (int i = 0; i <= 4; ++i) lats.emplace_back(90.0f - 22.5f * static_cast<float>(i), 1.0f);
+    for (int i = 4; i <= 8; ++i) lats.emplace_back(90.0f - 22.5f * static_cast<float>(i), -1.0f);
     return Rings(lats);
 }
 

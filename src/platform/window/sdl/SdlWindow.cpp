@@ -25,6 +25,15 @@ void Ask(const ContextKind& kind) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, kind.samples);
 }
 
+// A software rasterizer (llvmpipe) pays for every sample: it draws without multisampling.
+bool IsSoftwareRenderer() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get        = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* r   = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+    const std::string name = r ? reinterpret_cast<const char*>(r) : "";
+    return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+}
+
 } // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string& error) {
@@ -46,6 +55,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
                                        height, flags);
         if (!w->m_window) continue;
         w->m_context = SDL_GL_CreateContext(w->m_window);
+        if (w->m_context && kind.samples > 0 && IsSoftwareRenderer()) {
+            SDL_GL_DeleteContext(w->m_context);
+            w->m_context = nullptr;
+        }
         if (w->m_context) {
             w->m_isEs    = kind.es;
             w->m_samples = kind.samples;
