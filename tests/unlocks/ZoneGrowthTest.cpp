@@ -22,6 +22,8 @@ protected:
         Log::SetStderr(false);
         StoredSettings::Use(&store);
         Random::Seed(11);
+        // The tutorial has been played: the first machine spot is not held back for it.
+        StoredSettings::Set("IS_PLACEHOLDER_HELP_SHOWN", 1);
         std::string error;
         loaded = host.LoadAssets(GameHost::SourceAssets(), error);
         loadError = error;
