@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/Driver.h"
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 #include "platform/log/Log.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"

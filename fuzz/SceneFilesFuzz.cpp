@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/GameHost.h"
+#include "app/GameHost.h"
 #include "platform/log/Log.h"
 
 using namespace gym;
