@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "app/GameHost.h"
+#include "gym/MachineController.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/store/MemorySettingsStore.h"
+#include "platform/store/StoredSettings.h"
 
 namespace gym {
 namespace {
@@ -27,6 +32,67 @@ TEST(LevelScenes, TheAssetsOfTheSourceTreeHoldEveryScene) {
     GameHost    host;
     std::string error;
     EXPECT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
+}
+
+// The runner stays inside the gym: the walls and the doorway stop it, while the customers come
+// in through the doorway from the pavement outside.
+class Hall : public ::testing::Test {
+protected:
+    Hall() {
+        Log::SetStderr(false);
+        StoredSettings::Use(&store);
+    }
+    ~Hall() override {
+        StoredSettings::Use(nullptr);
+        Log::SetStderr(true);
+    }
+    void Open(int level) {
+        std::string error;
+        ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
+        ASSERT_TRUE(host.GetEngine().LoadSceneNow("Level" + std::to_string(level)));
+        host.GetEngine().Step();
+        Input::ScriptTap(Input::WindowSize() * 0.5f); // the main menu's tap starts the game
+        Seconds(0.5);
+        runner = host.GetEngine().CurrentScene()->FindRoot("Runner");
+        ASSERT_NE(runner, nullptr);
+    }
+    void Seconds(double s) {
+        for (int i = 0; i < static_cast<int>(s * 60); ++i) host.GetEngine().Step();
+    }
+    Vec3 RunFor(float h, float v, double s) {
+        Input::ScriptJoystick(h, v);
+        Seconds(s);
+        Input::ScriptJoystick(0.0f, 0.0f);
+        return runner->Position();
+    }
+
+    MemorySettingsStore store;
+    GameHost            host;
+    SceneObject*        runner = nullptr;
+};
+
+TEST_F(Hall, WallsAndTheDoorwayKeepTheRunnerIn) {
+    Open(1);
+    // Straight at the doorway, then along the near wall both ways.
+    EXPECT_LT(RunFor(0.0f, 1.0f, 3.0).z, 10.0f);
+    EXPECT_LT(RunFor(0.3f, 1.0f, 2.0).z, 10.0f);
+    EXPECT_LT(RunFor(-0.3f, 1.0f, 2.0).z, 10.0f);
+    EXPECT_LT(RunFor(1.0f, 0.0f, 4.0).x, 8.0f);
+    EXPECT_GT(RunFor(-1.0f, 0.0f, 6.0).x, -8.0f);
+    // Down the whole hall to its far wall, past the bare concrete.
+    const Vec3 far = RunFor(0.05f, -1.0f, 12.0);
+    EXPECT_GT(far.z, -20.0f);
+    EXPECT_LT(far.z, -18.0f) << "the concrete is walkable up to the far wall";
+}
+
+TEST_F(Hall, CustomersComeInThroughTheDoorway) {
+    Open(1);
+    SceneObject* treadmill = host.GetEngine().CurrentScene()->FindRoot("Treadmill");
+    ASSERT_NE(treadmill, nullptr);
+    MachineController* machine = treadmill->Get<MachineController>();
+    for (int i = 0; i < 60 * 15 && !machine->currentcustomer; ++i) host.GetEngine().Step();
+    ASSERT_TRUE(machine->currentcustomer) << "the first customer reached the treadmill";
+    EXPECT_LT(glm::distance(machine->currentcustomer->Position(), machine->workoutpos->Position()), 0.1f);
 }
 
 } // namespace
