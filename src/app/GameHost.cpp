@@ -71,7 +71,8 @@ bool GameHost::HasEveryLevelScene(const std::filesystem::path& assetsDir, std::s
     for (int32_t n = 1; n <= kLevelScenes; ++n) needed.push_back(LevelSceneName(n));
     for (const std::string& name : needed) {
         if (m_files.HasScene(name)) continue;
-        error = (assetsDir / "scenes" / (name + ".json")).string() + ": missing; the game opens the scene " + name;
+        error = (assetsDir / "scenes" / (name + ".json")).string() + ": missing; the game opens the scene " +
+                name;
         return false;
     }
     return true;

@@ -98,8 +98,8 @@ int32_t GameManager::StoredZoneCount() const {
     }
     const int32_t holds = std::max(0, maxnbractivatedzones);
     if (stored > holds) {
-        Log::Error("stored ACTIVATED_ZONES " + std::to_string(stored) + " is more than the level holds; taking " +
-                   std::to_string(holds));
+        Log::Error("stored ACTIVATED_ZONES " + std::to_string(stored) +
+                   " is more than the level holds; taking " + std::to_string(holds));
         return holds;
     }
     return stored;

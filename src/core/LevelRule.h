@@ -7,8 +7,8 @@
 
 namespace gym {
 
-inline constexpr int32_t kLevelScenes    = 10; // "Level1" ... "Level10" exist
-inline constexpr int32_t kFirstReplayed  = 5;  // levels above 10 replay one of 5..10
+inline constexpr int32_t kLevelScenes     = 10; // "Level1" ... "Level10" exist
+inline constexpr int32_t kFirstReplayed   = 5;  // levels above 10 replay one of 5..10
 inline constexpr char    kBootSceneName[] = "Boot";
 
 // The scene number for `level`; above 10 this may draw and store "LAST_RANDOM_LEVEL".

@@ -16,8 +16,7 @@ void NextLevelPlaceholder::Describe(FieldVisitor& v) {
     v.Field("levelText", levelText);
     v.State("price", price);
     v.State("nextlevelnbr", nextlevelnbr);
-    v.State("isPlayerInside", isPlayerInside);
-    v.State("moneycouroutine", moneycouroutineShown);
+    stay.Describe(v);
 }
 
 int32_t NextLevelPlaceholder::PriceOf(int32_t level) {
@@ -34,20 +33,16 @@ void NextLevelPlaceholder::OnStart() {
 
 void NextLevelPlaceholder::OnTriggerEnter(Collider& other) {
     if (!payin::IsRunner(other)) return;
-    isPlayerInside = true;
-    StopPaying(); // one paying sequence per spot
-    KeepSequence(StartSequence(*this, PayMoney()));
+    stay.Begin(*this, PayMoney());
 }
 
 void NextLevelPlaceholder::OnTriggerLeave(Collider& other) {
-    if (!payin::IsRunner(other)) return;
-    isPlayerInside = false;
-    StopPaying();
+    if (payin::IsRunner(other)) stay.End();
 }
 
 Sequence NextLevelPlaceholder::PayMoney() {
     int32_t tick = 0;
-    while (isPlayerInside && payin::Balance() > 0) {
+    while (stay.isPlayerInside && payin::Balance() > 0) {
         ++tick;
         const int32_t balance = payin::Balance();
         if (tick == payin::kBulkTick) {
@@ -63,7 +58,7 @@ Sequence NextLevelPlaceholder::PayMoney() {
         }
         co_await Wait(payin::kTickWait);
     }
-    KeepSequence({});
+    stay.Keep({});
 }
 
 void NextLevelPlaceholder::Complete() {
@@ -71,18 +66,8 @@ void NextLevelPlaceholder::Complete() {
     EventManager::OnLevelSuccess().Raise();
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayWinSound();
     payin::SpawnEffect(spawnFX, where);
-    StopPaying();
+    stay.Stop();
     Destroy(Object());
-}
-
-void NextLevelPlaceholder::KeepSequence(SequenceHandle handle) {
-    moneycouroutine      = handle;
-    moneycouroutineShown = IsSequenceRunning(handle) ? "present" : "none";
-}
-
-void NextLevelPlaceholder::StopPaying() {
-    if (moneycouroutine) StopSequence(moneycouroutine);
-    KeepSequence({});
 }
 
 } // namespace gym

@@ -4,10 +4,9 @@
 // level is won.
 #pragma once
 
-#include <string>
-
 #include "platform/engine/Engine.h"
 #include "platform/sequence/Sequence.h"
+#include "unlocks/PayIn.h"
 
 namespace gym {
 
@@ -15,7 +14,7 @@ class UiText;
 
 class NextLevelPlaceholder : public ComponentOf<NextLevelPlaceholder> {
 public:
-    static constexpr std::string_view kTypeName = "NextLevelPlaceholder";
+    static constexpr std::string_view kTypeName      = "NextLevelPlaceholder";
     static constexpr int32_t          kPricePerLevel = 5000;
 
     TemplateRef spawnFX;   ///< the burst where the exit was
@@ -29,7 +28,7 @@ public:
 
     // The paying sequence; the spot starts it itself when the runner enters.
     Sequence PayMoney();
-    bool     IsPlayerInside() const { return isPlayerInside; }
+    bool     IsPlayerInside() const { return stay.isPlayerInside; }
     int32_t  Price() const { return price; }
 
     // The exit's price in `level`: level times 5000, held at the largest 32-bit number.
@@ -37,14 +36,10 @@ public:
 
 private:
     void Complete();
-    void KeepSequence(SequenceHandle handle);
-    void StopPaying();
 
-    int32_t        price          = 0; // computed at start-up from the level
-    int32_t        nextlevelnbr   = 1; // the level number shown
-    bool           isPlayerInside = false;
-    SequenceHandle moneycouroutine;
-    std::string    moneycouroutineShown = "none"; // "present" while the paying sequence runs
+    int32_t     price        = 0; // computed at start-up from the level
+    int32_t     nextlevelnbr = 1; // the level number shown
+    payin::Stay stay;
 };
 
 } // namespace gym

@@ -34,6 +34,53 @@ void SpawnEffect(const TemplateRef& fx, const Vec3& position) {
     Destroy(effect, kEffectLifetime);
 }
 
+void Stay::Describe(FieldVisitor& v) {
+    v.State("isPlayerInside", isPlayerInside);
+    v.State("moneycouroutine", shown);
+}
+
+void Stay::Begin(Component& spot, Sequence paying) {
+    isPlayerInside = true;
+    Stop();
+    Keep(StartSequence(spot, std::move(paying)));
+}
+
+void Stay::End() {
+    isPlayerInside = false;
+    Stop();
+}
+
+void Stay::Stop() {
+    if (moneycouroutine) StopSequence(moneycouroutine);
+    Keep({});
+}
+
+void Stay::Keep(SequenceHandle handle) {
+    moneycouroutine = handle;
+    shown           = IsSequenceRunning(handle) ? "present" : "none";
+}
+
+Sequence PayUntilBuilt(int32_t& price, const Ref<UiText>& priceText, Stay& stay,
+                       std::function<void()> complete) {
+    int32_t tick = 0;
+    // A spot set down with nothing left to pay is built on the first entry.
+    if (price <= 0) {
+        complete();
+        co_return;
+    }
+    while (stay.isPlayerInside && Balance() > 0) {
+        ++tick;
+        PayTick(tick, Balance(), price);
+        Show(priceText, std::to_string(price));
+        if (price <= 0) {
+            complete(); // the spot is gone from here on
+            co_return;
+        }
+        co_await Wait(kTickWait);
+    }
+    stay.Keep({});
+}
+
 SceneObject& ParentOrSelf(SceneObject& spot) { return spot.Parent() ? *spot.Parent() : spot; }
 
 } // namespace gym::payin

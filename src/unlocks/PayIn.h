@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/sequence/Sequence.h"
 
 namespace gym {
 
@@ -17,6 +19,28 @@ namespace payin {
 inline constexpr int32_t kBulkTick       = 50;      // the tick of a stay that may pay the rest at once
 inline constexpr double  kTickWait       = 0.00001; // resumes on the next frame: one tick per frame
 inline constexpr float   kEffectLifetime = 3.0f;    // seconds the burst stays
+
+// The runner's stay on a spot: whether it is inside, and the paying sequence that runs
+// meanwhile (one per spot: each entry starts a new one, each exit stops it).
+struct Stay {
+    bool           isPlayerInside = false;
+    SequenceHandle moneycouroutine;
+    std::string    shown = "none"; // "present" while the paying sequence runs
+
+    // Shows the stay as the spot's run-time state.
+    void Describe(FieldVisitor& v);
+    // The runner came in: paying starts (its first tick at once).
+    void Begin(Component& spot, Sequence paying);
+    // The runner left: paying stops.
+    void End();
+    void Stop();
+    void Keep(SequenceHandle handle);
+};
+
+// The paying sequence of the machine, fridge and zone spots: while the runner stays and the
+// balance is above 0, one tick per frame (PayTick); `complete` builds what is sold at 0.
+Sequence PayUntilBuilt(int32_t& price, const Ref<UiText>& priceText, Stay& stay,
+                       std::function<void()> complete);
 
 // The runner is the object tagged "Player".
 bool IsRunner(const Collider& other);

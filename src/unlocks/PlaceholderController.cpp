@@ -13,44 +13,23 @@ void PlaceholderController::Describe(FieldVisitor& v) {
     v.Field("price", price).Min(0);
     v.Field("priceText", priceText);
     v.Field("machineTemplate", machineTemplate);
-    v.State("isPlayerInside", isPlayerInside);
-    v.State("moneycouroutine", moneycouroutineShown);
+    stay.Describe(v);
 }
 
 void PlaceholderController::OnStart() { payin::Show(priceText, std::to_string(price)); }
 
 void PlaceholderController::OnTriggerEnter(Collider& other) {
     if (!payin::IsRunner(other)) return;
-    isPlayerInside = true;
-    StopPaying(); // one paying sequence per spot
-    KeepSequence(StartSequence(*this, PayMoney()));
+    stay.Begin(*this, PayMoney());
     ShowHelpOnce(keys::IS_PLACEHOLDER_ARROW_HELP_SHOWN, EventManager::OnHidePlaceholderArrow());
 }
 
 void PlaceholderController::OnTriggerLeave(Collider& other) {
-    if (!payin::IsRunner(other)) return;
-    isPlayerInside = false;
-    StopPaying();
+    if (payin::IsRunner(other)) stay.End();
 }
 
 Sequence PlaceholderController::PayMoney() {
-    int32_t tick = 0;
-    // A spot set down with nothing left to pay is built on the first entry.
-    if (price <= 0) {
-        Complete();
-        co_return;
-    }
-    while (isPlayerInside && payin::Balance() > 0) {
-        ++tick;
-        payin::PayTick(tick, payin::Balance(), price);
-        payin::Show(priceText, std::to_string(price));
-        if (price <= 0) {
-            Complete();
-            co_return;
-        }
-        co_await Wait(payin::kTickWait);
-    }
-    KeepSequence({});
+    return payin::PayUntilBuilt(price, priceText, stay, [this] { Complete(); });
 }
 
 void PlaceholderController::Complete() {
@@ -58,23 +37,14 @@ void PlaceholderController::Complete() {
     // Untagged first: the zone walk, told below, must not count this spot any more.
     spot.SetTag("Untagged");
     SceneObject* machine = nullptr;
-    if (const Template* sold = machineTemplate.Get()) machine = &Instantiate(*sold, spot.Position(), spot.Rotation());
+    if (const Template* sold = machineTemplate.Get())
+        machine = &Instantiate(*sold, spot.Position(), spot.Rotation());
     payin::SpawnEffect(spawnFX, spot.Position());
     EventManager::OnNewMachine().Raise(machine);
     if (machine) EventManager::OnSpawnCustomer().Raise(machine);
     if (SoundManager* sound = SoundManager::Instance()) sound->PlaySpawnSound();
-    StopPaying();
+    stay.Stop();
     Destroy(spot);
-}
-
-void PlaceholderController::KeepSequence(SequenceHandle handle) {
-    moneycouroutine      = handle;
-    moneycouroutineShown = IsSequenceRunning(handle) ? "present" : "none";
-}
-
-void PlaceholderController::StopPaying() {
-    if (moneycouroutine) StopSequence(moneycouroutine);
-    KeepSequence({});
 }
 
 } // namespace gym

@@ -5,10 +5,9 @@
 // "MACHINEPLACEHOLDER" until paid, so the zone walk can count what is left to buy.
 #pragma once
 
-#include <string>
-
 #include "platform/engine/Engine.h"
 #include "platform/sequence/Sequence.h"
+#include "unlocks/PayIn.h"
 
 namespace gym {
 
@@ -30,16 +29,12 @@ public:
 
     // The paying sequence; the spot starts it itself when the runner enters.
     Sequence PayMoney();
-    bool     IsPlayerInside() const { return isPlayerInside; }
+    bool     IsPlayerInside() const { return stay.isPlayerInside; }
 
 private:
     void Complete();
-    void KeepSequence(SequenceHandle handle);
-    void StopPaying();
 
-    bool           isPlayerInside = false;
-    SequenceHandle moneycouroutine;
-    std::string    moneycouroutineShown = "none"; // "present" while the paying sequence runs
+    payin::Stay stay;
 };
 
 } // namespace gym

@@ -42,12 +42,12 @@ protected:
     T& AddSpot(std::string_view tag = "MACHINEPLACEHOLDER", SceneObject* parent = nullptr) {
         SceneObject& spot = scene->CreateObject("Spot", parent);
         spot.SetTag(std::string(tag));
-        Collider& volume = spot.Add<Collider>();
-        volume.size      = {2.0f, 2.0f, 2.0f};
-        volume.center    = {0.0f, 1.0f, 0.0f};
-        volume.isTrigger = true;
-        label            = &scene->CreateObject("Price", &spot).Add<UiText>();
-        T& component     = spot.Add<T>();
+        Collider& volume    = spot.Add<Collider>();
+        volume.size         = {2.0f, 2.0f, 2.0f};
+        volume.center       = {0.0f, 1.0f, 0.0f};
+        volume.isTrigger    = true;
+        label               = &scene->CreateObject("Price", &spot).Add<UiText>();
+        T& component        = spot.Add<T>();
         component.priceText = *label;
         component.spawnFX   = TemplateRefTo("SpawnFX");
         return component;
@@ -124,8 +124,8 @@ TEST_F(PayIn, PaysOneUnitPerFrameAndBuildsTheMachineAtZero) {
 // spot goes on one unit at a time until the balance is spent.
 struct BulkCase {
     int32_t price, balance;
-    int     units;       // payments of 1
-    int32_t bulk;        // the one larger payment, 0: none
+    int     units; // payments of 1
+    int32_t bulk;  // the one larger payment, 0: none
     int32_t balanceLeft, priceLeft;
 };
 void PrintTo(const BulkCase& c, std::ostream* os) { *os << "price " << c.price << " balance " << c.balance; }
@@ -133,7 +133,7 @@ void PrintTo(const BulkCase& c, std::ostream* os) { *os << "price " << c.price <
 class BulkPayment : public PayIn, public ::testing::WithParamInterface<BulkCase> {};
 
 TEST_P(BulkPayment, FollowsTheFiftiethTickRule) {
-    const BulkCase c = GetParam();
+    const BulkCase         c    = GetParam();
     PlaceholderController& spot = AddMachineSpot(c.price);
     game->SetBalance(c.balance);
     Enter();
@@ -154,7 +154,7 @@ TEST_P(BulkPayment, FollowsTheFiftiethTickRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BulkPayment,
-                         ::testing::Values(BulkCase{200, 900, 49, 151, 700, 0},   // rest at once
+                         ::testing::Values(BulkCase{200, 900, 49, 151, 700, 0}, // rest at once
                                            BulkCase{200, 120, 120, 0, 0, 80})); // short: units down to 0
 
 TEST_F(PayIn, LeavingKeepsThePaidPartAndAReturnCountsTicksAgain) {
@@ -239,7 +239,7 @@ TEST_F(PayIn, AZoneSpotReportsItsTemplatesPlaceAndTakesItAway) {
     spot.Object().SetLocalPosition({0.0f, 0.0f, 0.5f});
     spot.price = 2;
     game->SetBalance(10);
-    std::vector<Vec3> reported;
+    std::vector<Vec3>      reported;
     const Ref<SceneObject> root(holder);
     Enter();
     ASSERT_TRUE(RunUntil([&] { return !root; }, 1.0));
@@ -310,7 +310,8 @@ TEST_F(ExitSpot, AStoredLevelBelowOneIsLevelOne) {
 TEST(ExitPrice, HoldsAtTheLargestNumberInsteadOfWrapping) {
     EXPECT_EQ(NextLevelPlaceholder::PriceOf(429496), 2147480000);
     EXPECT_EQ(NextLevelPlaceholder::PriceOf(429497), std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(NextLevelPlaceholder::PriceOf(std::numeric_limits<int32_t>::max()), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(NextLevelPlaceholder::PriceOf(std::numeric_limits<int32_t>::max()),
+              std::numeric_limits<int32_t>::max());
 }
 
 } // namespace

@@ -25,7 +25,7 @@ protected:
         // The tutorial has been played: the first machine spot is not held back for it.
         StoredSettings::Set("IS_PLACEHOLDER_HELP_SHOWN", 1);
         std::string error;
-        loaded = host.LoadAssets(GameHost::SourceAssets(), error);
+        loaded    = host.LoadAssets(GameHost::SourceAssets(), error);
         loadError = error;
         EventObserver::Set([this](std::string_view name, const EventPayload&) {
             if (name == "OnLevelSuccess") ++wins;
@@ -38,8 +38,8 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(loaded) << loadError; }
 
-    Engine& Eng() { return host.GetEngine(); }
-    Scene&  Current() { return *Eng().CurrentScene(); }
+    Engine&      Eng() { return host.GetEngine(); }
+    Scene&       Current() { return *Eng().CurrentScene(); }
     GameManager& Manager() { return *GameManager::Instance(); }
 
     void Open(int level) {
@@ -59,7 +59,8 @@ protected:
         const Ref<SceneObject> held(spot);
         Manager().SetBalance(1000000);
         Teleport(*runner, spot.Position());
-        for (int i = 0; i < 240 && held && !held->IsDestroyed() && held->ActiveInHierarchy(); ++i) Eng().Step();
+        for (int i = 0; i < 240 && held && !held->IsDestroyed() && held->ActiveInHierarchy(); ++i)
+            Eng().Step();
         const bool bought = !held || held->IsDestroyed() || !held->ActiveInHierarchy();
         Teleport(*runner, home);
         Eng().Step();
@@ -98,7 +99,8 @@ protected:
         std::vector<std::pair<std::string, float>> out;
         for (size_t i = 0; i < Current().RootCount(); ++i) {
             SceneObject* o = Current().Root(i);
-            if (o->Name().rfind("Zone", 0) == 0 && !o->IsDestroyed()) out.emplace_back(o->Name(), o->Position().z);
+            if (o->Name().rfind("Zone", 0) == 0 && !o->IsDestroyed())
+                out.emplace_back(o->Name(), o->Position().z);
         }
         return out;
     }
@@ -118,14 +120,14 @@ class EveryLevel : public ZoneGrowth, public ::testing::WithParamInterface<int> 
 TEST_P(EveryLevel, GrowsZoneByZoneToItsExitAndIsWon) {
     const int level = GetParam();
     Open(level);
-    const int32_t zones = Manager().maxnbractivatedzones;
+    const int32_t                  zones  = Manager().maxnbractivatedzones;
     const std::vector<std::string> bought = PlayToTheExit();
     ASSERT_FALSE(bought.empty());
     EXPECT_EQ(bought.back(), "ExitPlaceholder");
     EXPECT_EQ(wins, 1);
     int zoneSpots = 0;
-    for (const std::string& name : bought) zoneSpots += name.find("Placeholder") != std::string::npos &&
-                                                        name.rfind("Zone", 0) == 0;
+    for (const std::string& name : bought)
+        zoneSpots += name.find("Placeholder") != std::string::npos && name.rfind("Zone", 0) == 0;
     EXPECT_EQ(zoneSpots, zones);
     EXPECT_EQ(StoredSettings::Get("CURRENT_LEVEL", 1), level + 1);
     EXPECT_EQ(ErrorLines(), 0) << "no missing template, no bad data";
