@@ -104,7 +104,17 @@ def main_menu_view():
             "children": [
         {"name": "Shade", "components": [fill(), image("#00000040")]},
         label("Level", "LEVEL 1", 120, box=rect((0.5, 0.2), size=(1000, 170))),
-        label("Prompt", "TAP TO START", 76, box=rect((0.5, 0.8), size=(1000, 130)))]}
+        label("Prompt", "TAP TO START", 76, box=rect((0.5, 0.8), size=(1000, 130))),
+        sound_button()]}
+
+
+# The sound on/off switch in the menu's top-right corner; its choice is stored.
+def sound_button():
+    o = button("Sound", rect((1, 0), size=(330, 96), position=(-40, 60), pivot=(1, 0)), "#2F80EDE6",
+               "SOUND: ON", "MainMenuView/Sound", "ToggleSound")
+    o["components"].append({"type": "SoundToggle", "label": "MainMenuView/Sound/Caption"})
+    o["children"][0]["components"][1]["fontSize"] = 46
+    return o
 
 
 def shop_card(index, item):

@@ -89,12 +89,16 @@ bool NativeGame::Open(const Options& options, bool offscreen, std::string& error
     m_host.Input().SetWindowSize(m_window->Size());
     m_host.Input().SetSource(m_window.get());
     if (!offscreen) {
+        const char* asked = std::getenv("SDL_AUDIODRIVER");
+        const bool  quiet = asked && std::string_view(asked) == "dummy";
         auto        mixer = std::make_unique<MixerAudioBackend>();
         std::string audioError;
         if (mixer->Open(audioError)) {
+            // The one line a player without a sound device sees.
+            if (mixer->DriverName() == "dummy" && !quiet) std::cerr << "gym: no sound device; the game plays silently\n";
             m_host.Audio().SetBackend(std::move(mixer));
         } else {
-            Log::Info("audio: no sound device (" + audioError + "); the game plays silently");
+            std::cerr << "gym: " << audioError << "; the game plays silently\n";
         }
         SoundToggle::ApplySound(SoundToggle::IsSoundOn());
     }

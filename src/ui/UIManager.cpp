@@ -8,7 +8,9 @@
 #include "core/StoredKeys.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Listeners.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
 
 namespace gym {
@@ -97,8 +99,13 @@ void MainMenuViewManager::OnStart() {
 }
 
 void MainMenuViewManager::OnFrame() {
-    // The raise hides the main menu, so the game starts once.
-    if (Input::PointerWentDown()) EventManager::OnGameStart().Raise();
+    // The raise hides the main menu, so the game starts once. A press on one of the menu's
+    // buttons (the sound switch) is that button's, not a start.
+    if (!Input::PointerWentDown()) return;
+    const UiSystem*    ui     = Engine::CurrentSystem<UiSystem>();
+    const SceneObject* target = ui ? ui->TargetAt(Input::PointerPosition()) : nullptr;
+    if (target && target->Get<Button>()) return;
+    EventManager::OnGameStart().Raise();
 }
 
 void WinViewManager::Describe(FieldVisitor& v) { v.Op<&WinViewManager::RestartGame>("RestartGame"); }

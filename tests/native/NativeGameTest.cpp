@@ -160,7 +160,7 @@ TEST_F(NativeGameTest, OpenShopAndWinScreenShowTheirTexts) {
     for (const char* event : {"raise OnShowUpgradeView", "raise OnLevelSuccess"}) {
         SCOPED_TRACE(event);
         Run(event);
-        Run("frames 90");
+        Run("frames 150"); // the win screen shows two seconds after the win
         const size_t before = ScreenTexts().size();
         EXPECT_GT(before, 1u);
         ExpectTextsDrawnInside(Shot());

@@ -36,7 +36,7 @@ TEST(LevelUi, EveryLevelHoldsOneUIManagerWithItsSixViews) {
             }
             std::vector<Button*> buttons;
             ui.Object().GetAllInChildren<Button>(buttons, true);
-            EXPECT_EQ(buttons.size(), 12u) << name << ": nine buy buttons, close, win and lose";
+            EXPECT_EQ(buttons.size(), 13u) << name << ": nine buy buttons, close, win, lose and the sound switch";
             for (const Button* b : buttons) EXPECT_EQ(b->CheckBinding(), "") << name << " " << b->Object().Path();
         }
     }
