@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "platform/log/Log.h"
@@ -88,6 +89,13 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(std::string_view name) {
 }
 
 bool Engine::LoadSceneNow(std::string_view name) {
+    if (m_inFrame) {
+        // Objects of the running frame's dispatch would be freed under it.
+        m_lastLoadError = "scene \"" + std::string(name) +
+                          "\" asked to load at once during a frame; LoadScene replaces it at the frame's end";
+        Log::Error("scene load refused: " + m_lastLoadError);
+        return false;
+    }
     std::unique_ptr<Scene> next = Build(name);
     return next && Replace(std::move(next));
 }
@@ -117,6 +125,7 @@ bool Engine::Replace(std::unique_ptr<Scene> next) {
     m_sequences->StopAll();
     m_tweens->Clear();
     m_scene = std::move(next);
+    m_scene->SetDestroyHook(&m_endRoutines);
     for (EngineSystem* s : m_systems) s->OnSceneActivated(*m_scene);
     m_waking = true;
     m_scene->Awaken();
@@ -251,15 +260,23 @@ void Engine::Quit() {
     if (m_scene) m_scene->ForEachRunning([](Component& comp) { comp.OnQuit(); });
 }
 
-void Engine::OnObjectDestroyed(SceneObject& object) { m_tweens->KillAll(object); }
+void Engine::EndRoutines::OnObjectDestroyed(SceneObject& object) { m_engine.m_tweens->KillAll(object); }
 
-void Engine::OnComponentDestroyed(Component& component) { m_sequences->StopAllOf(component); }
+void Engine::EndRoutines::OnComponentDestroyed(Component& component) {
+    m_engine.m_sequences->StopAllOf(component);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Free functions
 
 SceneObject& Instantiate(const Template& source, const Vec3& position, const Quat& rotation,
                          SceneObject* parent) {
+    Engine* e = Engine::Current();
+    if (!e) {
+        // Nothing could own the copy: a program that instantiates before making its engine.
+        Log::Error("Instantiate(\"" + source.Name() + "\") with no engine running");
+        std::abort();
+    }
     std::unique_ptr<SceneObject> copy = source.TakeSpare();
     if (copy) {
         TemplateCopier::Refill(*copy, source.Root());
@@ -267,8 +284,7 @@ SceneObject& Instantiate(const Template& source, const Vec3& position, const Qua
         copy = TemplateCopier::Copy(source.Root());
     }
     copy->SetSourceTemplate(&source);
-    Engine* e = Engine::Current();
-    Scene*  s = e->CurrentScene();
+    Scene* s = e->CurrentScene();
     if (!s) s = &e->NewScene("Untitled");
     if (parent && (parent->IsDestroyed() || parent->GetScene() != s)) parent = nullptr;
     // Position and rotation are world values: under a parent they are expressed in its frame
@@ -292,7 +308,11 @@ void Destroy(SceneObject& object) {
 }
 
 void Destroy(SceneObject& object, float seconds) {
-    if (Engine* e = Engine::Current()) e->DestroyLater(object, seconds);
+    if (Engine* e = Engine::Current()) {
+        e->DestroyLater(object, seconds);
+    } else {
+        Destroy(object); // no clock to wait on
+    }
 }
 
 void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {

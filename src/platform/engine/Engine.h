@@ -85,7 +85,7 @@ public:
     // folded into it, so the scene loads once and its progress can be shown.
     std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
     // Replaces the current scene now; only outside a frame. False (and an error line) when the
-    // scene cannot be built: the current scene stays.
+    // scene cannot be built or a frame is running: the current scene stays.
     bool               LoadSceneNow(std::string_view name);
     const std::string& LastLoadError() const { return m_lastLoadError; }
     // A scene made in code, adopted at once (tests and tools).
@@ -125,11 +125,18 @@ public:
     void Quit();
     bool QuitRequested() const { return m_quit; }
 
-    // Called by the scene while an object is destroyed.
-    void OnObjectDestroyed(SceneObject& object);
-    void OnComponentDestroyed(Component& component);
-
 private:
+    // The current scene's destroy hook: sequences and tweens end with what they belong to.
+    class EndRoutines final : public DestroyHook {
+    public:
+        explicit EndRoutines(Engine& engine) : m_engine(engine) {}
+        void OnObjectDestroyed(SceneObject& object) override;
+        void OnComponentDestroyed(Component& component) override;
+
+    private:
+        Engine& m_engine;
+    };
+
     void                   ApplyPendingLoad();
     void                   AdvanceAsyncLoads();
     bool                   Replace(std::unique_ptr<Scene> next);
@@ -142,6 +149,7 @@ private:
     };
 
     FrameClock                              m_clock;
+    EndRoutines                             m_endRoutines{*this};
     SceneSource                             m_source;
     std::unique_ptr<Scene>                  m_scene;
     std::string                             m_pendingLoad;

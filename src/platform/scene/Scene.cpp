@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/engine/Engine.h"
 #include "platform/scene/Listeners.h"
 #include "platform/scene/Template.h"
 
@@ -168,7 +167,6 @@ void Scene::Destroy(SceneObject& object) {
     CollectSubtree(object, subtree);
     for (SceneObject* o : subtree) o->m_destroyed = true;
 
-    Engine* engine = Engine::Current();
     // Deactivate everything first, then destroy, so OnDestroy sees a quiet subtree.
     for (SceneObject* o : subtree) {
         o->m_activeInHierarchy = false;
@@ -179,7 +177,7 @@ void Scene::Destroy(SceneObject& object) {
             if (c->m_destroyed) continue;
             c->m_destroyed = true;
             if (c->m_created) c->OnDestroy();
-            if (engine) engine->OnComponentDestroyed(*c);
+            if (m_destroyHook) m_destroyHook->OnComponentDestroyed(*c);
             if (c->m_flatIndex != 0) {
                 m_components[c->m_flatIndex - 1] = nullptr;
                 c->m_flatIndex                   = 0;
@@ -192,7 +190,7 @@ void Scene::Destroy(SceneObject& object) {
             }
             c->Retire();
         }
-        if (engine) engine->OnObjectDestroyed(*o);
+        if (m_destroyHook) m_destroyHook->OnObjectDestroyed(*o);
         o->Retire();
     }
     if (std::unique_ptr<SceneObject> owned = object.Detach()) {

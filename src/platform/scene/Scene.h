@@ -21,7 +21,16 @@
 
 namespace gym {
 
-class Engine;
+// Told while a scene destroys components and objects; the engine installs one that ends their
+// sequences and tweens.
+class DestroyHook {
+public:
+    virtual void OnComponentDestroyed(Component& component) = 0;
+    virtual void OnObjectDestroyed(SceneObject& object)     = 0;
+
+protected:
+    ~DestroyHook() = default;
+};
 
 class Scene {
 public:
@@ -41,6 +50,7 @@ public:
     bool         IsAwake() const { return m_awake; }
 
     void Destroy(SceneObject& object);
+    void SetDestroyHook(DestroyHook* hook) { m_destroyHook = hook; }
     // Destroys every object (their notifications run) and frees them; the scene stays usable.
     void Clear();
 
@@ -112,7 +122,8 @@ private:
     void RefreshHierarchy(SceneObject& root, std::vector<SceneObject*>& changed);
 
     std::string                               m_name;
-    bool                                      m_awake = false;
+    DestroyHook*                              m_destroyHook = nullptr;
+    bool                                      m_awake       = false;
     std::vector<std::unique_ptr<SceneObject>> m_roots;
     std::vector<Component*>                   m_components; // creation order; null once destroyed
     std::vector<Component*>                   m_calls[kFrameCallKinds]; // the same, per notification

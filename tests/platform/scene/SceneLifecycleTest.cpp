@@ -352,6 +352,36 @@ TEST_F(SceneLifecycle, AsynchronousLoadReportsProgressAndDone) {
     EXPECT_EQ(engine.CurrentScene()->Name(), "Far");
 }
 
+// Asks for a scene at once from inside its frame, and notes the answer.
+class ImpatientLoader : public ComponentOf<ImpatientLoader> {
+public:
+    static constexpr std::string_view kTypeName = "ImpatientLoader";
+    int                               refused   = 0;
+    void                              OnFrame() override {
+        if (!Engine::Current()->LoadSceneNow("Next")) ++refused;
+    }
+};
+
+TEST_F(SceneLifecycle, LoadingAtOnceDuringAFrameIsRefusedAndTheSceneStays) {
+    int built = 0;
+    engine.SetSceneSource([&](std::string_view name, std::string&) {
+        ++built;
+        return std::make_unique<Scene>(std::string(name));
+    });
+    Log::SetStderr(false);
+    LogCapture       log;
+    Ref<ImpatientLoader> loader(scene.CreateObject("loader").Add<ImpatientLoader>());
+    engine.Advance(2);
+    ASSERT_TRUE(loader);
+    EXPECT_EQ(loader->refused, 2) << "once a frame";
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(engine.CurrentScene(), &scene);
+    EXPECT_TRUE(log.Contains("during a frame"));
+    EXPECT_TRUE(engine.LoadSceneNow("Next")) << "between frames it loads";
+    EXPECT_EQ(engine.CurrentScene()->Name(), "Next");
+    Log::SetStderr(true);
+}
+
 TEST_F(SceneLifecycle, UnknownSceneKeepsTheCurrentOneAndSaysWhy) {
     engine.SetSceneSource([](std::string_view, std::string& error) {
         error = "not here";

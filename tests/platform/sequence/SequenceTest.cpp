@@ -7,6 +7,7 @@
 #include "../TestComponents.h"
 #include "platform/engine/Engine.h"
 #include "platform/time/Time.h"
+#include "platform/tween/Tween.h"
 
 namespace gym {
 namespace {
@@ -111,6 +112,16 @@ TEST_F(Sequences, StoppingFromInsideEndsItAtItsNextSuspension) {
     EXPECT_EQ(walker.frames, (std::vector<uint64_t>{0, 1}));
     EXPECT_FALSE(IsSequenceRunning(walker.handle));
     EXPECT_EQ(engine.Sequences().RunningCount(), 0u);
+}
+
+TEST_F(Sequences, DestroyingEndsTheRoutinesOfTheScenesOwnEngineWhicheverIsCurrent) {
+    StartSequence(walker, walker.WaitThenNote(0.1, 100));
+    Tweens::Scale(walker.Object(), Vec3(2.0f), 1.0f);
+    engine.Step();
+    Engine later; // now the current one
+    Destroy(walker.Object());
+    EXPECT_EQ(engine.Sequences().RunningCount(), 0u);
+    EXPECT_EQ(engine.Tweens().ActiveCount(), 0u);
 }
 
 TEST_F(Sequences, StoppingFromOutsideAndEndingWithTheComponent) {
