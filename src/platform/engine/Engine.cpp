@@ -202,7 +202,7 @@ void Engine::Step(double realDelta) {
         const double step = std::max(1e-4, c.physicsStep);
         c.inPhysics       = true;
         scene->ForEachRunning(FrameCall::PhysicsStep, [](Component& comp) { comp.OnPhysicsStep(); });
-        for (EngineSystem* s : m_systems) s->PhysicsStep(static_cast<float>(step * c.scale));
+        for (EngineSystem* s : m_systems) s->PhysicsStep(static_cast<float>(step));
         c.inPhysics = false;
     }
 

@@ -21,7 +21,8 @@ double Time::Now() {
 float Time::Delta() {
     const FrameClock* c = ClockOf();
     if (!c) return 0.0f;
-    return static_cast<float>(c->inPhysics ? c->physicsStep * c->scale : c->delta);
+    // A physics step is a step of game time, which is already scaled.
+    return static_cast<float>(c->inPhysics ? std::max(1e-4, c->physicsStep) : c->delta);
 }
 
 float Time::PhysicsStep() {

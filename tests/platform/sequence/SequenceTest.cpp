@@ -86,6 +86,24 @@ TEST_F(Sequences, GameTimeIsExactAfterAnHourAndWaitsKeepTheirFrameCount) {
     EXPECT_EQ(walker.frames, (std::vector<uint64_t>{216000, 216012, 216024, 216036}));
 }
 
+// Adds up the step lengths its physics steps see.
+class PhysicsClock : public ComponentOf<PhysicsClock> {
+public:
+    static constexpr std::string_view kTypeName = "PhysicsClock";
+    double                            seen      = 0.0;
+    void                              OnPhysicsStep() override { seen += Time::Delta(); }
+};
+
+TEST_F(Sequences, UnderATimeScalePhysicsStepsCoverTheGameTimeOnce) {
+    PhysicsClock& physics = scene.CreateObject("physics").Add<PhysicsClock>();
+    engine.Step();
+    Time::SetScale(0.5f);
+    const double from = engine.Clock().physicsTime;
+    engine.Advance(120); // one second of game time
+    EXPECT_NEAR(engine.Clock().physicsTime - from, 1.0, 0.02 + 1e-9);
+    EXPECT_NEAR(physics.seen, engine.Clock().physicsTime - from, 1e-5);
+}
+
 TEST_F(Sequences, ChangingTheTimeScaleCarriesOnFromTheTimeReached) {
     engine.Advance(60);
     Time::SetScale(0.5f);
