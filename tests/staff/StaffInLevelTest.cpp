@@ -1,0 +1,240 @@
+// The staff and the guide in the real Level1: bought workers run the floor by themselves, and a
+// first play follows the tutorial step by step, once per installation.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/GameHost.h"
+#include "core/EventManager.h"
+#include "core/GameManager.h"
+#include "core/StoredKeys.h"
+#include "gym/CustomerController.h"
+#include "gym/MachineController.h"
+#include "platform/log/Log.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/random/Random.h"
+#include "platform/store/MemorySettingsStore.h"
+#include "platform/store/StoredSettings.h"
+#include "player/StackManager.h"
+#include "staff/AssisstantController.h"
+#include "staff/CashierController.h"
+
+namespace gym::test {
+namespace {
+
+class LevelPlay : public ::testing::Test {
+protected:
+    LevelPlay() {
+        Log::SetStderr(false);
+        StoredSettings::Use(&store);
+        EventObserver::Set([this](std::string_view name, const EventPayload&) { ++raised[std::string(name)]; });
+    }
+    ~LevelPlay() override {
+        EventObserver::Clear();
+        StoredSettings::Use(nullptr);
+        Log::SetStderr(true);
+    }
+
+    // A launch: the level loads, and the first tap starts the game.
+    void Launch(uint64_t seed) {
+        Random::Seed(seed);
+        std::string error;
+        host = std::make_unique<GameHost>();
+        ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
+        ASSERT_TRUE(Eng().LoadSceneNow("Level1")) << Eng().LastLoadError();
+        Eng().Step();
+        EventManager::OnGameStart().Raise();
+        Eng().Step();
+        runner = FindWithTag("Player");
+        ASSERT_NE(runner, nullptr);
+    }
+
+    Engine&      Eng() { return host->GetEngine(); }
+    SceneObject& Named(std::string_view name) { return *Eng().CurrentScene()->FindRoot(name); }
+    SceneObject& Arrow(std::string_view name) { return *Named("Arrows").FindChild(name); }
+    int32_t      Balance() { return GameManager::Instance() ? GameManager::Instance()->GetBalance() : -1; }
+    bool         RunUntil(const std::function<bool()>& done, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0) + 1; ++i) {
+            Eng().Step();
+            if (done()) return true;
+        }
+        return false;
+    }
+    void Put(const Vec3& at) {
+        Teleport(*runner, at);
+        Eng().Step();
+        Eng().Step();
+    }
+    CustomerController* WaitingAt(MachineController& machine) {
+        SceneObject* c        = machine.currentcustomer.Get();
+        auto*        customer = c ? c->Get<CustomerController>() : nullptr;
+        return customer && customer->IsInPlace() && !customer->HasDrinked() ? customer : nullptr;
+    }
+
+    MemorySettingsStore        store;
+    std::unique_ptr<GameHost>  host;
+    SceneObject*               runner = nullptr;
+    std::map<std::string, int> raised;
+};
+
+// Bought staff keep Level1 going on their own for ten minutes while the runner stands still.
+TEST_F(LevelPlay, BoughtStaffRunTheFloorWhileTheRunnerStandsStill) {
+    for (const StoredKey& key : {keys::CASHIER, keys::ASSISSANT1, keys::ASSISSANT2, keys::ASSISSANT3})
+        Store(key, 1);
+    Launch(7);
+    std::vector<AssisstantController*> assistants;
+    FindAllComponents(assistants);
+    ASSERT_EQ(assistants.size(), 3u);
+    ASSERT_NE(FindComponent<CashierController>(), nullptr);
+    MachineController& machine = *Named("Treadmill").Get<MachineController>();
+    const Vec3         stand   = runner->Position();
+
+    constexpr double kMinutes = 10.0, kLongestWait = 60.0;
+    int32_t          lowest   = Balance();
+    bool             onlyGrew = true;
+    int              served = 0, payouts = 0;
+    double           waitingSince = -1.0, shownSince = -1.0, longestWait = 0.0, longestPayout = 0.0;
+    for (int frame = 0; frame < static_cast<int>(kMinutes * 60.0 * 60.0); ++frame) {
+        Eng().Step();
+        const double  now     = Eng().Clock().now;
+        const int32_t balance = Balance();
+        onlyGrew              = onlyGrew && balance >= lowest;
+        lowest                = balance;
+        const bool waiting    = WaitingAt(machine) != nullptr;
+        if (waiting && waitingSince < 0.0) waitingSince = now;
+        if (!waiting && waitingSince >= 0.0) {
+            longestWait  = std::max(longestWait, now - waitingSince);
+            waitingSince = -1.0;
+            ++served;
+        }
+        const bool ready = machine.IsMoneyShown() && !machine.IsMoneyCollected();
+        if (ready && shownSince < 0.0) shownSince = now;
+        if (!ready && shownSince >= 0.0) {
+            longestPayout = std::max(longestPayout, now - shownSince);
+            shownSince    = -1.0;
+            ++payouts;
+        }
+    }
+    const double end = Eng().Clock().now;
+    EXPECT_TRUE(onlyGrew);
+    EXPECT_GT(Balance(), 0);
+    EXPECT_GE(served, 20) << "customers served in ten minutes";
+    EXPECT_GE(payouts, served - 1) << "every payout collected";
+    EXPECT_LT(longestWait, kLongestWait);
+    EXPECT_LT(longestPayout, kLongestWait);
+    EXPECT_LT(waitingSince >= 0.0 ? end - waitingSince : 0.0, kLongestWait) << "the last customer is being served";
+    EXPECT_LT(shownSince >= 0.0 ? end - shownSince : 0.0, kLongestWait) << "the last payout is being collected";
+    EXPECT_LT(glm::distance(runner->Position(), stand), 0.01f) << "the runner never moved";
+}
+
+// The runner serves Level1's treadmill by hand from a fresh installation. The guide reveals the
+// gym step by step, each step once; a second launch repeats none of it.
+class FirstPlay : public LevelPlay {
+protected:
+    static constexpr Vec3 kStand{0, 0, 5};
+
+    MachineController& Treadmill() { return *Named("Treadmill").Get<MachineController>(); }
+    bool               Active(SceneObject& o) { return o.ActiveInHierarchy(); }
+    int                Raised(const std::string& name) { return raised[name]; }
+
+    // Fetches what the waiting customer wants, hands it over, waits for the payout and collects
+    // it; checks that each help step has come `stepsSeen` times so far.
+    void ServeOne(int stepsSeen = 1) {
+        MachineController&  machine  = Treadmill();
+        CustomerController* customer = nullptr;
+        ASSERT_TRUE(RunUntil([&] { return (customer = WaitingAt(machine)) != nullptr; }, 30.0));
+        const bool        water = customer->drinktype == CustomerController::DrinkType::WATER;
+        SceneObject&      zone  = Named(water ? "WaterZone" : "DrinkZone");
+        SceneObject&      arrow = Arrow(water ? "WaterZoneArrow" : "DrinkZoneArrow");
+        const std::string kind  = water ? "Water" : "Drink";
+        ASSERT_TRUE(Active(zone)) << "a treadmill customer reveals the zone of its kind";
+        EXPECT_EQ(Raised("OnShow" + kind + "Zone"), stepsSeen);
+
+        Put(zone.Position());
+        EXPECT_FALSE(Active(arrow)) << "entering the zone hides its arrow";
+        EXPECT_EQ(Raised("OnHide" + kind + "ZoneArrow"), stepsSeen) << "once per installation";
+        const int32_t wanted  = customer->nbrdrinks;
+        StackManager& carried = *runner->Get<StackManager>();
+        ASSERT_TRUE(RunUntil([&] { return (water ? carried.nbrwater : carried.nbrenergy) >= wanted; }, 30.0));
+
+        Put(kStand);
+        EXPECT_EQ(Raised("OnShowTreadmillArrow"), stepsSeen) << "shown once per installation";
+        Put(machine.Object().TransformPoint({1.0f, 0.0f, -1.0f}));
+        EXPECT_FALSE(Active(Arrow("TreadmillArrow"))) << "entering a machine hides the treadmill arrow";
+        ASSERT_TRUE(RunUntil([&] { return machine.IsMoneyShown(); }, 30.0));
+        EXPECT_EQ(Raised("OnShowMoneyArrow"), stepsSeen);
+        Put(kStand);
+        Put(machine.Object().TransformPoint({1.0f, 0.0f, -1.0f}));
+        EXPECT_FALSE(Active(Arrow("MoneyArrow"))) << "collecting hides the money arrow";
+        ASSERT_TRUE(RunUntil([&] { return !machine.IsMoneyShown(); }, 5.0));
+        Eng().Advance(60); // the coins land
+        Put(kStand);
+    }
+    bool AllFlagsSet() {
+        for (const StoredKey& flag : {keys::IS_DRINK_HELP_SHOWN, keys::IS_DRINK_ARROW_HELP_SHOWN,
+                                      keys::IS_WATER_HELP_SHOWN, keys::IS_WATER_ARROW_HELP_SHOWN,
+                                      keys::IS_TREADMILL_ARROW_HELP_SHOWN, keys::IS_MONEY_HELP_SHOWN,
+                                      keys::IS_PLACEHOLDER_HELP_SHOWN, keys::IS_PLACEHOLDER_ARROW_HELP_SHOWN,
+                                      keys::IS_UPGRADE_HELP_SHOWN, keys::IS_UPGRADE_ARROW_HELP_SHOWN}) {
+            if (Load(flag) != 1) return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(FirstPlay, RevealsTheGymStepByStepOnceAndASecondLaunchRepeatsNone) {
+    Launch(3);
+    for (const char* hidden : {"DrinkZone", "WaterZone", "UpgradeZone", "FirstMachineSpot"})
+        EXPECT_FALSE(Active(Named(hidden))) << hidden;
+    for (const char* arrow : {"TreadmillArrow", "MoneyArrow"}) EXPECT_FALSE(Active(Arrow(arrow))) << arrow;
+    for (const char* arrow : {"DrinkZoneArrow", "WaterZoneArrow", "UpgradeZoneArrow", "PlaceholderArrow"})
+        EXPECT_TRUE(Active(Arrow(arrow))) << arrow;
+
+    for (int served = 0; served < 12 && !AllFlagsSet(); ++served) {
+        ServeOne();
+        if (HasFatalFailure()) return;
+        // Money past 100 reveals the first machine spot, past 200 the upgrade zone.
+        if (Raised("OnShowPlaceholderZone") == 1 && Raised("OnHidePlaceholderArrow") == 0) {
+            EXPECT_GT(Balance(), 100);
+            ASSERT_TRUE(Active(Named("FirstMachineSpot")));
+            Put(Named("FirstMachineSpot").Position());
+            EXPECT_FALSE(Active(Arrow("PlaceholderArrow")));
+            Put(kStand);
+        }
+        if (Raised("OnShowUpgradeZone") == 1 && Raised("OnHideUpgradeZoneArrow") == 0) {
+            EXPECT_GT(Balance(), 200);
+            ASSERT_TRUE(Active(Named("UpgradeZone")));
+            Put(Named("UpgradeZone").Position());
+            EXPECT_FALSE(Active(Arrow("UpgradeZoneArrow")));
+            EventManager::OnHideUpgradeView().Raise(); // the shop is closed again
+            Put(kStand);
+        }
+    }
+    ASSERT_TRUE(AllFlagsSet());
+    // Each reveal and each arrow came once; every reveal had its help view.
+    for (const char* step : {"OnShowDrinkZone", "OnShowWaterZone", "OnHideDrinkZoneArrow", "OnHideWaterZoneArrow",
+                             "OnShowTreadmillArrow", "OnShowMoneyArrow", "OnShowPlaceholderZone",
+                             "OnHidePlaceholderArrow", "OnShowUpgradeZone", "OnHideUpgradeZoneArrow"})
+        EXPECT_EQ(Raised(step), 1) << step;
+    EXPECT_EQ(Raised("OnShowHelp"), 6);
+
+    // The second launch: every place stands, every arrow is hidden, no help view comes.
+    raised.clear();
+    Launch(4);
+    for (const char* place : {"DrinkZone", "WaterZone", "UpgradeZone", "FirstMachineSpot"})
+        EXPECT_TRUE(Active(Named(place))) << place;
+    for (const char* arrow : {"DrinkZoneArrow", "WaterZoneArrow", "TreadmillArrow", "MoneyArrow",
+                              "UpgradeZoneArrow", "PlaceholderArrow"})
+        EXPECT_FALSE(Active(Arrow(arrow))) << arrow;
+    ServeOne(0);
+    ServeOne(0);
+    EXPECT_EQ(Raised("OnShowHelp"), 0);
+    for (const auto& [name, count] : raised) {
+        if (count > 0 && name.rfind("OnShow", 0) == 0 && name != "OnShowUpgradeView") ADD_FAILURE() << name << " raised again";
+    }
+}
+
+} // namespace
+} // namespace gym::test
