@@ -41,6 +41,7 @@ protected:
     void Launch(uint64_t seed) {
         Random::Seed(seed);
         std::string error;
+        host.reset(); // one game at a time: the old one closes before the new one opens
         host = std::make_unique<GameHost>();
         ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
         ASSERT_TRUE(Eng().LoadSceneNow("Level1")) << Eng().LastLoadError();
