@@ -142,7 +142,7 @@ class Level:
         runner = component(load("templates", "Runner")["root"], "PlayerController")
         self.runner_speed, self.stackdelay = runner["speedMover"], runner["stackdelay"]
         self.capacity = runner["maxStack"]
-        customer = load("templates", "CustomerNormal1")["root"]
+        customer = load("templates", "Customer")["root"]  # every customer look is an instance of it
         self.customer_speed = component(customer, "NavAgent")["speed"]
         self.slimtime = component(customer, "CustomerController")["slimtime"]
         # The growth, in the order the player meets it: the first spot, then per zone its spot

@@ -41,18 +41,15 @@ SceneObject* SlotAt(const std::vector<Ref<SceneObject>>& slots, int32_t index) {
     return slots[static_cast<size_t>(index)].Get();
 }
 
-// The animation flag a customer works out with on each kind of machine.
-const char* WorkoutFlag(MachineType type) {
-    switch (type) {
-    case MachineType::Treadmill: return "run";
-    case MachineType::Kettlebell: return "kettle";
-    case MachineType::Dumbell: return "dumbell";
-    case MachineType::Backflip: return "backflip";
-    case MachineType::Barbell: return "barbell";
-    case MachineType::Boxing: return "boxing";
-    }
-    return "run";
-}
+// The props a machine's heldEquipment can name, and the customer field that holds each.
+struct HeldPropEntry {
+    std::string_view name;
+    Ref<SceneObject> CustomerController::*prop;
+};
+constexpr HeldPropEntry kHeldProps[] = {{"kettlebell", &CustomerController::kettlebell},
+                                        {"dumbell1", &CustomerController::dumbell1},
+                                        {"dumbell2", &CustomerController::dumbell2},
+                                        {"barbell", &CustomerController::barbell}};
 
 // The MachineController on `object` or, failing that, on its nearest ancestor that has one.
 MachineController* MachineAbove(SceneObject* object) {
@@ -110,10 +107,7 @@ void CustomerController::OnStart() {
     SetActiveIfPresent(colacanvas, false);
     SetActiveIfPresent(colabottle, false);
     SetActiveIfPresent(waterbottle, false);
-    SetActiveIfPresent(kettlebell, false);
-    SetActiveIfPresent(dumbell1, false);
-    SetActiveIfPresent(dumbell2, false);
-    SetActiveIfPresent(barbell, false);
+    HideHeldProps();
     if (customertype == CustomerType::VIP) SetActiveIfPresent(vipcanvas, true);
 
     nbrdrinks      = Random::Range(1, 4);
@@ -168,25 +162,11 @@ void CustomerController::HideBottle() {
     if (customertype == CustomerType::VIP) SetActiveIfPresent(vipcanvas, true);
 
     MachineController* machine = currentmachine.Get();
-    const bool         bulking = machine && machine->machineType == MachineType::Dumbell;
+    const bool         bulking = machine && machine->bulksBody;
     if (machine) {
-        switch (machine->machineType) {
-        case MachineType::Kettlebell:
-            machine->HideKettlebell();
-            SetActiveIfPresent(kettlebell, true);
-            break;
-        case MachineType::Dumbell:
-            machine->HideDumbells();
-            SetActiveIfPresent(dumbell1, true);
-            SetActiveIfPresent(dumbell2, true);
-            GrowBody();
-            break;
-        case MachineType::Barbell:
-            machine->HideBarbell();
-            SetActiveIfPresent(barbell, true);
-            break;
-        default: break;
-        }
+        machine->LendEquipment();
+        ShowHeldProps(*machine);
+        if (bulking) GrowBody();
     }
 
     const Ref<SkinnedMesh>        body = skinnedMeshRenderer;
@@ -230,7 +210,7 @@ Sequence CustomerController::HideCurrentMachineDrinks() {
     }
     const MachineController* machine = currentmachine.Get();
     if (!machine) machine = machinectrl.Get();
-    if (machine) SetFlag(WorkoutFlag(machine->machineType));
+    if (machine) SetFlag(machine->workoutFlag.c_str());
 }
 
 void CustomerController::Move() {
@@ -255,17 +235,14 @@ void CustomerController::Arrive(SceneObject& spot) {
 
     MachineController* machine = machinectrl.Get();
     if (machine) {
-        if (machine->machineType == MachineType::Treadmill) {
-            SetFlag("walk");
-            FaceMachine(*machine);
-            // The first customers at a treadmill reveal the supply zone of the drink they want.
+        SetFlag(machine->waitFlag.c_str());
+        FaceMachine(*machine);
+        // The first customers at a treadmill reveal the supply zone of the drink they want.
+        if (machine->revealsSupplyZones) {
             if (drinktype == DrinkType::WATER)
                 ShowHelpOnce(keys::IS_WATER_HELP_SHOWN, EventManager::OnShowWaterZone());
             if (drinktype == DrinkType::ENERGY)
                 ShowHelpOnce(keys::IS_DRINK_HELP_SHOWN, EventManager::OnShowDrinkZone());
-        } else {
-            SetFlag("sad");
-            FaceMachine(*machine);
         }
     }
 
@@ -284,26 +261,30 @@ void CustomerController::FaceMachine(const MachineController& machine) {
 }
 
 void CustomerController::FinishWorkout(MachineController* machine) {
-    if (machine) {
-        switch (machine->machineType) {
-        case MachineType::Kettlebell:
-            SetActiveIfPresent(kettlebell, false);
-            machine->ShowKettlebell();
-            break;
-        case MachineType::Dumbell:
-            machine->ShowDumbells();
-            SetActiveIfPresent(dumbell1, false);
-            SetActiveIfPresent(dumbell2, false);
-            break;
-        case MachineType::Barbell:
-            SetActiveIfPresent(barbell, false);
-            machine->ShowBarbell();
-            break;
-        default: break;
-        }
-    }
+    // Held props show only during a workout: all go, even when the machine went meanwhile.
+    HideHeldProps();
+    if (machine) machine->TakeBackEquipment();
     currentState = State::DANCING;
     SetFlag("dance");
+}
+
+bool CustomerController::IsHeldProp(std::string_view name) {
+    for (const HeldPropEntry& e : kHeldProps) {
+        if (e.name == name) return true;
+    }
+    return false;
+}
+
+void CustomerController::ShowHeldProps(const MachineController& machine) {
+    for (const std::string& name : machine.heldEquipment) {
+        for (const HeldPropEntry& e : kHeldProps) {
+            if (e.name == name) SetActiveIfPresent(this->*e.prop, true);
+        }
+    }
+}
+
+void CustomerController::HideHeldProps() {
+    for (const HeldPropEntry& e : kHeldProps) SetActiveIfPresent(this->*e.prop, false);
 }
 
 void CustomerController::GrowBody() {

@@ -66,6 +66,8 @@ public:
     void        MoveEnergyDrink(MachineController& machine, int32_t index);
     void        MoveWaterDrink(MachineController& machine, int32_t index);
     void        HideBottle(); ///< called by the workout animation
+    // The props a customer holds during a workout, by the names machines use for them.
+    static bool IsHeldProp(std::string_view name);
     State       CurrentState() const { return currentState; }
     Destination CurrentDestination() const { return currentDestination; }
 
@@ -79,6 +81,8 @@ private:
     void     FinishWorkout(MachineController* machine); ///< the body change is over
     void     GrowBody();                                ///< scales the body up at the dumbbells
     void     FlyToHand(const SceneObject* slot, const TemplateRef& item, const Ref<SceneObject>& hand);
+    void     ShowHeldProps(const MachineController& machine);
+    void     HideHeldProps();
     void     SetFlag(const char* flag);
     void     ShowCount();
 

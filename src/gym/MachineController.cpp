@@ -3,6 +3,7 @@
 #include "core/EventManager.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
+#include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
 #include "ui/SoundManager.h"
 
@@ -27,12 +28,14 @@ void MachineController::Describe(FieldVisitor& v) {
     v.Field("vipmoney", vipmoney);
     v.Field("workoutpos", workoutpos);
     v.Enum("machineType", machineType, kMachineTypeNames);
-    v.Field("kettlebell", kettlebell);
-    v.Field("dumbell1", dumbell1);
-    v.Field("dumbell2", dumbell2);
-    v.Field("barbell", barbell);
     v.Field("energydrinks", energydrinks);
     v.Field("waterdrinks", waterdrinks);
+    v.Field("waitFlag", waitFlag);
+    v.Field("workoutFlag", workoutFlag);
+    v.Field("equipment", equipment);
+    v.Field("heldEquipment", heldEquipment);
+    v.Field("bulksBody", bulksBody);
+    v.Field("revealsSupplyZones", revealsSupplyZones);
     v.State("currentcustomer", currentcustomer);
     v.State("isMoneyShown", isMoneyShown);
     v.State("isMoneyCollected", isMoneyCollected);
@@ -42,6 +45,11 @@ void MachineController::Describe(FieldVisitor& v) {
 }
 
 void MachineController::OnStart() {
+    for (const std::string& name : heldEquipment) {
+        if (!CustomerController::IsHeldProp(name))
+            Log::Error("MachineController on \"" + Object().Path() + "\": heldEquipment names \"" + name +
+                       "\", which is no prop a customer holds; it is not shown");
+    }
     currentdrinkshowindex = 0;
     currentdrinkhideindex = 0;
     for (size_t i = 0; i < money.size(); ++i) {
@@ -112,21 +120,13 @@ Sequence MachineController::HideMoney() {
     EventManager::OnSpawnCustomer().Raise(&Object());
 }
 
-void MachineController::HideKettlebell() { SetActiveIfPresent(kettlebell, false); }
-void MachineController::ShowKettlebell() { SetActiveIfPresent(kettlebell, true); }
-
-void MachineController::HideDumbells() {
-    SetActiveIfPresent(dumbell1, false);
-    SetActiveIfPresent(dumbell2, false);
+void MachineController::LendEquipment() {
+    for (const Ref<SceneObject>& prop : equipment) SetActiveIfPresent(prop, false);
 }
 
-void MachineController::ShowDumbells() {
-    SetActiveIfPresent(dumbell1, true);
-    SetActiveIfPresent(dumbell2, true);
+void MachineController::TakeBackEquipment() {
+    for (const Ref<SceneObject>& prop : equipment) SetActiveIfPresent(prop, true);
 }
-
-void MachineController::HideBarbell() { SetActiveIfPresent(barbell, false); }
-void MachineController::ShowBarbell() { SetActiveIfPresent(barbell, true); }
 
 void MachineController::ShowEnergyDrink() {
     if (SceneObject* slot = SlotAt(energydrinks, currentdrinkshowindex)) {

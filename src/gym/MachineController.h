@@ -4,6 +4,7 @@
 // customer. It sits on the machine's object, tagged "WORKOUTZONE", with the trigger volume.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -24,14 +25,22 @@ public:
     std::vector<Ref<SceneObject>> vipmoney;        ///< extra piles for a VIP customer
     Ref<SceneObject>              workoutpos;      ///< where a customer stands, below this object
     MachineType                   machineType = MachineType::Treadmill;
-    Ref<SceneObject>              kettlebell;                ///< may be absent
-    Ref<SceneObject>              dumbell1;                  ///< may be absent
-    Ref<SceneObject>              dumbell2;                  ///< may be absent
-    Ref<SceneObject>              barbell;                   ///< may be absent
     std::vector<Ref<SceneObject>> energydrinks;              ///< energy-drink slots, filled in index order
     std::vector<Ref<SceneObject>> waterdrinks;               ///< water-bottle slots, filled in index order
     int32_t                       currentdrinkshowindex = 0; ///< next slot to fill
     int32_t                       currentdrinkhideindex = 0; ///< next slot to empty
+
+    // What the machine means to its customer, as data: the animation flags while waiting and
+    // while working out, the machine's own props it lends (hidden for the workout), the
+    // customer's props shown meanwhile (by name, see CustomerController::HeldProp), whether
+    // the body bulks up instead of slimming down, and whether the first arrivals reveal the
+    // supply zones.
+    std::string                   waitFlag    = "sad";
+    std::string                   workoutFlag = "run";
+    std::vector<Ref<SceneObject>> equipment;
+    std::vector<std::string>      heldEquipment;
+    bool                          bulksBody          = false;
+    bool                          revealsSupplyZones = false;
 
     void Describe(FieldVisitor& v) override;
     void OnStart() override;
@@ -44,12 +53,9 @@ public:
     bool     IsMoneyShown() const { return isMoneyShown; }
     bool     IsMoneyCollected() const { return isMoneyCollected; }
 
-    void HideKettlebell();
-    void ShowKettlebell();
-    void HideDumbells();
-    void ShowDumbells();
-    void HideBarbell();
-    void ShowBarbell();
+    // The workout: the machine's equipment goes to the customer and comes back.
+    void LendEquipment();
+    void TakeBackEquipment();
     void ShowEnergyDrink();
     void ShowWaterDrink();
     void HideEnergyDrink();

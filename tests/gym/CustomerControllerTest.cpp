@@ -22,6 +22,7 @@ struct RoadCase {
     const char* workoutFlag;
     const char* leaveFlag;
     bool        bulks; // dumbbells: blend shape 0 rises and the body grows
+    const char* held;  // the customer's prop shown while the machine lends its own, or none
 };
 
 std::ostream& operator<<(std::ostream& os, const RoadCase& c) { return os << c.machine << "/" << c.customer; }
@@ -140,12 +141,13 @@ TEST_P(CustomerRoad, WalksInWorksOutPaysAndLeaves) {
     const SceneObject& bodyRoot = *body.Object().Parent();
     const float        from     = c.bulks ? 0.0f : 100.0f;
     const float        to       = c.bulks ? 100.0f : 0.0f;
-    const SceneObject* lent     = machine.kettlebell ? machine.kettlebell.Get()
-                                  : machine.barbell  ? machine.barbell.Get()
-                                                     : machine.dumbell1.Get();
-    const SceneObject* held     = machine.kettlebell ? customer.kettlebell.Get()
-                                  : machine.barbell  ? customer.barbell.Get()
-                                                     : (machine.dumbell1 ? customer.dumbell1.Get() : nullptr);
+    const SceneObject* lent     = machine.equipment.empty() ? nullptr : machine.equipment[0].Get();
+    const SceneObject* held     = nullptr;
+    FieldInfo          heldField;
+    if (c.held && FieldCodec::FindField(customer, c.held, heldField))
+        held = static_cast<Ref<SceneObject>*>(heldField.value)->Get();
+    EXPECT_EQ(lent != nullptr, c.held != nullptr) << "the machine lends a prop exactly when one is held";
+    EXPECT_EQ(held != nullptr, c.held != nullptr);
     double             handedAt = -1.0;
     ASSERT_TRUE(RunUntil([&] { return handedAt >= 0.0; }, 1.0,
                          [&] {
@@ -237,12 +239,12 @@ TEST_P(CustomerRoad, WalksInWorksOutPaysAndLeaves) {
 INSTANTIATE_TEST_SUITE_P(
     EveryMachine, CustomerRoad,
     ::testing::Values(
-        RoadCase{"Treadmill", "CustomerNormal1", 0.0f, "walk", "run", "catwalk", false},
-        RoadCase{"KettlebellMachine", "CustomerNormal2", 90.0f, "sad", "kettle", "catwalk", false},
-        RoadCase{"DumbellMachine", "CustomerBodybuilder", 180.0f, "sad", "dumbell", "catwalk", true},
-        RoadCase{"BackflipMachine", "CustomerFatman", 270.0f, "sad", "backflip", "manwalk", false},
-        RoadCase{"BarbellMachine", "CustomerNormal1", 45.0f, "sad", "barbell", "catwalk", false},
-        RoadCase{"BoxingMachine", "CustomerVIP", -30.0f, "sad", "boxing", "catwalk", false}),
+        RoadCase{"Treadmill", "CustomerNormal1", 0.0f, "walk", "run", "catwalk", false, nullptr},
+        RoadCase{"KettlebellMachine", "CustomerNormal2", 90.0f, "sad", "kettle", "catwalk", false, "kettlebell"},
+        RoadCase{"DumbellMachine", "CustomerBodybuilder", 180.0f, "sad", "dumbell", "catwalk", true, "dumbell1"},
+        RoadCase{"BackflipMachine", "CustomerFatman", 270.0f, "sad", "backflip", "manwalk", false, nullptr},
+        RoadCase{"BarbellMachine", "CustomerNormal1", 45.0f, "sad", "barbell", "catwalk", false, "barbell"},
+        RoadCase{"BoxingMachine", "CustomerVIP", -30.0f, "sad", "boxing", "catwalk", false, nullptr}),
     [](const ::testing::TestParamInfo<RoadCase>& param) { return std::string(param.param.machine); });
 
 // Arrival is a strict test on the straight-line distance to the spot.
@@ -384,7 +386,8 @@ TEST_F(CustomerHelp, WithoutAMachineItStillWalksOutButPaysNothing) {
     EXPECT_EQ(customer.GetCurrentMachine(), nullptr);
     DanceAndLeave(customer);
     EXPECT_EQ(customer.CurrentDestination(), CustomerController::Destination::OUTSIDE);
-    EXPECT_TRUE(machine.barbell->ActiveSelf()) << "nothing was borrowed from a machine it no longer uses";
+    EXPECT_EQ(ActiveCount(machine.equipment), 1) << "nothing was borrowed from a machine it no longer uses";
+    EXPECT_FALSE(customer.barbell->ActiveSelf());
     engine.Advance(30);
     EXPECT_EQ(ActiveCount(machine.money), 0);
     EXPECT_EQ(Raised("OnShowMoneyArrow"), 0);

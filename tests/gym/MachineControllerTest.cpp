@@ -159,6 +159,18 @@ TEST_F(DrinkSlots, ThreeDrinksTakenPutBothIndicesBackAtZero) {
     }
 }
 
+TEST_F(GymFloorTest, EquipmentNamingNoHeldPropIsReportedAndTheRestStillLent) {
+    MachineController& machine = PlaceMachine("KettlebellMachine", {0, 0, 0});
+    machine.heldEquipment      = {"racket", "kettlebell"};
+    engine.Step();
+    EXPECT_NE(ErrorText().find("heldEquipment names \"racket\""), std::string::npos) << ErrorText();
+    EXPECT_EQ(ErrorLines(), 1);
+    machine.LendEquipment();
+    EXPECT_EQ(ActiveCount(machine.equipment), 0);
+    machine.TakeBackEquipment();
+    EXPECT_EQ(ActiveCount(machine.equipment), 1);
+}
+
 TEST_F(DrinkSlots, IndicesPastTheSlotsAreSkipped) {
     MachineController& machine = PlaceMachine("BoxingMachine", {0, 0, 0});
     for (int i = 0; i < 5; ++i) machine.ShowEnergyDrink(); // more than there are slots

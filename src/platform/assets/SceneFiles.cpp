@@ -324,7 +324,15 @@ private:
                 return false;
             }
             if (dot == std::string_view::npos) {
-                Fail(error, where, key, "expected \"Type.field\"");
+                // One of the object's own values: "[path:]position", rotation, scale, active, tag.
+                if (typeField == "position" || typeField == "rotation" || typeField == "scale" ||
+                    typeField == "active" || typeField == "tag") {
+                    json header = json::object();
+                    header[std::string(typeField)] = value;
+                    if (!ApplyHeader(header, *object, where, error)) return false;
+                    continue;
+                }
+                Fail(error, where, key, "expected \"Type.field\" or position, rotation, scale, active, tag");
                 return false;
             }
             const std::string_view type      = typeField.substr(0, dot);

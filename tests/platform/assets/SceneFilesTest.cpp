@@ -129,7 +129,8 @@ TEST_F(SceneFilesTest, InstanceOverridesReachIntoTheCopyAndInnerReferencesStayIn
         "children": [{"name": "label", "components": [{"type": "Sample", "text": "?"}]}]}})"))
         << error;
     ASSERT_TRUE(AddScene(R"({"scene": "S", "objects": [
-        {"name": "a", "template": "Customer", "overrides": {"Sample.count": 5, "label:Sample.text": "3"}},
+        {"name": "a", "template": "Customer", "overrides": {"Sample.count": 5, "label:Sample.text": "3",
+                                                            "label:position": [0, 2, 0], "label:active": false}},
         {"name": "b", "template": "Customer"}]})"))
         << error;
     std::unique_ptr<Scene> scene = files.BuildScene("S", error);
@@ -139,6 +140,9 @@ TEST_F(SceneFilesTest, InstanceOverridesReachIntoTheCopyAndInnerReferencesStayIn
     EXPECT_EQ(a->Get<Sample>()->count, 5);
     EXPECT_EQ(b->Get<Sample>()->count, 1);
     EXPECT_EQ(a->FindChild("label")->Get<Sample>()->text, "3");
+    EXPECT_EQ(a->FindChild("label")->LocalPosition(), Vec3(0, 2, 0)) << "an object's own values override too";
+    EXPECT_FALSE(a->FindChild("label")->ActiveSelf());
+    EXPECT_TRUE(b->FindChild("label")->ActiveSelf());
     EXPECT_EQ(a->Get<Sample>()->target.Get(), a->FindChild("label"));
     EXPECT_EQ(b->Get<Sample>()->target.Get(), b->FindChild("label"));
 }
@@ -225,6 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"above the greatest allowed", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "speed": 1e38}]}]})",
                                  R"(field "Sample.speed": 1e+38 is above the greatest allowed value, 100)"},
+                      BrokenCase{"override of an object value that does not exist",
+                                 R"({"scene": "S", "objects": [{"name": "a", "template": "Drink",
+            "overrides": {"cap:colour": "#FF0000"}}]})",
+                                 R"(object "a/cap", field "cap:colour": expected "Type.field" or position)"},
                       BrokenCase{"run-time state", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "inUse": true}]}]})",
                                  R"(object "a", field "Sample.inUse": run-time state)"},
