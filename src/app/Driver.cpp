@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "autoplay/Autoplay.h"
 #include "core/EventManager.h"
 #include "platform/assets/AssetFiles.h"
 #include "platform/assets/FieldCodec.h"
@@ -196,7 +197,31 @@ bool Driver::FieldAt(SceneObject& o, const std::string& typeField, std::string_v
 
 json Driver::FrameLine() const { return {{"frame", m_engine.Clock().frame}, {"time", m_engine.Clock().now}}; }
 
-void Driver::StepFrame() { m_engine.Step(); }
+void Driver::StepFrame() {
+    if (m_autoplay) {
+        m_autoplay->Step(m_engine);
+        Autoplay::Progress p;
+        if (m_autoplay->TakeProgress(p)) {
+            Emit({{"frame", m_engine.Clock().frame},
+                  {"time", m_engine.Clock().now},
+                  {"autoplay",
+                   {{"scene", p.scene}, {"level", p.level}, {"balance", p.balance}, {"won", p.levelsWon},
+                    {"bought", p.bought}}}});
+        }
+    }
+    m_engine.Step();
+}
+
+void Driver::EnableAutoplay() {
+    if (!m_autoplay) m_autoplay = std::make_unique<Autoplay>();
+}
+
+int Driver::PlayOn() {
+    EnableAutoplay();
+    if (!Execute("boot", 1)) return 2;
+    while (!m_quit && !m_engine.QuitRequested()) StepFrame();
+    return 0;
+}
 
 int Driver::Run(std::istream& in) {
     std::string line;
@@ -225,7 +250,8 @@ bool Driver::Execute(std::string_view line, int lineNumber) {
         {"find", &Driver::Find},         {"find-type", &Driver::FindType},
         {"raise", &Driver::Raise},       {"events", &Driver::Toggle},
         {"log", &Driver::Toggle},        {"sound", &Driver::Toggle},
-        {"scene?", &Driver::SceneQuery}, {"quit", &Driver::Quit}};
+        {"scene?", &Driver::SceneQuery}, {"quit", &Driver::Quit},
+        {"autoplay", &Driver::AutoplayCommand}, {"until-scene", &Driver::UntilScene}};
     auto       it = kCommands.find(args[0]);
     const bool ok =
         it == kCommands.end() ? Fail("unknown command \"" + args[0] + "\"") : (this->*(it->second))(args);
@@ -339,12 +365,9 @@ bool Driver::Press(const Args& a) {
     UiSystem*     ui   = m_engine.FindSystem<UiSystem>();
     if (!rect) return Fail("press: \"" + a[1] + "\" has no UiRect to tap");
     if (!ui) return Fail("press: the game has no UI system");
-    ui->Layout();
-    const PixelRect  where     = UiLayout::FrameOf(*object, Input::WindowSize()).rect;
-    const glm::mat3& drawn     = rect->Visible() ? rect->DrawTransform() : glm::mat3(1.0f);
-    const Vec2       centre    = Vec2(drawn * glm::vec3(where.Center(), 1.0f));
-    const uint32_t   id        = object->Id();
-    const uint64_t   before    = ui->LastPress().serial;
+    const Vec2     centre = ui->DrawnCentre(*object);
+    const uint32_t id     = object->Id();
+    const uint64_t before = ui->LastPress().serial;
     Input::ScriptTap(centre);
     StepFrame();
     StepFrame();
@@ -494,6 +517,40 @@ bool Driver::Raise(const Args& a) {
     }
     if (!event->Raise(payload)) return Fail("raise: the payload does not fit " + a[1]);
     return Ok("raise");
+}
+
+bool Driver::AutoplayCommand(const Args& a) {
+    if (a.size() != 2 || (a[1] != "on" && a[1] != "off" && a[1] != "solo")) {
+        return Fail("usage: autoplay on|solo|off");
+    }
+    if (a[1] != "off") {
+        Autoplay::Settings settings;
+        settings.buyStaff = a[1] == "on";
+        m_autoplay        = std::make_unique<Autoplay>(settings);
+    } else {
+        m_autoplay.reset();
+        Input::ScriptJoystick(0.0f, 0.0f);
+    }
+    return Ok("autoplay");
+}
+
+bool Driver::UntilScene(const Args& a) {
+    double s = 0;
+    if (a.size() != 3 || !SceneFiles::IsValidSceneName(a[1]) || !ParseFloat(a[2], s) || s < 0 || s > 1'000'000) {
+        return Fail("usage: until-scene SCENE S (a scene name, S from 0 to 1000000 seconds)");
+    }
+    const double start = m_engine.Clock().now;
+    for (int64_t guard = 0; !m_quit; ++guard) {
+        const Scene* scene = m_engine.CurrentScene();
+        if (scene && scene->Name() == a[1]) {
+            Emit({{"scene", a[1]}, {"frame", m_engine.Clock().frame}, {"time", m_engine.Clock().now}});
+            return true;
+        }
+        if (m_engine.Clock().now - start + 1e-9 >= s) break;
+        if (guard > 100'000'000) return Fail("until-scene: game time does not advance");
+        StepFrame();
+    }
+    return Fail("until-scene: " + a[1] + " is not current after " + a[2] + " s");
 }
 
 bool Driver::Toggle(const Args& a) {

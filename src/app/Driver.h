@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 
 namespace gym {
 
+class Autoplay;
 class Engine;
 class SceneObject;
 struct FieldInfo;
@@ -33,6 +35,12 @@ public:
     // Runs one line (blank lines and comments do nothing); false after an error line.
     bool Execute(std::string_view line, int lineNumber);
     bool QuitRequested() const { return m_quit; }
+
+    // The autoplay player plays in every frame the driver runs (as `autoplay on`).
+    void EnableAutoplay();
+    // Boots and lets the autoplay player play until the game quits (or the process is killed);
+    // its progress lines go to the output. The exit status.
+    int PlayOn();
 
 private:
     using Args = std::vector<std::string>;
@@ -58,6 +66,8 @@ private:
     bool FindType(const Args& a);
     bool Raise(const Args& a);
     bool Toggle(const Args& a);
+    bool AutoplayCommand(const Args& a);
+    bool UntilScene(const Args& a);
     bool SceneQuery(const Args& a);
     bool Quit(const Args& a);
 
@@ -76,6 +86,7 @@ private:
     bool          m_log     = false;
     bool          m_sound   = false;
     int           m_logSink = 0;
+    std::unique_ptr<Autoplay> m_autoplay;
 };
 
 } // namespace gym

@@ -9,7 +9,7 @@
 
 #include <stb_image_write.h>
 
-#include "app/Autoplay.h"
+#include "autoplay/Autoplay.h"
 #include "app/Driver.h"
 #include "app/GameHost.h"
 #include "core/StoredKeys.h"
@@ -26,6 +26,16 @@
 namespace fs = std::filesystem;
 
 namespace gym {
+
+namespace {
+
+// The autoplay player's progress, one line on standard error now and then.
+void PrintProgress(Autoplay& bot) {
+    Autoplay::Progress progress;
+    if (bot.TakeProgress(progress)) std::cerr << "gym: " << ProgressText(progress) << "\n";
+}
+
+} // namespace
 
 fs::path UiFontFile(const fs::path& assets) {
     std::error_code ec;
@@ -155,7 +165,10 @@ void NativeGame::Frame(double delta, bool draw) {
     }
     m_host.Audio().SetPaused(false);
     m_host.Input().SetWindowSize(m_window->Size());
-    if (m_autoplay) m_autoplay->Step(engine.Clock().now);
+    if (m_autoplay) {
+        m_autoplay->Step(engine);
+        PrintProgress(*m_autoplay);
+    }
     engine.Step(delta);
     if (m_window->TakeBackRequest()) {
         m_paused = true;
@@ -228,7 +241,7 @@ int RunScreenshot(GameHost& host, const Options& options, std::istream* script) 
     }
     if (options.autoplay) game.EnableAutoplay();
     for (int i = 0; i < options.frames && !engine.QuitRequested(); ++i) {
-        if (Autoplay* bot = game.GetAutoplay()) bot->Step(engine.Clock().now);
+        if (Autoplay* bot = game.GetAutoplay()) bot->Step(engine);
         engine.Step();
     }
     game.Draw(false);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Autoplay.h"
+#include "autoplay/Autoplay.h"
 #include "app/Options.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Renderer.h"

@@ -19,7 +19,8 @@ const char* UsageText() {
            "  --size WxH         window size (default 540x960)\n"
            "  --screenshot FILE  render offscreen and write frame N as a PNG (no display needed)\n"
            "  --frames N         the frame the screenshot shows (default 120)\n"
-           "  --autoplay         a simple bot plays the game\n"
+           "  --autoplay         the autoplay player plays (headless: with the script's commands,\n"
+           "                     or, without --script, from boot until the program is ended)\n"
            "  --help             this text\n";
 }
 

@@ -21,7 +21,7 @@ struct Options {
 
     // The windowed game and offscreen screenshots.
     bool        fullscreen = false;
-    bool        autoplay   = false; ///< a simple bot plays (screenshots, demos)
+    bool        autoplay   = false; ///< the autoplay player plays (headless, windowed, screenshots)
     std::string screenshotPath;     ///< write frame `frames` as a PNG, offscreen, and end
     int         frames     = 120;   ///< the frame a screenshot shows. [1, 100000]
     int         width      = 540;   ///< window size, UI pixels. [64, 8192]

@@ -96,7 +96,12 @@ int main(int argc, char** argv) {
         status = RunWindowed(host, options);
     } else {
         Driver driver(engine, std::cout);
-        status = driver.Run(script.is_open() ? static_cast<std::istream&>(script) : std::cin);
+        if (options.autoplay) driver.EnableAutoplay();
+        if (options.autoplay && !script.is_open()) {
+            status = driver.PlayOn(); // plays until killed
+        } else {
+            status = driver.Run(script.is_open() ? static_cast<std::istream&>(script) : std::cin);
+        }
         // The end of the commands ends the game as a quit does.
         if (!driver.QuitRequested() && status == 0) engine.Quit();
     }

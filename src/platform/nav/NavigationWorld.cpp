@@ -522,6 +522,34 @@ bool NavigationWorld::NearestPoint(const Vec3& point, Vec3& out) const {
     return IsFinite(point) && m_impl->Nearest(point, ref, out);
 }
 
+bool NavigationWorld::FindPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& out) const {
+    out.clear();
+    Impl&     w     = *m_impl;
+    dtPolyRef start = 0, end = 0;
+    Vec3      a{0.0f}, b{0.0f};
+    if (!IsFinite(from) || !IsFinite(to) || !w.Nearest(from, start, a) || !w.Nearest(to, end, b)) return false;
+    constexpr int kMaxPolys = 256;
+    dtPolyRef     polys[kMaxPolys];
+    int           count = 0;
+    if (dtStatusFailed(w.query->findPath(start, end, &a.x, &b.x, &w.filter, polys, &count, kMaxPolys)) ||
+        count == 0) {
+        return false;
+    }
+    Vec3 reached = b;
+    if (polys[count - 1] != end) { // a partial path: it ends as near as it gets
+        if (dtStatusFailed(w.query->closestPointOnPoly(polys[count - 1], &b.x, &reached.x, nullptr))) return false;
+    }
+    constexpr int kMaxCorners = 64;
+    float         corners[kMaxCorners * 3];
+    int           cornerCount = 0;
+    if (dtStatusFailed(w.query->findStraightPath(&a.x, &reached.x, polys, count, corners, nullptr, nullptr,
+                                                 &cornerCount, kMaxCorners))) {
+        return false;
+    }
+    for (int i = 0; i < cornerCount; ++i) out.push_back(FromDt(corners + 3 * i));
+    return !out.empty();
+}
+
 void NavigationWorld::OnSceneClosing(Scene&) { Clear(); }
 
 void NavigationWorld::AfterFrame(float delta) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/nav/NavGeometry.h"
@@ -35,6 +36,11 @@ public:
 
     // The point of the mesh nearest to `point`; false when there is no mesh.
     bool NearestPoint(const Vec3& point, Vec3& out) const;
+    // The corners of a walkable path from the mesh point nearest `from` to the one nearest `to`,
+    // ending at that point (a player's route planner; agents plan their own). Empty and false
+    // when there is no mesh or no path; `out` is reused, so a caller that keeps it allocates
+    // nothing once it has grown.
+    bool FindPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& out) const;
 
     void OnSceneClosing(Scene& scene) override;
     void AfterFrame(float delta) override;

@@ -97,6 +97,14 @@ void UiSystem::Layout() {
     }
 }
 
+Vec2 UiSystem::DrawnCentre(const SceneObject& object) {
+    Layout();
+    const PixelRect  where = UiLayout::FrameOf(object, m_window).rect;
+    const UiRect*    rect  = object.Get<UiRect>();
+    const glm::mat3& drawn = rect && rect->Visible() ? rect->DrawTransform() : glm::mat3(1.0f);
+    return Vec2(drawn * glm::vec3(where.Center(), 1.0f));
+}
+
 void UiSystem::Walk(SceneObject& object, const UiFrame& parent, const glm::mat3& transform, bool visible,
                     bool isRoot, int32_t sortOrder) {
     if (!object.ActiveInHierarchy()) return;

@@ -53,6 +53,9 @@ public:
     // The object that a press at `pixel` would reach now (a button's, a joystick's or a
     // blocking rectangle's), or none; from the last pass.
     SceneObject* TargetAt(Vec2 pixel) const;
+    // Where a person taps `object` (a UI element) now: the centre of its rectangle as drawn,
+    // in window pixels, after laying out every canvas.
+    Vec2 DrawnCentre(const SceneObject& object);
     // The last press delivered from the pointer.
     const PressRecord& LastPress() const { return m_lastPress; }
 
