@@ -8,6 +8,7 @@
 
 #include "autoplay/Autoplay.h"
 #include "core/EventManager.h"
+#include "core/GameManager.h"
 #include "platform/assets/AssetFiles.h"
 #include "platform/assets/FieldCodec.h"
 #include "platform/assets/SceneFiles.h"
@@ -207,6 +208,7 @@ void Driver::StepFrame() {
                   {"autoplay",
                    {{"scene", p.scene}, {"level", p.level}, {"balance", p.balance}, {"won", p.levelsWon},
                     {"bought", p.bought}}}});
+            m_out.flush(); // a watcher of a long play sees it at once
         }
     }
     m_engine.Step();
@@ -251,7 +253,7 @@ bool Driver::Execute(std::string_view line, int lineNumber) {
         {"raise", &Driver::Raise},       {"events", &Driver::Toggle},
         {"log", &Driver::Toggle},        {"sound", &Driver::Toggle},
         {"scene?", &Driver::SceneQuery}, {"quit", &Driver::Quit},
-        {"autoplay", &Driver::AutoplayCommand}, {"until-scene", &Driver::UntilScene}};
+        {"autoplay", &Driver::AutoplayCommand}, {"until-level", &Driver::UntilLevel}};
     auto       it = kCommands.find(args[0]);
     const bool ok =
         it == kCommands.end() ? Fail("unknown command \"" + args[0] + "\"") : (this->*(it->second))(args);
@@ -534,23 +536,31 @@ bool Driver::AutoplayCommand(const Args& a) {
     return Ok("autoplay");
 }
 
-bool Driver::UntilScene(const Args& a) {
-    double s = 0;
-    if (a.size() != 3 || !SceneFiles::IsValidSceneName(a[1]) || !ParseFloat(a[2], s) || s < 0 || s > 1'000'000) {
-        return Fail("usage: until-scene SCENE S (a scene name, S from 0 to 1000000 seconds)");
+bool Driver::UntilLevel(const Args& a) {
+    int64_t level = 0;
+    double  s     = 0;
+    if (a.size() != 3 || !ParseInt(a[1], level) || level < 1 || level > INT32_MAX || !ParseFloat(a[2], s) || s < 0 ||
+        s > 1'000'000) {
+        return Fail("usage: until-level N S (a level from 1, S from 0 to 1000000 seconds)");
     }
-    const double start = m_engine.Clock().now;
+    // A win advances the level number at once; the level is played once its scene is loaded.
+    const double     start     = m_engine.Clock().now;
+    GameManager*     first     = FindComponent<GameManager>();
+    const Ref<GameManager> before(first && first->currentLevel != level ? first : nullptr);
     for (int64_t guard = 0; !m_quit; ++guard) {
-        const Scene* scene = m_engine.CurrentScene();
-        if (scene && scene->Name() == a[1]) {
-            Emit({{"scene", a[1]}, {"frame", m_engine.Clock().frame}, {"time", m_engine.Clock().now}});
+        GameManager* game = FindComponent<GameManager>();
+        if (game && game->currentLevel == level && (!before || before.Get() != game)) {
+            Emit({{"level", level},
+                  {"scene", m_engine.CurrentScene()->Name()},
+                  {"frame", m_engine.Clock().frame},
+                  {"time", m_engine.Clock().now}});
             return true;
         }
         if (m_engine.Clock().now - start + 1e-9 >= s) break;
-        if (guard > 100'000'000) return Fail("until-scene: game time does not advance");
+        if (guard > 100'000'000) return Fail("until-level: game time does not advance");
         StepFrame();
     }
-    return Fail("until-scene: " + a[1] + " is not current after " + a[2] + " s");
+    return Fail("until-level: level " + a[1] + " is not being played after " + a[2] + " s");
 }
 
 bool Driver::Toggle(const Args& a) {

@@ -67,7 +67,7 @@ private:
     bool Raise(const Args& a);
     bool Toggle(const Args& a);
     bool AutoplayCommand(const Args& a);
-    bool UntilScene(const Args& a);
+    bool UntilLevel(const Args& a);
     bool SceneQuery(const Args& a);
     bool Quit(const Args& a);
 

@@ -1,0 +1,141 @@
+// The autoplay player wins real levels end to end, through the joystick and taps only: from an
+// empty data folder, level after level, and from a stored level (a replayed scene above 10).
+#include <gtest/gtest.h>
+
+#include "app/GameHost.h"
+#include "autoplay/Autoplay.h"
+#include "core/GameManager.h"
+#include "core/StoredKeys.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/store/MemorySettingsStore.h"
+#include "platform/store/StoredSettings.h"
+#include "ui/InGameViewManager.h"
+
+namespace gym::test {
+namespace {
+
+class AutoplayGame : public ::testing::Test {
+protected:
+    AutoplayGame() {
+        Log::SetStderr(false);
+        StoredSettings::Use(&store);
+        Random::Seed(5);
+        host.GetEngine().Clock().frameLength = 1.0 / 60.0;
+        std::string error;
+        loaded    = host.LoadAssets(GameHost::SourceAssets(), error);
+        loadError = error;
+    }
+    ~AutoplayGame() override {
+        StoredSettings::Use(nullptr);
+        Log::SetStderr(true);
+    }
+    void SetUp() override { ASSERT_TRUE(loaded) << loadError; }
+
+    Engine&      Eng() { return host.GetEngine(); }
+    GameManager* Game() { return FindComponent<GameManager>(); }
+
+    // Boots as a launch does.
+    void Boot() {
+        ASSERT_TRUE(Eng().LoadSceneNow("Boot")) << Eng().LastLoadError();
+        for (int i = 0; i < 600 && !Game(); ++i) Eng().Step();
+        ASSERT_NE(Game(), nullptr) << "no level scene after boot";
+    }
+
+    // Plays until the level after the current one is loaded, at most `minutes` of game time;
+    // the game time it took, or a negative number when it did not get there.
+    double WinLevel(double minutes) {
+        const int32_t          next  = Game()->currentLevel + 1;
+        const Ref<GameManager> playing(Game());
+        const double           start = Eng().Clock().now;
+        while (Eng().Clock().now - start < minutes * 60.0) {
+            const int32_t won = bot.Current().levelsWon;
+            bot.Step(Eng());
+            if (bot.Current().levelsWon != won && Game()) balanceAtWin = Game()->GetBalance();
+            Eng().Step();
+            // A new scene's manager: the next level is being played.
+            GameManager* game = Game();
+            if (game && !playing && game->currentLevel == next) {
+                scene = Eng().CurrentScene()->Name();
+                return Eng().Clock().now - start;
+            }
+        }
+        return -1.0;
+    }
+
+    MemorySettingsStore store;
+    GameHost            host;
+    Autoplay            bot;
+    bool                loaded = false;
+    std::string         loadError;
+    std::string         scene;
+    int32_t             balanceAtWin = -1;
+};
+
+TEST_F(AutoplayGame, FromAnEmptyDataFolderWinsLevel1ThenLevel2CarryingTheBalance) {
+    Boot();
+    scene = Eng().CurrentScene()->Name();
+    ASSERT_EQ(scene, "Level1");
+    const double first = WinLevel(20.0);
+    ASSERT_GT(first, 0.0) << "Level1 not won in 20 game minutes; balance " << Game()->GetBalance();
+    EXPECT_EQ(scene, "Level2");
+    EXPECT_EQ(bot.Current().levelsWon, 1);
+    EXPECT_EQ(Load(keys::CURRENT_LEVEL), 2);
+    // The balance left after the exit is the balance the next level starts with.
+    for (int i = 0; i < 30; ++i) {
+        bot.Step(Eng());
+        Eng().Step();
+    }
+    const InGameViewManager* hud = FindComponent<InGameViewManager>();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_GE(balanceAtWin, 0);
+    EXPECT_EQ(Load(keys::BALANCE), hud->Balance());
+    EXPECT_EQ(hud->Balance(), balanceAtWin);
+    // The shop's purchases lasted one level.
+    EXPECT_EQ(Load(keys::CHARGESPEED), 0);
+
+    const double second = WinLevel(40.0);
+    ASSERT_GT(second, 0.0) << "Level2 not won in 40 game minutes; balance " << Game()->GetBalance();
+    EXPECT_EQ(scene, "Level3");
+    EXPECT_EQ(bot.Current().levelsWon, 2);
+}
+
+// A stored level opens its scene; above 10 the drawn scene is replayed and its number kept.
+struct StoredLevelCase {
+    int32_t     level;
+    int32_t     lastRandom; // 0: not stored
+    int32_t     balance;    // stored balance at the start
+    const char* scene;      // played
+    const char* nextScene;  // loaded after the win
+    double      minutes;
+};
+
+class AutoplayFromStoredLevel : public AutoplayGame, public ::testing::WithParamInterface<StoredLevelCase> {};
+
+TEST_P(AutoplayFromStoredLevel, WinsTheStoredLevel) {
+    const StoredLevelCase c = GetParam();
+    Store(keys::CURRENT_LEVEL, c.level);
+    if (c.lastRandom) Store(keys::LAST_RANDOM_LEVEL, c.lastRandom);
+    Store(keys::BALANCE, c.balance);
+    Boot();
+    scene = Eng().CurrentScene()->Name();
+    ASSERT_EQ(scene, c.scene);
+    ASSERT_EQ(Game()->currentLevel, c.level);
+    const double took = WinLevel(c.minutes);
+    ASSERT_GT(took, 0.0) << "level " << c.level << " not won in " << c.minutes << " game minutes; balance "
+                         << Game()->GetBalance();
+    EXPECT_EQ(scene, c.nextScene);
+    EXPECT_EQ(Load(keys::CURRENT_LEVEL), c.level + 1);
+    if (c.lastRandom) {
+        EXPECT_EQ(Load(keys::LAST_RANDOM_LEVEL), c.lastRandom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutoplayFromStoredLevel,
+                         // Level 11's exit costs 55000: a saved balance keeps the game short.
+                         ::testing::Values(StoredLevelCase{5, 0, 0, "Level5", "Level6", 75.0},
+                                           StoredLevelCase{11, 7, 40000, "Level7", "Level7", 60.0}),
+                         [](const auto& param) { return "Level" + std::to_string(param.param.level); });
+
+} // namespace
+} // namespace gym::test

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Game time the autoplay player needs to win each level, with and without staff.
+
+Each run is the headless game with stored progress in memory: the level is stored, the autoplay
+player boots and plays until the next level is being played. Prints one table row per level:
+minutes to win for each seed, with staff ("on") and without ("solo"), and their means.
+
+  tools/autoplay_times.py --gym build/release/gym --levels 1-10 --seeds 3 --jobs 6
+"""
+import argparse
+import concurrent.futures
+import json
+import statistics
+import subprocess
+import sys
+
+
+def play(gym, level, seed, mode, limit):
+    script = f"store CURRENT_LEVEL {level}\nautoplay {mode}\nboot\nuntil-level {level + 1} {limit}\nquit\n"
+    run = subprocess.run([gym, "--headless", "--memory-store", "--data-dir", "/nonexistent-gym-data",
+                          "--seed", str(seed)], input=script, capture_output=True, text=True)
+    start = won = None
+    for line in run.stdout.splitlines():
+        try:
+            data = json.loads(line)
+        except ValueError:
+            continue
+        progress = data.get("autoplay")
+        if progress is None:
+            continue
+        if start is None and progress["level"] == level:
+            start = data["time"]
+        if won is None and progress["won"] >= 1:
+            won = data["time"]
+    if run.returncode != 0 or start is None or won is None:
+        return None
+    return (won - start) / 60.0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--gym", default="build/release/gym")
+    parser.add_argument("--levels", default="1-10", help="FIRST-LAST")
+    parser.add_argument("--seeds", type=int, default=3)
+    parser.add_argument("--jobs", type=int, default=6)
+    parser.add_argument("--limit", type=float, default=7200, help="game seconds before a run gives up")
+    args = parser.parse_args()
+    first, _, last = args.levels.partition("-")
+    levels = range(int(first), int(last or first) + 1)
+    runs = {}
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        for level in levels:
+            for mode in ("on", "solo"):
+                for seed in range(1, args.seeds + 1):
+                    runs[level, mode, seed] = pool.submit(play, args.gym, level, seed, mode, args.limit)
+    print("| level | with staff, minutes (seeds) | mean | without staff, minutes (seeds) | mean |")
+    print("|---|---|---|---|---|")
+    failed = False
+    for level in levels:
+        cells = []
+        for mode in ("on", "solo"):
+            times = [runs[level, mode, seed].result() for seed in range(1, args.seeds + 1)]
+            failed |= None in times
+            cells.append(" ".join("-" if t is None else f"{t:.1f}" for t in times))
+            done = [t for t in times if t is not None]
+            cells.append(f"{statistics.mean(done):.1f}" if done else "-")
+        print(f"| {level} | " + " | ".join(cells) + " |")
+    sys.stdout.flush()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
