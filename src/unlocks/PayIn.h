@@ -51,7 +51,7 @@ int32_t Balance();
 void PayTick(int32_t tick, int32_t balance, int32_t& price);
 // Raises OnPayMoney(amount) and lowers `price` by it.
 void Pay(int32_t amount, int32_t& price);
-// Shows `value` in plain decimal, when the label is there.
+// Shows `value` on the label, when the label is there.
 void Show(const Ref<UiText>& label, const std::string& value);
 // The build burst at `position`, turned -90 degrees about x, gone after three seconds.
 void SpawnEffect(const TemplateRef& fx, const Vec3& position);
