@@ -70,15 +70,23 @@ protected:
     SceneObject*        runner = nullptr;
 };
 
-TEST_F(Hall, WallsAndTheDoorwayKeepTheRunnerIn) {
-    Open(1);
-    // Straight at the doorway, then along the near wall both ways.
+class EveryHall : public Hall, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryHall, WallsAndTheDoorwayKeepTheRunnerIn) {
+    Open(GetParam());
+    // Straight at the doorway, then along the near wall both ways, then at the side walls.
     EXPECT_LT(RunFor(0.0f, 1.0f, 3.0).z, 10.0f);
     EXPECT_LT(RunFor(0.3f, 1.0f, 2.0).z, 10.0f);
     EXPECT_LT(RunFor(-0.3f, 1.0f, 2.0).z, 10.0f);
     EXPECT_LT(RunFor(1.0f, 0.0f, 4.0).x, 8.0f);
     EXPECT_GT(RunFor(-1.0f, 0.0f, 6.0).x, -8.0f);
-    // Down the whole hall to its far wall, past the bare concrete.
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryHall, ::testing::Range(1, 11));
+
+TEST_F(Hall, TheFarWallEndsTheBareHall) {
+    Open(1);
+    // Down the whole hall, past the bare concrete, to its far wall.
     const Vec3 far = RunFor(0.05f, -1.0f, 12.0);
     EXPECT_GT(far.z, -20.0f);
     EXPECT_LT(far.z, -18.0f) << "the concrete is walkable up to the far wall";
