@@ -4,9 +4,7 @@
 
 namespace gym {
 
-AnimationSystem::~AnimationSystem() {
-    if (Engine* engine = Engine::Current()) engine->RemoveSystem(*this);
-}
+AnimationSystem::~AnimationSystem() = default;
 
 void AnimationSystem::OnSceneActivated(Scene& scene) {
     m_animators.clear();
@@ -63,7 +61,7 @@ void AnimationSystem::AdoptRunningAnimators(Scene& scene) {
 }
 
 void AnimationSystem::AfterFrame(float delta) {
-    Engine* engine = Engine::Current();
+    Engine* engine = Host();
     Scene*  scene  = engine ? engine->CurrentScene() : nullptr;
     if (!scene) return;
     if (scene != m_scene) AdoptRunningAnimators(*scene);

@@ -8,9 +8,7 @@ AudioSystem::AudioSystem() : m_backend(std::make_unique<NullAudioBackend>()) {}
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) { SetBackend(std::move(backend)); }
 
-AudioSystem::~AudioSystem() {
-    if (Engine* engine = Engine::Current()) engine->RemoveSystem(*this);
-}
+AudioSystem::~AudioSystem() = default;
 
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
     m_backend = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();

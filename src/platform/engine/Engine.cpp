@@ -58,6 +58,7 @@ Engine::~Engine() {
     }
     m_sequences->StopAll();
     m_tweens->Clear();
+    for (EngineSystem* s : m_systems) s->m_host = nullptr;
     if (g_current == this) g_current = m_previous;
 }
 
@@ -166,13 +167,22 @@ void Engine::AdvanceAsyncLoads() {
     }
 }
 
-void Engine::AddSystem(EngineSystem& system) {
-    if (std::find(m_systems.begin(), m_systems.end(), &system) == m_systems.end()) {
-        m_systems.push_back(&system);
-    }
+EngineSystem::~EngineSystem() {
+    if (m_host) m_host->RemoveSystem(*this);
 }
 
-void Engine::RemoveSystem(EngineSystem& system) { std::erase(m_systems, &system); }
+void Engine::AddSystem(EngineSystem& system) {
+    if (system.m_host == this) return;
+    if (system.m_host) system.m_host->RemoveSystem(system);
+    system.m_host = this;
+    m_systems.push_back(&system);
+}
+
+void Engine::RemoveSystem(EngineSystem& system) {
+    if (system.m_host != this) return;
+    system.m_host = nullptr;
+    std::erase(m_systems, &system);
+}
 
 void Engine::Step() { Step(m_clock.frameLength); }
 

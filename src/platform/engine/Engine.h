@@ -30,19 +30,29 @@
 
 namespace gym {
 
+class Engine;
 class SequenceRunner;
 class TweenRunner;
 
-// A platform service that takes part in the frame. Systems are not owned by the engine.
+// A platform service that takes part in the frame. Systems are not owned by the engine: one
+// knows the engine it was added to and leaves it when destroyed.
 class EngineSystem {
 public:
-    virtual ~EngineSystem() = default;
+    EngineSystem()                               = default;
+    EngineSystem(const EngineSystem&)            = delete;
+    EngineSystem& operator=(const EngineSystem&) = delete;
+    virtual ~EngineSystem();
+    Engine* Host() const { return m_host; } ///< none until added
     virtual void OnSceneActivated(Scene&) {}
     virtual void OnSceneClosing(Scene&) {}
     virtual void Input() {}
     virtual void PhysicsStep(float /*step*/) {}
     virtual void AfterFrame(float /*delta*/) {}
     virtual void Render() {}
+
+private:
+    friend class Engine;
+    Engine* m_host = nullptr;
 };
 
 // Builds the named scene, asleep (no lifecycle yet), or returns none and says why.

@@ -53,7 +53,7 @@ void InputSystem::SetScriptedStick(std::optional<Vec2> values) {
 }
 
 void InputSystem::BeginFrame() {
-    const Engine*  engine = Engine::Current();
+    const Engine*  engine = Host();
     const uint64_t frame  = engine ? engine->Clock().frame : 0;
     if (m_appliedOnce && frame == m_appliedFrame) return;
     m_appliedOnce  = true;

@@ -456,7 +456,7 @@ struct NavigationWorld::Impl {
 NavigationWorld::NavigationWorld() : m_impl(std::make_unique<Impl>()) {}
 
 NavigationWorld::~NavigationWorld() {
-    if (Engine* engine = Engine::Current()) engine->RemoveSystem(*this);
+    if (Engine* engine = Host()) engine->RemoveSystem(*this);
     for (Impl::Entry& e : m_impl->entries) {
         if (NavAgent* a = e.agent.Get()) {
             a->m_run.crowdIndex = -1;

@@ -35,7 +35,7 @@ void EraseSorted(std::vector<uint32_t>& sorted, uint32_t value) {
 
 PhysicsWorld::~PhysicsWorld() {
     // Systems are not owned by the engine: leave it before it can call a dead one.
-    if (Engine* engine = Engine::Current()) engine->RemoveSystem(*this);
+    if (Engine* engine = Host()) engine->RemoveSystem(*this);
     Clear();
 }
 
@@ -172,7 +172,7 @@ void PhysicsWorld::OnSceneClosing(Scene&) {
 // A world installed after its scene woke up takes over what is already active.
 void PhysicsWorld::Adopt() {
     m_adopted      = true;
-    Engine* engine = Engine::Current();
+    Engine* engine = Host();
     if (!engine || !engine->CurrentScene()) return;
     std::vector<RigidBody*> bodies;
     engine->CurrentScene()->FindAllComponents<RigidBody>(bodies);

@@ -382,6 +382,29 @@ TEST_F(SceneLifecycle, LoadingAtOnceDuringAFrameIsRefusedAndTheSceneStays) {
     Log::SetStderr(true);
 }
 
+class CountingSystem : public EngineSystem {
+public:
+    int renders = 0;
+    void Render() override { ++renders; }
+};
+
+TEST_F(SceneLifecycle, ASystemLeavesTheEngineItWasAddedToWhenDestroyed) {
+    auto system = std::make_unique<CountingSystem>();
+    engine.AddSystem(*system);
+    engine.Step();
+    EXPECT_EQ(system->renders, 1);
+    {
+        Engine other; // the current engine while the system goes
+        other.AddSystem(*system); // moves over: one engine at a time
+        EXPECT_EQ(engine.FindSystem<CountingSystem>(), nullptr);
+        engine.AddSystem(*system);
+        EXPECT_EQ(other.FindSystem<CountingSystem>(), nullptr);
+        system.reset();
+    }
+    EXPECT_EQ(engine.FindSystem<CountingSystem>(), nullptr);
+    engine.Step();
+}
+
 TEST_F(SceneLifecycle, UnknownSceneKeepsTheCurrentOneAndSaysWhy) {
     engine.SetSceneSource([](std::string_view, std::string& error) {
         error = "not here";
