@@ -18,8 +18,6 @@ class Autoplay;
 class Engine;
 class SceneObject;
 struct FieldInfo;
-class SceneObject;
-struct FieldInfo;
 
 class Driver {
 public:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+include "core/Names.h"
 #include "core/GameManager.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
@@ -113,7 +114,7 @@ void Autoplay::ClearErrand() {
 
 void Autoplay::NewLevel(Engine& engine, GameManager& game) {
     m_game   = Ref<GameManager>(&game);
-    m_runner = Ref<SceneObject>(FindWithTag("Player"));
+    m_runner = Ref<SceneObject>(FindWithTag(tags::Player));
     m_buttons.clear();
     engine.CurrentScene()->ForEachObject([&](SceneObject& object) {
         if (Button* b = object.Get<Button>()) m_buttons.emplace_back(b->operation, Ref<Button>(b));
@@ -321,7 +322,7 @@ void Autoplay::Plan(double now, const Vec3& at) {
 
     // 2. The shop: the next item of the plan once it is affordable, one item per spot bought
     //    while the gym grows.
-    if (SceneObject* shop = FindWithTag("UPGRADEZONE")) {
+    if (SceneObject* shop = FindWithTag(tags::UPGRADEZONE)) {
         for (const ShopItem& item : kShopPlan) {
             if ((item.staff && !m_settings.buyStaff) || IsBought(*item.key)) continue;
             for (auto& [operation, ref] : m_buttons) {
@@ -345,7 +346,7 @@ void Autoplay::Plan(double now, const Vec3& at) {
 
     // 4. Payouts and waiting customers, nearest first.
     std::vector<SceneObject*> machinesFound;
-    FindAllWithTag("WORKOUTZONE", machinesFound);
+    FindAllWithTag(tags::WORKOUTZONE, machinesFound);
     int32_t      demand[2] = {0, 0};
     SceneObject* errandAt  = nullptr;
     std::vector<CustomerController*> customers;
@@ -392,7 +393,7 @@ void Autoplay::Plan(double now, const Vec3& at) {
     }
     if (kind >= 0) {
         std::vector<SceneObject*> zonesOfKind;
-        FindAllWithTag(kind == 0 ? "DRINKZONE" : "WATERZONE", zonesOfKind);
+        FindAllWithTag(kind == 0 ? tags::DRINKZONE : tags::WATERZONE, zonesOfKind);
         SceneObject* zone = nullptr;
         for (SceneObject* z : zonesOfKind) nearest(zone, z);
         if (zone) {

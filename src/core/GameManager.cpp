@@ -5,6 +5,7 @@
 #include "core/AutoLoading.h"
 #include "core/EventManager.h"
 #include "core/LevelRule.h"
+#include "core/Names.h"
 #include "core/StoredKeys.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/log/Log.h"
@@ -120,7 +121,7 @@ void GameManager::Place(const Template* piece) {
 
 void GameManager::NewMachine(SceneObject*) {
     std::vector<SceneObject*> placeholders;
-    FindAllWithTag("MACHINEPLACEHOLDER", placeholders);
+    FindAllWithTag(tags::MACHINEPLACEHOLDER, placeholders);
     if (placeholders.empty()) {
         SpawnNextPlaceHolder();
     } else {

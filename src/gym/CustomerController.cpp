@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/EventManager.h"
+#include "core/Names.h"
 #include "core/StoredKeys.h"
 #include "gym/MachineController.h"
 #include "platform/anim/Animator.h"
@@ -102,7 +103,7 @@ void CustomerController::OnStart() {
     currentState       = State::MOVING;
     currentDestination = Destination::WORKOUTMACHINE;
     if (NavAgent* agent = myAgent.Get(); agent && target) agent->SetDestination(target->Position());
-    SetFlag("walk");
+    SetFlag(flags::walk);
 
     SetActiveIfPresent(colacanvas, false);
     SetActiveIfPresent(colabottle, false);
@@ -190,7 +191,7 @@ void CustomerController::MoveOut() {
     currentDestination = Destination::OUTSIDE;
     currentState       = State::MOVING;
     if (NavAgent* agent = myAgent.Get(); agent && cashier) agent->SetDestination(cashier->Position());
-    SetFlag(customertype == CustomerType::FATMAN ? "manwalk" : "catwalk");
+    SetFlag(customertype == CustomerType::FATMAN ? flags::manwalk : flags::catwalk);
 }
 
 Sequence CustomerController::HideCurrentMachineDrinks() {
@@ -210,7 +211,7 @@ Sequence CustomerController::HideCurrentMachineDrinks() {
     }
     const MachineController* machine = currentmachine.Get();
     if (!machine) machine = machinectrl.Get();
-    if (machine) SetFlag(machine->workoutFlag.c_str());
+    if (machine) SetFlag(machine->workoutFlag);
 }
 
 void CustomerController::Move() {
@@ -235,7 +236,7 @@ void CustomerController::Arrive(SceneObject& spot) {
 
     MachineController* machine = machinectrl.Get();
     if (machine) {
-        SetFlag(machine->waitFlag.c_str());
+        SetFlag(machine->waitFlag);
         FaceMachine(*machine);
         // The first customers at a treadmill reveal the supply zone of the drink they want.
         if (machine->revealsSupplyZones) {
@@ -265,7 +266,7 @@ void CustomerController::FinishWorkout(MachineController* machine) {
     HideHeldProps();
     if (machine) machine->TakeBackEquipment();
     currentState = State::DANCING;
-    SetFlag("dance");
+    SetFlag(flags::dance);
 }
 
 bool CustomerController::IsHeldProp(std::string_view name) {
@@ -311,7 +312,7 @@ void CustomerController::FlyToHand(const SceneObject* slot, const TemplateRef& i
     });
 }
 
-void CustomerController::SetFlag(const char* flag) {
+void CustomerController::SetFlag(std::string_view flag) {
     if (Animator* animator = myAnimator.Get()) animator->SetFlag(flag, true);
 }
 

@@ -83,7 +83,7 @@ private:
     void     FlyToHand(const SceneObject* slot, const TemplateRef& item, const Ref<SceneObject>& hand);
     void     ShowHeldProps(const MachineController& machine);
     void     HideHeldProps();
-    void     SetFlag(const char* flag);
+    void     SetFlag(std::string_view flag);
     void     ShowCount();
 
     Ref<MachineController> currentmachine;

@@ -1,6 +1,7 @@
 #include "gym/CustomersSpawner.h"
 
 #include "core/EventManager.h"
+#include "core/Names.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
 #include "gym/MachineController.h"
@@ -35,7 +36,7 @@ void CustomersSpawner::Listen(Listeners& l) {
 void CustomersSpawner::OnStart() {
     isVIP = IsBought(keys::VIPCLIENT);
     std::vector<SceneObject*> found;
-    FindAllWithTag("WORKOUTZONE", found);
+    FindAllWithTag(tags::WORKOUTZONE, found);
     activeMachines.assign(found.begin(), found.end());
     StartSequence(*this, InitCustomers(activeMachines));
 }

@@ -1,6 +1,7 @@
 #include "gym/MachineController.h"
 
 #include "core/EventManager.h"
+#include "core/Names.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
 #include "platform/log/Log.h"
@@ -59,14 +60,14 @@ void MachineController::OnStart() {
 }
 
 void MachineController::OnTriggerEnter(Collider& other) {
-    if (!other.Object().HasTag("Player")) return;
+    if (!other.Object().HasTag(tags::Player)) return;
     if (!isMoneyShown || isMoneyCollected) return;
     StartSequence(*this, HideMoney());
 }
 
 void MachineController::OnTriggerLeave(Collider& other) {
     SceneObject& leaving = other.Object();
-    if (!leaving.HasTag("CUSTOMER") || !isMoneyShown) return;
+    if (!leaving.HasTag(tags::CUSTOMER) || !isMoneyShown) return;
     if (CustomerController* customer = leaving.Get<CustomerController>())
         customer->SetCurrentMachine(nullptr);
     currentcustomer.Reset();

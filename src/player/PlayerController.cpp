@@ -5,6 +5,7 @@
 #include <glm/gtx/norm.hpp>
 
 #include "core/EventManager.h"
+#include "core/Names.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
 #include "gym/MachineController.h"
@@ -113,10 +114,10 @@ void PlayerController::OnPhysicsStep() {
             body->MovePosition(Object().Position() + move * Time::Delta());
             body->MoveRotation(LookRotation(move, kWorldUp));
         }
-        SetAnimFlag("run", true);
+        SetAnimFlag(flags::run, true);
     } else {
         if (body) body->SetVelocityZero();
-        SetAnimFlag("run", false);
+        SetAnimFlag(flags::run, false);
     }
 }
 
@@ -189,34 +190,34 @@ void PlayerController::AbandonStep() {
 
 void PlayerController::OnTriggerEnter(Collider& other) {
     SceneObject& volume = other.Object();
-    if (volume.HasTag("DRINKZONE")) {
+    if (volume.HasTag(tags::DRINKZONE)) {
         currentState = State::STACKING;
         ShowHelpOnce(keys::IS_DRINK_ARROW_HELP_SHOWN, EventManager::OnHideDrinkZoneArrow());
         SpawnZoneFX(volume);
     }
-    if (volume.HasTag("WATERZONE")) {
+    if (volume.HasTag(tags::WATERZONE)) {
         ShowHelpOnce(keys::IS_WATER_ARROW_HELP_SHOWN, EventManager::OnHideWaterZoneArrow());
         currentState = State::STACKINGWATER;
         SpawnZoneFX(volume);
     }
-    if (volume.HasTag("WORKOUTZONE")) {
+    if (volume.HasTag(tags::WORKOUTZONE)) {
         if (Load(keys::IS_TREADMILL_ARROW_HELP_SHOWN) == 1) EventManager::OnHideTreadmillArrow().Raise();
         if (MachineController* machine = volume.Get<MachineController>())
             StartSequence(*this, DistackDrinks(*machine));
     }
-    if (volume.HasTag("UPGRADEZONE")) {
+    if (volume.HasTag(tags::UPGRADEZONE)) {
         ShowHelpOnce(keys::IS_UPGRADE_ARROW_HELP_SHOWN, EventManager::OnHideUpgradeZoneArrow());
         SpawnZoneFX(volume);
         isUpgrading = true;
         EventManager::OnShowUpgradeView().Raise();
         if (RigidBody* body = player.Get()) body->SetVelocityZero();
-        SetAnimFlag("run", false);
+        SetAnimFlag(flags::run, false);
     }
 }
 
 void PlayerController::OnTriggerLeave(Collider& other) {
     const SceneObject& volume = other.Object();
-    if (!volume.HasTag("DRINKZONE") && !volume.HasTag("WATERZONE")) return;
+    if (!volume.HasTag(tags::DRINKZONE) && !volume.HasTag(tags::WATERZONE)) return;
     currentState = State::PATROLLING;
     AbandonStep();
     SetFill(0.0f);
@@ -280,15 +281,15 @@ Sequence PlayerController::DistackDrinks(MachineController& machine) {
 
 void PlayerController::LevelFail() {
     isLevelFail = true;
-    SetAnimFlag("run", false);
-    SetAnimFlag("sad", true);
+    SetAnimFlag(flags::run, false);
+    SetAnimFlag(flags::sad, true);
 }
 
 void PlayerController::LevelSuccess() {
     isLevelSuccess = true;
     Tweens::Rotate(Object(), Vec3(0.0f, 180.0f, 0.0f), kTurnTime);
-    SetAnimFlag("run", false);
-    SetAnimFlag("dance", true);
+    SetAnimFlag(flags::run, false);
+    SetAnimFlag(flags::dance, true);
 }
 
 void PlayerController::HideUpgrade() { isUpgrading = false; }
@@ -303,7 +304,7 @@ void PlayerController::ChargeSpeedUpgrade() { stackdelay *= kChargeSpeedScale; }
 // ---------------------------------------------------------------------------------------------
 // Small helpers
 
-void PlayerController::SetAnimFlag(const char* flag, bool value) {
+void PlayerController::SetAnimFlag(std::string_view flag, bool value) {
     if (Animator* animator = animatorPlayer.Get()) animator->SetFlag(flag, value);
 }
 

@@ -61,7 +61,7 @@ private:
     void FinishStep(Step kind, uint32_t serial);
     void AbandonStep();
     void SpawnZoneFX(const SceneObject& volume);
-    void SetAnimFlag(const char* flag, bool value);
+    void SetAnimFlag(std::string_view flag, bool value);
     void SetFill(float amount);
     void SetMaxText(bool shown);
 

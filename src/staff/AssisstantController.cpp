@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/EventManager.h"
+#include "core/Names.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
 #include "gym/MachineController.h"
@@ -145,9 +146,9 @@ bool AssisstantController::CheckDestinationReached(const Vec3& destination, floa
 // ---------------------------------------------------------------------------------------------
 // Supply zones and pick-ups
 
-Vec3 AssisstantController::GetDrinkZonePosition() { return ZonePosition("DRINKZONE"); }
+Vec3 AssisstantController::GetDrinkZonePosition() { return ZonePosition(tags::DRINKZONE); }
 
-Vec3 AssisstantController::GetWaterZonePosition() { return ZonePosition("WATERZONE"); }
+Vec3 AssisstantController::GetWaterZonePosition() { return ZonePosition(tags::WATERZONE); }
 
 Vec3 AssisstantController::ZonePosition(std::string_view tag) {
     FindAllWithTag(tag, m_found);
@@ -211,7 +212,7 @@ void AssisstantController::FinishPickUp(Kind kind, uint32_t serial) {
 // Choosing a customer, and the hand-over
 
 void AssisstantController::SetNewDestination() {
-    FindAllWithTag("CUSTOMER", m_found);
+    FindAllWithTag(tags::CUSTOMER, m_found);
     if (m_found.empty()) return; // nobody at all: stay and look again next frame
     m_waiting.clear();
     for (SceneObject* object : m_found) {
@@ -314,7 +315,7 @@ void AssisstantController::HeadFor(const Vec3& destination) {
 }
 
 void AssisstantController::SetRun(bool run) {
-    if (Animator* animator = myAnimator.Get()) animator->SetFlag("run", run);
+    if (Animator* animator = myAnimator.Get()) animator->SetFlag(flags::run, run);
 }
 
 void AssisstantController::SetFill(float amount) {

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/Names.h"
 #include "gym/MachineController.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
@@ -68,7 +69,7 @@ void CashierController::OnFrame() {
 }
 
 void CashierController::SetNewDestination() {
-    FindAllWithTag("WORKOUTZONE", m_found);
+    FindAllWithTag(tags::WORKOUTZONE, m_found);
     Log::Info("customers.Length: ", static_cast<int64_t>(m_found.size()));
     if (m_found.empty()) return;
     m_ready.clear();
@@ -107,7 +108,7 @@ void CashierController::HeadFor(const Vec3& destination) {
 }
 
 void CashierController::SetRun(bool run) {
-    if (Animator* animator = myAnimator.Get()) animator->SetFlag("run", run);
+    if (Animator* animator = myAnimator.Get()) animator->SetFlag(flags::run, run);
 }
 
 } // namespace gym

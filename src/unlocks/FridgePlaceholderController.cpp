@@ -1,6 +1,7 @@
 #include "unlocks/FridgePlaceholderController.h"
 
 #include "core/EventManager.h"
+#include "core/Names.h"
 #include "platform/ui/UiText.h"
 #include "ui/SoundManager.h"
 #include "unlocks/PayIn.h"
@@ -33,7 +34,7 @@ Sequence FridgePlaceholderController::PayMoney() {
 void FridgePlaceholderController::Complete() {
     SceneObject& spot = Object();
     // Untagged first: the zone walk, told below, must not count this spot any more.
-    spot.SetTag("Untagged");
+    spot.SetTag(std::string(tags::Untagged));
     SceneObject* fridge = nullptr;
     if (const Template* sold = machineTemplate.Get())
         fridge = &Instantiate(*sold, spot.Position(), IdentityRotation());

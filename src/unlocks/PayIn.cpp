@@ -2,12 +2,13 @@
 
 #include "core/EventManager.h"
 #include "core/GameManager.h"
+#include "core/Names.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/UiText.h"
 
 namespace gym::payin {
 
-bool IsRunner(const Collider& other) { return other.Object().HasTag("Player"); }
+bool IsRunner(const Collider& other) { return other.Object().HasTag(tags::Player); }
 
 int32_t Balance() {
     const GameManager* game = GameManager::Instance();

@@ -1,6 +1,7 @@
 #include "unlocks/PlaceholderController.h"
 
 #include "core/EventManager.h"
+#include "core/Names.h"
 #include "core/StoredKeys.h"
 #include "platform/ui/UiText.h"
 #include "ui/SoundManager.h"
@@ -35,7 +36,7 @@ Sequence PlaceholderController::PayMoney() {
 void PlaceholderController::Complete() {
     SceneObject& spot = Object();
     // Untagged first: the zone walk, told below, must not count this spot any more.
-    spot.SetTag("Untagged");
+    spot.SetTag(std::string(tags::Untagged));
     SceneObject* machine = nullptr;
     if (const Template* sold = machineTemplate.Get())
         machine = &Instantiate(*sold, spot.Position(), spot.Rotation());

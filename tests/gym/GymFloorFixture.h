@@ -1,4 +1,4 @@
-// The gym floor under test: a real engine with physics, navigation, animation and audio, the
+// The gym floor under test: the game's own host (every system and component type), the
 // game's own assets (templates, animation graphs, sounds) read from the source tree, and a
 // small floor built in code on which machines and customers are placed from their templates.
 #pragma once
@@ -50,16 +50,8 @@ protected:
         Log::SetStderr(false);
         StoredSettings::Use(&store);
         Random::Seed(20240611);
-        RegisterAllComponents(); // every type the assets name: all folders' templates load together
-        engine.AddSystem(physics);
-        engine.AddSystem(navigation);
-        engine.AddSystem(animation);
-        engine.AddSystem(audio);
-
         std::string error;
-        loaded = animation.Library().LoadFolder(GymAssets() / "anim", error) &&
-                 audio.Library().LoadFolder(GymAssets() / "audio", error) &&
-                 files.Load(GymAssets(), engine.Templates(), error);
+        loaded    = host.LoadAssets(GymAssets(), error);
         loadError = error;
 
         scene                      = &engine.NewScene("GymFloor");
@@ -187,12 +179,13 @@ protected:
 
     LogCapture               log;
     MemorySettingsStore      store;
-    PhysicsWorld             physics;
-    NavigationWorld          navigation;
-    AnimationSystem          animation;
-    AudioSystem              audio;
-    SceneFiles               files;
-    Engine                   engine; // last: closes its scene while the systems still exist
+    GameHost                 host; // the game's own systems and component types
+    Engine&                  engine     = host.GetEngine();
+    PhysicsWorld&            physics    = host.Physics();
+    NavigationWorld&         navigation = host.Navigation();
+    AnimationSystem&         animation  = host.Animation();
+    AudioSystem&             audio      = host.Audio();
+    SceneFiles&              files      = host.Files();
     Scene*                   scene   = nullptr;
     NavMeshBuilder*          builder = nullptr;
     bool                     loaded  = false;

@@ -1,6 +1,6 @@
-// The world the runner tests play in: a real engine with physics, animation, audio (null
-// backend), input and UI, the game's templates and animation graphs read from the assets
-// folder, an in-memory store, and a code-made scene. Frames are 1/60 s and so is the physics
+// The world the runner tests play in: the game's own host (every system, audio on the null
+// backend, every component type), the game's templates and animation graphs read from the
+// assets folder, an in-memory store, and a code-made scene. Frames are 1/60 s and so is the physics
 // step, so every frame runs exactly one physics step.
 #pragma once
 
@@ -122,17 +122,9 @@ protected:
     PlayerWorld() {
         StoredSettings::Use(&store);
         Random::Seed(11);
-        RegisterAllComponents();
         engine.Clock().physicsStep = 1.0 / 60.0;
-        engine.AddSystem(input);
-        engine.AddSystem(ui);
-        engine.AddSystem(physics);
-        engine.AddSystem(animation);
-        engine.AddSystem(audio);
         std::string error;
-        loaded = animation.Library().LoadFolder(AssetsDir() / "anim", error) &&
-                 audio.Library().LoadFolder(AssetsDir() / "audio", error) &&
-                 files.Load(AssetsDir(), engine.Templates(), error);
+        loaded    = host.LoadAssets(AssetsDir(), error);
         loadError = error;
     }
     ~PlayerWorld() override { StoredSettings::Use(nullptr); }
@@ -198,14 +190,15 @@ protected:
     double Now() const { return engine.Clock().now; }
 
     MemorySettingsStore store;
-    InputSystem         input;
-    UiSystem            ui{input};
-    PhysicsWorld        physics;
-    AnimationSystem     animation;
-    AudioSystem         audio;
-    SceneFiles          files;
-    Engine              engine;
-    Scene&              scene  = engine.NewScene("PlayerTest");
+    GameHost            host; // the game's own systems and component types
+    Engine&             engine    = host.GetEngine();
+    InputSystem&        input     = host.Input();
+    UiSystem&           ui        = host.Ui();
+    PhysicsWorld&       physics   = host.Physics();
+    AnimationSystem&    animation = host.Animation();
+    AudioSystem&        audio     = host.Audio();
+    SceneFiles&         files     = host.Files();
+    Scene&              scene     = engine.NewScene("PlayerTest");
     bool                loaded = false;
     std::string         loadError;
 };

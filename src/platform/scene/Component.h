@@ -84,7 +84,6 @@ protected:
 private:
     friend class SceneObject;
     friend class Scene;
-    friend class Engine;
     friend class TemplateCopier;
 
     SceneObject* m_object         = nullptr;

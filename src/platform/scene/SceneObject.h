@@ -141,7 +141,6 @@ public:
 
 private:
     friend class Scene;
-    friend class Engine;
     friend class TemplateCopier;
 
     std::unique_ptr<SceneObject> Detach();
