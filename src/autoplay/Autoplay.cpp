@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-include "core/Names.h"
+#include "core/Names.h"
 #include "core/GameManager.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
