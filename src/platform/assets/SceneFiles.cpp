@@ -399,17 +399,11 @@ bool ResolvePending(DeferredBinder& binder, Find find, BuildError& error) {
     return true;
 }
 
-// The path an object has in its file: from the scene's roots, or below the template's root.
-std::string FilePath(const SceneObject& object, const SceneObject* templateRoot) {
-    if (!templateRoot) return object.Path();
-    if (&object == templateRoot) return "(root)";
-    return object.Path().substr(templateRoot->Path().size() + 1);
-}
-
-// Every component of the trees is asked whether what it binds by name resolves.
-bool CheckBindings(std::initializer_list<const SceneObject*> roots, const SceneObject* templateRoot,
-                   BuildError& error) {
-    std::vector<const SceneObject*> open(roots);
+// Every component of the tree is asked whether what it binds by name resolves; `pathOf` tells
+// where an object is in its file.
+template <class PathOf>
+bool CheckBindings(const SceneObject& root, PathOf pathOf, BuildError& error) {
+    std::vector<const SceneObject*> open{&root};
     std::string                     field, problem;
     while (!open.empty()) {
         const SceneObject* object = open.back();
@@ -417,7 +411,7 @@ bool CheckBindings(std::initializer_list<const SceneObject*> roots, const SceneO
         for (size_t i = 0; i < object->ComponentCount(); ++i) {
             const Component* c = object->ComponentAt(i);
             if (!c->CheckBindings(field, problem)) {
-                error = {FilePath(*object, templateRoot), std::string(c->TypeName()) + "." + field, problem};
+                error = {pathOf(*object), std::string(c->TypeName()) + "." + field, problem};
                 return false;
             }
         }
@@ -474,7 +468,10 @@ public:
         m_building.erase(std::string(name));
         if (root && (!ResolvePending(
                          binder, [&](const std::string& p) { return FindByPath(*root, p); }, inner) ||
-                     !CheckBindings({root.get()}, root.get(), inner))) {
+                     !CheckBindings(*root, [&](const SceneObject& o) {
+                         return &o == root.get() ? std::string("(root)")
+                                                 : o.Path().substr(root->Name().size() + 1);
+                     }, inner))) {
             root.reset();
         }
         if (!root) {
@@ -532,10 +529,26 @@ bool ParseTemplateDoc(std::string_view file, std::string_view text, std::string&
     return true;
 }
 
-std::unique_ptr<Scene> BuildSceneFrom(std::string_view file, const json& doc,
-                                      const TemplateLibrary& templates, std::string& error) {
-    const std::string                  name  = doc["scene"].get<std::string>();
-    auto                               scene = std::make_unique<Scene>(name);
+// The path an object of a scene being read has in its file (its roots are not in a scene yet,
+// so a root shared by name gets its [k] here).
+std::string ScenePath(const SceneObject& object, const std::vector<std::unique_ptr<SceneObject>>& roots) {
+    const SceneObject* root = &object;
+    while (root->Parent()) root = root->Parent();
+    int index = 0, same = 0;
+    for (const std::unique_ptr<SceneObject>& r : roots) {
+        if (r->Name() != root->Name()) continue;
+        if (r.get() == root) index = same;
+        ++same;
+    }
+    std::string path = root->Name() + (same > 1 ? "[" + std::to_string(index) + "]" : "");
+    if (root != &object) path += object.Path().substr(root->Name().size());
+    return path;
+}
+
+bool BuildSceneFrom(std::string_view file, const json& doc, const TemplateLibrary& templates,
+                    SceneFiles::PackedScene& out, std::string& error) {
+    out.file = std::string(file);
+    out.roots.clear();
     std::set<std::string, std::less<>> none;
     DeferredBinder                     binder(templates, none);
     TreeBuilder                builder(binder, [&](std::string_view n, BuildError& e) -> const Template* {
@@ -554,22 +567,23 @@ std::unique_ptr<Scene> BuildSceneFrom(std::string_view file, const json& doc,
             builder.Build(node, TreeBuilder::ChildPath("", n, seen[n]++), failure);
         if (!root) {
             error = Format(file, failure);
-            return nullptr;
+            return false;
         }
-        scene->Adopt(std::move(root));
+        out.roots.push_back(std::move(root));
     }
     if (!ResolvePending(
-            binder, [&](const std::string& p) { return FindByPath(*scene, p); }, failure)) {
+            binder, [&](const std::string& p) { return FindByPath(out.roots, p); }, failure)) {
         error = Format(file, failure);
-        return nullptr;
+        return false;
     }
-    for (size_t i = 0; i < scene->RootCount(); ++i) {
-        if (!CheckBindings({scene->Root(i)}, nullptr, failure)) {
+    for (const std::unique_ptr<SceneObject>& root : out.roots) {
+        if (!CheckBindings(
+                *root, [&](const SceneObject& o) { return ScenePath(o, out.roots); }, failure)) {
             error = Format(file, failure);
-            return nullptr;
+            return false;
         }
     }
-    return scene;
+    return true;
 }
 
 bool CheckSceneDoc(std::string_view file, const json& doc, std::string& error) {
@@ -637,7 +651,7 @@ bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& t
         return false;
     }
 
-    std::map<std::string, SceneEntry, std::less<>> scenes;
+    std::map<std::string, PackedScene, std::less<>> scenes;
     for (const fs::path& file : sceneFiles) {
         std::string text, problem;
         json        doc;
@@ -653,13 +667,12 @@ bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& t
                     Quote(file.stem().string());
             return false;
         }
-        if (!BuildSceneFrom(file.string(), doc, staged, error)) return false;
-        scenes[name] = {file.string(), std::move(doc)};
+        if (!BuildSceneFrom(file.string(), doc, staged, scenes[name], error)) return false;
     }
-    // Everything is sound: publish.
+    // Everything is sound: publish (the templates keep their addresses, which the packed
+    // scenes' template references hold).
     templates.TakeAll(staged);
-    m_templates = &templates;
-    m_scenes    = std::move(scenes);
+    m_scenes = std::move(scenes);
     return true;
 }
 
@@ -677,7 +690,6 @@ bool SceneFiles::AddTemplateText(std::string_view fileName, std::string_view tex
         error = Format(fileName, failure);
         return false;
     }
-    m_templates = &templates;
     return builder.ResolveLate(error);
 }
 
@@ -690,10 +702,9 @@ bool SceneFiles::AddSceneText(std::string_view fileName, std::string_view text, 
         return false;
     }
     if (!CheckSceneDoc(fileName, doc, error)) return false;
-    if (!BuildSceneFrom(fileName, doc, templates, error)) return false;
-    m_templates            = &templates;
-    const std::string name = doc["scene"].get<std::string>();
-    m_scenes[name]         = {std::string(fileName), std::move(doc)};
+    PackedScene packed;
+    if (!BuildSceneFrom(fileName, doc, templates, packed, error)) return false;
+    m_scenes[doc["scene"].get<std::string>()] = std::move(packed);
     return true;
 }
 
@@ -703,11 +714,15 @@ std::unique_ptr<Scene> SceneFiles::BuildScene(std::string_view name, std::string
         return nullptr;
     }
     auto it = m_scenes.find(name);
-    if (it == m_scenes.end() || !m_templates) {
+    if (it == m_scenes.end()) {
         error = "no scene named " + Quote(name) + " in the assets folder";
         return nullptr;
     }
-    return BuildSceneFrom(it->second.file, it->second.document, *m_templates, error);
+    auto                                      scene = std::make_unique<Scene>(std::string(name));
+    std::vector<std::unique_ptr<SceneObject>> copies;
+    TemplateCopier::CopyAll(it->second.roots, copies);
+    for (std::unique_ptr<SceneObject>& root : copies) scene->Adopt(std::move(root));
+    return scene;
 }
 
 bool SceneFiles::HasScene(std::string_view name) const { return m_scenes.contains(name); }

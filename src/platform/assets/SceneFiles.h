@@ -2,8 +2,10 @@
 //
 // Load() reads every template of assets/templates/ into the template library and builds every
 // scene of assets/scenes/ once, asleep, to prove it sound; a broken file is refused with one
-// message naming the file, the object path and the field, before anything else runs.
-// BuildScene() then makes a fresh, sleeping copy of a scene for the engine to adopt.
+// message naming the file, the object path and the field, before anything else runs. The
+// built scenes are kept, packed (their trees never join a scene and never run): BuildScene()
+// makes a fresh, sleeping copy of one with the template copier, for the engine to adopt, so a
+// level load copies objects instead of reading JSON again.
 // The format is described in docs/scene-format.md.
 #pragma once
 
@@ -13,8 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
@@ -40,14 +40,14 @@ public:
     // Scene names name a scene of the assets folder and nothing else.
     static bool IsValidSceneName(std::string_view name);
 
-private:
-    struct SceneEntry {
-        std::string    file;
-        nlohmann::json document;
+    // A scene as read: the roots every load copies. Their components are never created.
+    struct PackedScene {
+        std::string                               file;
+        std::vector<std::unique_ptr<SceneObject>> roots;
     };
 
-    std::map<std::string, SceneEntry, std::less<>> m_scenes;
-    const TemplateLibrary*                         m_templates = nullptr;
+private:
+    std::map<std::string, PackedScene, std::less<>> m_scenes;
 };
 
 } // namespace gym

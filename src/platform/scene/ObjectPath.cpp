@@ -74,6 +74,15 @@ SceneObject* FindByPath(const Scene& scene, std::string_view path) {
     return slash == std::string_view::npos ? root : Walk(root, path.substr(slash + 1));
 }
 
+SceneObject* FindByPath(std::span<const std::unique_ptr<SceneObject>> roots, std::string_view path) {
+    if (path.empty() || path[0] == '#') return nullptr;
+    const size_t  slash = path.find('/');
+    const Segment seg   = ParseSegment(path.substr(0, slash));
+    if (!seg.ok) return nullptr;
+    SceneObject* root = Pick(seg, roots.size(), [&roots](size_t i) { return roots[i].get(); });
+    return slash == std::string_view::npos ? root : Walk(root, path.substr(slash + 1));
+}
+
 SceneObject* FindByPath(SceneObject& root, std::string_view path) {
     if (path.empty() || path == ".") return &root;
     return Walk(&root, path);

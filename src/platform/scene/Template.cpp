@@ -6,14 +6,30 @@ namespace gym {
 
 namespace {
 
-// From handles in the source tree to handles in the copy. Copies are small (tens of entries) and
-// made often: a reused list searched from the end beats a hash map and does not allocate once
-// warm. Copying never runs game code, so one list serves every copy.
+// From handles in the source tree to handles in the copy. Copies of templates are small (tens of
+// entries) and made often: a reused list searched from the end beats a hash map and does not
+// allocate once warm. A whole scene is copied at each level load (thousands of entries): past
+// kListed entries the pairs are also indexed, so that a copy stays linear in its size. Copying
+// never runs game code, so one map serves every copy.
 class HandleMap {
 public:
-    void            Clear() { m_pairs.clear(); }
-    void            Add(HandleId from, HandleId to) { m_pairs.emplace_back(from, to); }
+    void Clear() {
+        m_pairs.clear();
+        m_index.clear();
+    }
+    void Add(HandleId from, HandleId to) {
+        m_pairs.emplace_back(from, to);
+        if (m_pairs.size() == kListed + 1) {
+            for (size_t i = 0; i < m_pairs.size(); ++i) m_index.emplace(Key(m_pairs[i].first), i);
+        } else if (m_pairs.size() > kListed) {
+            m_index.emplace(Key(from), m_pairs.size() - 1);
+        }
+    }
     const HandleId* Find(HandleId from) const {
+        if (m_pairs.size() > kListed) {
+            const auto it = m_index.find(Key(from));
+            return it == m_index.end() ? nullptr : &m_pairs[it->second].second;
+        }
         for (auto it = m_pairs.rbegin(); it != m_pairs.rend(); ++it) {
             if (it->first == from) return &it->second;
         }
@@ -21,7 +37,11 @@ public:
     }
 
 private:
+    static constexpr size_t kListed = 64;
+    static uint64_t         Key(HandleId id) { return (uint64_t{id.index} << 32) | id.generation; }
+
     std::vector<std::pair<HandleId, HandleId>> m_pairs;
+    std::unordered_map<uint64_t, size_t>       m_index;
 };
 
 } // namespace
@@ -114,6 +134,15 @@ std::unique_ptr<SceneObject> TemplateCopier::Copy(const SceneObject& source) {
     std::unique_ptr<SceneObject> root    = CopyTree(source, scratch);
     RepointAll(scratch);
     return root;
+}
+
+void TemplateCopier::CopyAll(std::span<const std::unique_ptr<SceneObject>> sources,
+                             std::vector<std::unique_ptr<SceneObject>>&    out) {
+    CopyScratch& scratch = FreshScratch();
+    out.clear();
+    out.reserve(sources.size());
+    for (const std::unique_ptr<SceneObject>& source : sources) out.push_back(CopyTree(*source, scratch));
+    RepointAll(scratch);
 }
 
 bool TemplateCopier::SameShape(const SceneObject& copy, const SceneObject& source) {

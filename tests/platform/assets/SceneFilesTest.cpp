@@ -313,6 +313,33 @@ TEST_F(SceneFilesTest, ACopyInsideAnotherTemplateKeepsItsReferenceToATemplateRea
     fs::remove_all(where);
 }
 
+TEST_F(SceneFilesTest, EachLoadIsAFreshCopyOfTheSceneAsRead) {
+    ASSERT_TRUE(AddScene(R"({"scene": "S", "objects": [
+        {"name": "a", "components": [{"type": "Sample", "count": 3, "target": "b/slot", "slots": ["b/slot", "a"]}]},
+        {"name": "b", "children": [{"name": "slot", "components": [{"type": "Recorder", "target": "a"}]}]}]})"))
+        << error;
+    std::unique_ptr<Scene> first = files.BuildScene("S", error);
+    ASSERT_TRUE(first) << error;
+    auto* played = first->FindRoot("a")->Get<Sample>();
+    played->count = 99;
+    played->target.Reset();
+    first->FindRoot("b")->SetName("renamed");
+
+    std::unique_ptr<Scene> second = files.BuildScene("S", error);
+    ASSERT_TRUE(second) << error;
+    SceneObject* a    = second->FindRoot("a");
+    SceneObject* slot = second->FindRoot("b")->FindChild("slot");
+    auto*        s    = a->Get<Sample>();
+    EXPECT_EQ(s->count, 3);
+    // References across roots point into this copy, not into the first one or the one read.
+    EXPECT_EQ(s->target.Get(), slot);
+    ASSERT_EQ(s->slots.size(), 2u);
+    EXPECT_EQ(s->slots[0].Get(), slot);
+    EXPECT_EQ(s->slots[1].Get(), a);
+    EXPECT_EQ(slot->Get<test::Recorder>()->target.Get(), a);
+    EXPECT_FALSE(second->IsAwake());
+}
+
 TEST_F(SceneFilesTest, TemplateThatContainsItselfIsRefused) {
     EXPECT_FALSE(AddTemplate(
         R"({"template": "Loop", "root": {"name": "x", "children": [{"name": "y", "template": "Loop"}]}})"));
