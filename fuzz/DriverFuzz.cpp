@@ -11,6 +11,7 @@
 
 #include "app/Driver.h"
 #include "app/GameHost.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
@@ -42,6 +43,19 @@ bool TooLong(std::string_view line) {
     return false;
 }
 
+// Commands that only report, or a line that names no command at all.
+bool ReadsOnly(std::string_view line) {
+    std::istringstream in{std::string(line)};
+    std::string        command;
+    in >> command;
+    static const char* const kReaders[] = {"get", "find", "find-type", "scene?", "store?", "events", "log", "sound"};
+    if (command.empty() || command[0] == '#') return true;
+    for (const char* reader : kReaders) {
+        if (command == reader) return true;
+    }
+    return command.find_first_not_of("abcdefghijklmnopqrstuvwxyz?-") != std::string::npos;
+}
+
 size_t LineCount(const std::string& out) {
     size_t n = 0;
     for (char c : out) n += c == '\n';
@@ -58,17 +72,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         delete host;
         host = NewHost();
     }
-    // Every input starts from the same place: a fresh store and Level1 just loaded.
-    auto fresh = std::make_unique<MemorySettingsStore>();
-    StoredSettings::Use(fresh.get());
-    delete store;
-    store = fresh.release();
-    Engine& engine = host->GetEngine();
-    if (!engine.LoadSceneNow("Level1")) std::abort();
+    // Every input starts from the same place: a fresh store and Level1 just loaded. Most inputs
+    // end at their first line having changed nothing; the level is loaded again only after one
+    // that ran something else, which keeps the fuzzer fast.
+    static bool changed = true;
+    Engine&     engine  = host->GetEngine();
+    if (changed) {
+        auto fresh = std::make_unique<MemorySettingsStore>();
+        StoredSettings::Use(fresh.get());
+        delete store;
+        store = fresh.release();
+        if (!engine.LoadSceneNow("Level1")) std::abort();
+        Input::ScriptJoystick(0.0f, 0.0f);
+        changed = false;
+    }
 
     std::ostringstream     out;
     Driver                 driver(engine, out);
-    driver.Execute("joystick 0 0", 0);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     int                    number = 0;
     for (size_t begin = 0; begin <= text.size() && !driver.QuitRequested();) {
@@ -79,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++number;
         if (TooLong(line)) continue;
         out.str("");
+        changed       = changed || !ReadsOnly(line);
         const bool ok = driver.Execute(line, number);
         // An error line ends the run, as it ends the driver.
         if (!ok) {
