@@ -267,7 +267,7 @@ SIGNS = {
 
 
 def sign(color, icon):
-    return {"name": "Sign", "position": [0, 3.1, 0], "components": [{"type": "Billboard"}], "children": [
+    return {"name": "Sign", "position": [0, 3.3, -2.0], "components": [{"type": "Billboard"}], "children": [
         {"name": "Board", "components": [model("box", [1.0, 0.8, 0.06], [0, 0, 0], color)]},
         {"name": "Icon", "children": [{"name": f"Part{i}", "components": [model(*part)]}
                                       for i, part in enumerate(icon)]}]}
@@ -275,53 +275,51 @@ def sign(color, icon):
 
 def guide(n, objects):
     """The onboarding guide: it hides the supply zones, the upgrade zone and the first machine
-    spot until their step comes, and six arrows that point at where to go next. The places get
-    camera-facing signs. Levels without a treadmill at the start leave the supply zones alone:
-    only customers at a treadmill reveal them, so hiding them there could never be undone."""
+    spot until their step comes, and six arrows that point at where to go next. The arrow of a
+    place hangs below it, so it shows only while the place does; the treadmill and money arrows
+    stand on their own. The places get camera-facing signs. Levels without a treadmill at the
+    start leave the supply zones alone: only customers at a treadmill reveal them, so hiding
+    them there could never be undone."""
     design = LEVELS[n]
     by_name = {o["name"]: o for o in objects}
     for name, (color, icon) in SIGNS.items():
         by_name[name].setdefault("children", []).append(sign(color, icon))
+    for name in ("DrinkZone", "WaterZone", "UpgradeZone", "FirstMachineSpot"):
+        by_name[name].setdefault("children", []).append({"name": "Arrow", "template": "Arrow", "position": [0, 2.4, 0]})
     machines = design["machines"]
-    kind, mx, mz = next((m for m in machines if m[0] == "Treadmill"), machines[0])
-    treadmill = zones.MACHINES[kind][0]
-    fx, fz = design["first"][1:]
-    (dx, dz), (wx, wz), (ux, uz) = design["drink"], design["water"], design["upgrade"]
-    arrows = [("DrinkZoneArrow", dx, dz), ("WaterZoneArrow", wx, wz), ("TreadmillArrow", mx, mz + 0.3),
-              ("MoneyArrow", mx + 1.6, mz - 0.4), ("UpgradeZoneArrow", ux, uz), ("PlaceholderArrow", fx, fz)]
-    has_treadmill = any(m[0] == "Treadmill" for m in machines)
-    fields = {"treadmillzonearrow": "Arrows/TreadmillArrow", "moneyarrow": "Arrows/MoneyArrow",
-              "upgradezone": "UpgradeZone", "upgradezonearrow": "Arrows/UpgradeZoneArrow",
-              "treadmillplaceholder": "FirstMachineSpot", "placeholderarrow": "Arrows/PlaceholderArrow",
-              "drinkzonearrow": "Arrows/DrinkZoneArrow", "waterzonearrow": "Arrows/WaterZoneArrow"}
-    if has_treadmill:
+    _, mx, mz = next((m for m in machines if m[0] == "Treadmill"), machines[0])
+    fields = {"drinkzonearrow": "DrinkZone/Arrow", "waterzonearrow": "WaterZone/Arrow",
+              "treadmillzonearrow": "Arrows/TreadmillArrow", "moneyarrow": "Arrows/MoneyArrow",
+              "upgradezone": "UpgradeZone", "upgradezonearrow": "UpgradeZone/Arrow",
+              "treadmillplaceholder": "FirstMachineSpot", "placeholderarrow": "FirstMachineSpot/Arrow"}
+    if any(m[0] == "Treadmill" for m in machines):
         fields.update({"drinkzone": "DrinkZone", "waterzone": "WaterZone"})
-    assert treadmill in by_name
     return [
         {"name": "OnBoardingManager", "components": [{"type": "OnBoardingManager", **fields}]},
-        {"name": "Arrows", "children": [{"name": name, "template": "Arrow", "position": [x, 2.4, z]}
-                                        for name, x, z in arrows]},
+        {"name": "Arrows", "children": [
+            {"name": "TreadmillArrow", "template": "Arrow", "position": [mx, 2.4, mz + 0.3]},
+            {"name": "MoneyArrow", "template": "Arrow", "position": [mx + 1.6, 2.4, mz - 0.4]}]},
     ]
 
 
 # Decor outside the hall, seen over the near wall: a spinning dumbbell on a pole, a bobbing
 # shaker balloon and a bodybuilder statue, in turns across the levels.
 def decor(n):
-    spin = {"name": "SpinningSign", "position": [-5.5, 0, 12.0], "children": [
+    spin = {"name": "SpinningSign", "position": [-3.3, 0, 11.8], "children": [
         {"name": "Pole", "components": [model("cylinder", [0.16, 3.6, 0.16], [0, 1.8, 0], "#B8C0CC", True)]},
         {"name": "Dumbbell", "position": [0, 3.9, 0], "components": [{"type": "RotateObstacle", "speed": 90}],
          "children": [
             {"name": "Bar", "components": [model("box", [1.6, 0.12, 0.12], [0, 0, 0], "#B8C0CC")]},
             {"name": "PlateL", "components": [model("cylinder", [0.2, 0.7, 0.7], [-0.7, 0, 0], LOOKS[n][2])]},
             {"name": "PlateR", "components": [model("cylinder", [0.2, 0.7, 0.7], [0.7, 0, 0], LOOKS[n][2])]}]}]}
-    balloon = {"name": "ShakerBalloon", "position": [5.5, 3.2, 12.0],
+    balloon = {"name": "ShakerBalloon", "position": [3.3, 3.4, 11.8],
                "components": [{"type": "ObstacleUpwardMotion", "speed": 1.6, "delayTime": 0.3},
                               {"type": "RotateObstacle", "speed": 25, "dir": -1}],
                "children": [
-                   {"name": "Cup", "components": [model("cylinder", [0.8, 1.2, 0.8], [0, 0, 0], "#3DA5FF")]},
-                   {"name": "Lid", "components": [model("cylinder", [0.86, 0.2, 0.86], [0, 0.7, 0], "#FFFFFF")]},
+                   {"name": "Cup", "components": [model("cylinder", [1.0, 1.4, 1.0], [0, 0, 0], "#3DA5FF")]},
+                   {"name": "Lid", "components": [model("cylinder", [1.06, 0.24, 1.06], [0, 0.8, 0], "#FFFFFF")]},
                    {"name": "Cord", "components": [model("cylinder", [0.03, 2.6, 0.03], [0, -1.9, 0], "#FFFFFF")]}]}
-    statue = {"name": "Bodybuilder", "position": [-5.5, 0, 12.0], "components": [{"type": "BodybuilderController"}],
+    statue = {"name": "Bodybuilder", "position": [-3.3, 0, 11.8], "components": [{"type": "BodybuilderController"}],
               "children": [
                   {"name": "Plinth", "components": [model("box", [1.0, 0.5, 1.0], [0, 0.25, 0], "#8C8C8C", True)]},
                   {"name": "Body", "components": [model("capsule", [0.8, 1.3, 0.5], [0, 1.4, 0], "#D4AF37", True)]},

@@ -54,7 +54,11 @@ protected:
 
     Engine&      Eng() { return host->GetEngine(); }
     SceneObject& Named(std::string_view name) { return *Eng().CurrentScene()->FindRoot(name); }
-    SceneObject& Arrow(std::string_view name) { return *Named("Arrows").FindChild(name); }
+    // The arrow of a place hangs below it; the treadmill and money arrows stand on their own.
+    SceneObject& Arrow(std::string_view name) {
+        SceneObject* own = Eng().CurrentScene()->FindRoot("Arrows")->FindChild(name);
+        return own ? *own : *Named(name).FindChild("Arrow");
+    }
     int32_t      Balance() { return GameManager::Instance() ? GameManager::Instance()->GetBalance() : -1; }
     bool         RunUntil(const std::function<bool()>& done, double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60.0) + 1; ++i) {
@@ -148,7 +152,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return (customer = WaitingAt(machine)) != nullptr; }, 30.0));
         const bool        water = customer->drinktype == CustomerController::DrinkType::WATER;
         SceneObject&      zone  = Named(water ? "WaterZone" : "DrinkZone");
-        SceneObject&      arrow = Arrow(water ? "WaterZoneArrow" : "DrinkZoneArrow");
+        SceneObject&      arrow = Arrow(water ? "WaterZone" : "DrinkZone");
         const std::string kind  = water ? "Water" : "Drink";
         ASSERT_TRUE(Active(zone)) << "a treadmill customer reveals the zone of its kind";
         EXPECT_EQ(Raised("OnShow" + kind + "Zone"), stepsSeen);
@@ -187,11 +191,12 @@ protected:
 
 TEST_F(FirstPlay, RevealsTheGymStepByStepOnceAndASecondLaunchRepeatsNone) {
     Launch(3);
-    for (const char* hidden : {"DrinkZone", "WaterZone", "UpgradeZone", "FirstMachineSpot"})
+    // The places wait hidden, their arrows with them; the treadmill and money arrows too.
+    for (const char* hidden : {"DrinkZone", "WaterZone", "UpgradeZone", "FirstMachineSpot"}) {
         EXPECT_FALSE(Active(Named(hidden))) << hidden;
+        EXPECT_TRUE(Arrow(hidden).ActiveSelf()) << hidden << ": its arrow comes with it";
+    }
     for (const char* arrow : {"TreadmillArrow", "MoneyArrow"}) EXPECT_FALSE(Active(Arrow(arrow))) << arrow;
-    for (const char* arrow : {"DrinkZoneArrow", "WaterZoneArrow", "UpgradeZoneArrow", "PlaceholderArrow"})
-        EXPECT_TRUE(Active(Arrow(arrow))) << arrow;
 
     for (int served = 0; served < 12 && !AllFlagsSet(); ++served) {
         ServeOne();
@@ -200,15 +205,17 @@ TEST_F(FirstPlay, RevealsTheGymStepByStepOnceAndASecondLaunchRepeatsNone) {
         if (Raised("OnShowPlaceholderZone") == 1 && Raised("OnHidePlaceholderArrow") == 0) {
             EXPECT_GT(Balance(), 100);
             ASSERT_TRUE(Active(Named("FirstMachineSpot")));
+            EXPECT_TRUE(Active(Arrow("FirstMachineSpot")));
             Put(Named("FirstMachineSpot").Position());
-            EXPECT_FALSE(Active(Arrow("PlaceholderArrow")));
+            EXPECT_FALSE(Active(Arrow("FirstMachineSpot")));
             Put(kStand);
         }
         if (Raised("OnShowUpgradeZone") == 1 && Raised("OnHideUpgradeZoneArrow") == 0) {
             EXPECT_GT(Balance(), 200);
             ASSERT_TRUE(Active(Named("UpgradeZone")));
+            EXPECT_TRUE(Active(Arrow("UpgradeZone")));
             Put(Named("UpgradeZone").Position());
-            EXPECT_FALSE(Active(Arrow("UpgradeZoneArrow")));
+            EXPECT_FALSE(Active(Arrow("UpgradeZone")));
             EventManager::OnHideUpgradeView().Raise(); // the shop is closed again
             Put(kStand);
         }
@@ -226,8 +233,8 @@ TEST_F(FirstPlay, RevealsTheGymStepByStepOnceAndASecondLaunchRepeatsNone) {
     Launch(4);
     for (const char* place : {"DrinkZone", "WaterZone", "UpgradeZone", "FirstMachineSpot"})
         EXPECT_TRUE(Active(Named(place))) << place;
-    for (const char* arrow : {"DrinkZoneArrow", "WaterZoneArrow", "TreadmillArrow", "MoneyArrow",
-                              "UpgradeZoneArrow", "PlaceholderArrow"})
+    for (const char* arrow : {"DrinkZone", "WaterZone", "TreadmillArrow", "MoneyArrow", "UpgradeZone",
+                              "FirstMachineSpot"})
         EXPECT_FALSE(Active(Arrow(arrow))) << arrow;
     ServeOne(0);
     ServeOne(0);
