@@ -31,6 +31,20 @@ LOOKS = {
     10: ("#D5C8E8", "#5A4A8C", "#FFE45D", "#958DA2"),
 }
 
+# Per level: the sky behind the hall and the sun's tint (the renderer's SceneLook).
+SKIES = {
+    1: ("#8CC8F0", "#FFF4E0"), 2: ("#9ED8C8", "#FFF6DA"), 3: ("#C4B0E8", "#FFEFF4"),
+    4: ("#8CB8E8", "#F4F8FF"), 5: ("#F0C890", "#FFF0D0"), 6: ("#A8C0D8", "#FFFFFF"),
+    7: ("#F0B0A0", "#FFF0E8"), 8: ("#90D8D0", "#F0FFFA"), 9: ("#D8D890", "#FFFCE0"),
+    10: ("#B8A0E0", "#FFF4FF"),
+}
+
+
+def look(n):
+    sky, sun = SKIES[n]
+    return [{"name": "Look", "components": [{"type": "SceneLook", "sky": sky, "sunColor": sun}]}]
+
+
 # Per level, the design of its start and growth:
 #   kinds     order of zone kinds (indices into zones.KINDS) the walk goes through
 #   zones     zones bought before the exit appears (2, 5, 8 or 11: a kind must just be complete)
@@ -195,7 +209,7 @@ def growth(n):
 def level(n):
     # Each part of a level is one function; a new part adds its function here.
     objects = managers(n) + hall(n) + serve_loop(n) + user_interface() + growth(n)
-    objects += guide(n, objects) + decor(n)
+    objects += guide(n, objects) + decor(n) + look(n)
     return {"_": "Written by tools/levels.py: edit the script, not this file.", "scene": f"Level{n}", "objects": objects}
 
 
