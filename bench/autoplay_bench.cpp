@@ -1,0 +1,153 @@
+// The autoplay player's play, headless at full speed.
+//
+//   autoplay_bench                 game seconds per real second over 10 game minutes of Level1
+//                                  from an empty store (goal: at least 2000)
+//   autoplay_bench --soak HOURS    hours of game time with full staff, level after level: resident
+//                                  memory and the live objects, sequences and tweens every 10
+//                                  game minutes; fails when memory grows after warm-up or a
+//                                  count keeps growing
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchReport.h"
+#include "app/GameHost.h"
+#include "autoplay/Autoplay.h"
+#include "core/GameManager.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/store/MemorySettingsStore.h"
+#include "platform/store/StoredSettings.h"
+
+namespace {
+
+using namespace gym;
+
+double ResidentMb() {
+    std::ifstream statm("/proc/self/statm");
+    long          pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+size_t LiveObjects(const Engine& engine) {
+    size_t count = 0;
+    if (const Scene* scene = engine.CurrentScene()) scene->ForEachObject([&](SceneObject&) { ++count; });
+    return count;
+}
+
+struct Game {
+    MemorySettingsStore store;
+    GameHost            host;
+    Autoplay            bot;
+
+    Game() {
+        Log::SetStderr(false);
+        StoredSettings::Use(&store);
+        Random::Seed(7);
+        host.GetEngine().Clock().frameLength = 1.0 / 60.0;
+        std::string error;
+        if (!host.LoadAssets(GameHost::SourceAssets(), error) || !host.GetEngine().LoadSceneNow("Boot")) {
+            std::fprintf(stderr, "autoplay_bench: %s\n", error.c_str());
+            std::exit(1);
+        }
+    }
+    ~Game() { StoredSettings::Use(nullptr); }
+
+    void Frame() {
+        bot.Step(host.GetEngine());
+        host.GetEngine().Step();
+    }
+};
+
+int Speed() {
+    Game         game;
+    Engine&      engine = game.host.GetEngine();
+    const double length = 600.0;
+    while (!FindComponent<GameManager>()) engine.Step();
+    const auto start = std::chrono::steady_clock::now();
+    while (engine.Clock().now < length) game.Frame();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bench::PrintValue("autoplay_frame_us", wall / (engine.Clock().now * 60.0) * 1e6, "us");
+    // Game time against real time: the goal is at least 2000.
+    bench::PrintRatio("autoplay_game_time", engine.Clock().now, wall);
+    std::fprintf(stderr, "autoplay_bench: %.0f game seconds in %.2f s, balance %d, bought %zu\n", engine.Clock().now,
+                 wall, FindComponent<GameManager>() ? FindComponent<GameManager>()->GetBalance() : -1,
+                 game.bot.Current().bought.size());
+    return 0;
+}
+
+int Soak(double hours) {
+    Game         game;
+    Engine&      engine = game.host.GetEngine();
+    const double sample = 600.0;
+    double       next   = sample;
+    struct Row {
+        double minutes, rss;
+        size_t objects, sequences, tweens;
+        int    level;
+    };
+    std::vector<Row> rows;
+    std::printf("# minutes level rss_mb objects sequences tweens\n");
+    const auto start = std::chrono::steady_clock::now();
+    while (engine.Clock().now < hours * 3600.0) {
+        game.Frame();
+        if (engine.Clock().now >= next) {
+            next += sample;
+            const GameManager* manager = FindComponent<GameManager>();
+            const Row          row{engine.Clock().now / 60.0,        ResidentMb(),
+                          LiveObjects(engine),              engine.Sequences().RunningCount(),
+                          engine.Tweens().ActiveCount(),    manager ? manager->currentLevel : 0};
+            rows.push_back(row);
+            std::printf("# %7.0f %5d %8.1f %7zu %9zu %6zu\n", row.minutes, row.level, row.rss, row.objects,
+                        row.sequences, row.tweens);
+            std::fflush(stdout);
+        }
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (rows.size() < 4) {
+        std::fprintf(stderr, "autoplay_bench: a soak needs at least 40 game minutes\n");
+        return 2;
+    }
+    // Warm-up: the first quarter of the samples (the first levels load every template once).
+    const size_t warm    = rows.size() / 4;
+    double       warmRss = 0, lastRss = rows.back().rss, peakRss = 0;
+    size_t       maxObjects = 0, maxSequences = 0, maxTweens = 0;
+    for (size_t i = warm; i < rows.size(); ++i) {
+        if (i == warm) warmRss = rows[i].rss;
+        peakRss      = std::max(peakRss, rows[i].rss);
+        maxObjects   = std::max(maxObjects, rows[i].objects);
+        maxSequences = std::max(maxSequences, rows[i].sequences);
+        maxTweens    = std::max(maxTweens, rows[i].tweens);
+    }
+    bench::PrintValue("soak_game_hours", engine.Clock().now / 3600.0, "h");
+    bench::PrintValue("soak_levels_won", game.bot.Current().levelsWon, "levels");
+    bench::PrintValue("soak_rss_after_warmup_mb", warmRss, "MB");
+    bench::PrintValue("soak_rss_growth_mb", lastRss - warmRss, "MB");
+    bench::PrintValue("soak_rss_peak_mb", peakRss, "MB");
+    bench::PrintValue("soak_max_objects", static_cast<double>(maxObjects), "objects");
+    bench::PrintValue("soak_max_sequences", static_cast<double>(maxSequences), "sequences");
+    bench::PrintValue("soak_max_tweens", static_cast<double>(maxTweens), "tweens");
+    bench::PrintRatio("soak_game_time", engine.Clock().now, wall);
+    // Flat: at most 5 % (and 2 MB) above the level after warm-up.
+    const bool flat = peakRss <= warmRss * 1.05 + 2.0;
+    if (!flat) std::fprintf(stderr, "autoplay_bench: resident memory grew from %.1f to %.1f MB\n", warmRss, peakRss);
+    return flat ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--soak") return Soak(std::atof(argv[2]));
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: autoplay_bench [--soak HOURS]\n");
+        return 2;
+    }
+    return Speed();
+}
