@@ -22,8 +22,10 @@
 #include "core/GameManager.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "platform/sequence/Sequence.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
+#include "platform/tween/Tween.h"
 
 namespace {
 

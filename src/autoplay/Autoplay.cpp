@@ -46,14 +46,16 @@ struct ShopItem {
 const ShopItem kShopPlan[] = {
     {"BuyYourChargeSpeed", &keys::CHARGESPEED, false},
     {"BuyAssissant1", &keys::ASSISSANT1, true},
-    {"BuyYourCapacity", &keys::YOURCAPACITY, false},
     {"BuyCashier", &keys::CASHIER, true},
+    {"BuyYourCapacity", &keys::YOURCAPACITY, false},
     {"BuyAssissant2", &keys::ASSISSANT2, true},
     {"BuyAssisstantChargeSpeed", &keys::ASSISSTANTCHARGESPEED, true},
     {"BuyAssissant3", &keys::ASSISSANT3, true},
-    {"BuyVIPClient", &keys::VIPCLIENT, false},
     {"BuyAssisstantCapacity", &keys::ASSISSTANTCAPACITY, true},
+    {"BuyVIPClient", &keys::VIPCLIENT, false},
 };
+// An item pays off within a level when it costs at most this share of the level's exit.
+constexpr double kShopShareOfExit = 0.125;
 
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -151,22 +153,35 @@ bool Autoplay::Inside(const SceneObject& target) const {
     return false;
 }
 
-// One press per visit of the shop: every affordable item of the plan, then the close button.
-bool Autoplay::UseShop(Engine& engine) {
+// The button of the next item of the plan this player wants: not owned, staff only when it buys
+// staff, and cheap enough to pay off within the level.
+Button* Autoplay::NextShopItem(const char*& operationOut) {
     const GameManager* game = m_game.Get();
+    const double       exit = NextLevelPlaceholder::PriceOf(game ? game->currentLevel : 1);
     for (const ShopItem& item : kShopPlan) {
         if ((item.staff && !m_settings.buyStaff) || IsBought(*item.key)) continue;
         for (auto& [operation, ref] : m_buttons) {
             Button* b = ref.Get();
-            if (operation != item.operation || !b || !b->CanPress() || !b->Object().ActiveInHierarchy()) continue;
-            if (game && game->GetBalance() >= b->argument) {
-                Tap(engine, b->Object());
-                Bought(item.operation);
-                ++m_shopped;
-                return true;
-            }
+            if (operation != item.operation || !b) continue;
+            if (b->argument > exit * kShopShareOfExit) break;
+            operationOut = item.operation;
+            return b;
         }
-        break; // the plan's order is kept: save for this one
+    }
+    return nullptr;
+}
+
+// One press per visit of the shop: every affordable item of the plan, then the close button.
+bool Autoplay::UseShop(Engine& engine) {
+    const GameManager* game      = m_game.Get();
+    const char*        item = nullptr;
+    Button*            next = NextShopItem(item);
+    if (next && game && game->GetBalance() >= next->argument && next->CanPress() &&
+        next->Object().ActiveInHierarchy()) {
+        Tap(engine, next->Object());
+        Bought(item);
+        ++m_shopped;
+        return true;
     }
     for (auto& [operation, ref] : m_buttons) {
         Button* b = ref.Get();
@@ -320,19 +335,14 @@ void Autoplay::Plan(double now, const Vec3& at) {
         return;
     }
 
-    // 2. The shop: the next item of the plan once it is affordable, one item per spot bought
-    //    while the gym grows.
+    // 2. The shop: the next item of the plan once it is affordable, about one item per spot
+    //    bought while the gym grows.
     if (SceneObject* shop = FindWithTag(tags::UPGRADEZONE)) {
-        for (const ShopItem& item : kShopPlan) {
-            if ((item.staff && !m_settings.buyStaff) || IsBought(*item.key)) continue;
-            for (auto& [operation, ref] : m_buttons) {
-                Button* b = ref.Get();
-                if (operation == item.operation && b && balance >= b->argument && (m_shopped <= m_spots || !spotsLeft)) {
-                    begin(Errand::Shop, shop);
-                    return;
-                }
-            }
-            break;
+        const char* operation = nullptr;
+        Button*     next      = NextShopItem(operation);
+        if (next && balance >= next->argument && (m_shopped <= m_spots + 1 || !spotsLeft)) {
+            begin(Errand::Shop, shop);
+            return;
         }
     }
 

@@ -63,7 +63,8 @@ private:
     void Steer(Engine& engine, double now, const Vec3& at);
     bool Inside(const SceneObject& target) const;
     void Tap(Engine& engine, SceneObject& buttonObject);
-    bool UseShop(Engine& engine);
+    Button* NextShopItem(const char*& operation);
+    bool    UseShop(Engine& engine);
     void Bought(std::string what);
     void ClearErrand();
 

@@ -100,6 +100,39 @@ TEST_F(AutoplayGame, FromAnEmptyDataFolderWinsLevel1ThenLevel2CarryingTheBalance
     EXPECT_EQ(bot.Current().levelsWon, 2);
 }
 
+// Staff pay off: over several seeds Level1 is won sooner with staff bought than without.
+TEST(AutoplayStaff, WinsLevel1FasterWithStaffThanWithout) {
+    double minutes[2] = {0, 0}; // with staff, without
+    for (const uint64_t seed : {1, 2, 3}) {
+        for (int solo = 0; solo < 2; ++solo) {
+            MemorySettingsStore store;
+            Log::SetStderr(false);
+            StoredSettings::Use(&store);
+            Random::Seed(seed);
+            {
+                GameHost host;
+                host.GetEngine().Clock().frameLength = 1.0 / 60.0;
+                std::string error;
+                ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
+                Engine& engine = host.GetEngine();
+                ASSERT_TRUE(engine.LoadSceneNow("Boot"));
+                Autoplay::Settings settings;
+                settings.buyStaff = solo == 0;
+                Autoplay bot(settings);
+                while (engine.Clock().now < 1800.0 && bot.Current().levelsWon == 0) {
+                    bot.Step(engine);
+                    engine.Step();
+                }
+                EXPECT_EQ(bot.Current().levelsWon, 1) << "seed " << seed << (solo ? " without" : " with") << " staff";
+                minutes[solo] += engine.Clock().now / 60.0;
+            }
+            StoredSettings::Use(nullptr);
+            Log::SetStderr(true);
+        }
+    }
+    EXPECT_LT(minutes[0], minutes[1]) << "with staff " << minutes[0] / 3 << " min, without " << minutes[1] / 3;
+}
+
 // A stored level opens its scene; above 10 the drawn scene is replayed and its number kept.
 struct StoredLevelCase {
     int32_t     level;
