@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/Recording.h"
 #include "autoplay/Autoplay.h"
 #include "core/EventManager.h"
 #include "core/GameManager.h"
@@ -257,6 +258,7 @@ bool Driver::Execute(std::string_view line, int lineNumber) {
     auto       it = kCommands.find(args[0]);
     const bool ok =
         it == kCommands.end() ? Fail("unknown command \"" + args[0] + "\"") : (this->*(it->second))(args);
+    if (ok && m_recorder) m_recorder->DriverCommand(line);
     m_out.flush();
     return ok;
 }
@@ -282,6 +284,7 @@ bool Driver::StoreQuery(const Args& a) {
 bool Driver::Boot(const Args& a) {
     if (a.size() != 1) return Fail("usage: boot");
     if (!m_engine.LoadSceneNow("Boot")) return Fail("boot: " + m_engine.LastLoadError());
+    if (m_recorder) m_recorder->SceneLoaded("Boot");
     for (int i = 0; i < kBootFrameLimit && !m_quit; ++i) {
         StepFrame();
         const Scene* scene = m_engine.CurrentScene();
@@ -299,6 +302,7 @@ bool Driver::Load(const Args& a) {
         return Fail("load: scene names use letters, digits and underscores only");
     }
     if (!m_engine.LoadSceneNow(a[1])) return Fail("load: " + m_engine.LastLoadError());
+    if (m_recorder) m_recorder->SceneLoaded(a[1]);
     Emit({{"scene", a[1]}});
     return true;
 }

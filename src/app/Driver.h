@@ -16,6 +16,7 @@ namespace gym {
 
 class Autoplay;
 class Engine;
+class Recorder;
 class SceneObject;
 struct FieldInfo;
 
@@ -33,6 +34,8 @@ public:
     // Runs one line (blank lines and comments do nothing); false after an error line.
     bool Execute(std::string_view line, int lineNumber);
     bool QuitRequested() const { return m_quit; }
+    // Scene loads and the commands that change the game without input go to the recording.
+    void SetRecorder(Recorder* recorder) { m_recorder = recorder; }
 
     // The autoplay player plays in every frame the driver runs (as `autoplay on`).
     void EnableAutoplay();
@@ -85,6 +88,7 @@ private:
     bool          m_sound   = false;
     int           m_logSink = 0;
     std::unique_ptr<Autoplay> m_autoplay;
+    Recorder*     m_recorder = nullptr;
 };
 
 } // namespace gym

@@ -12,6 +12,8 @@
 #include "autoplay/Autoplay.h"
 #include "app/Driver.h"
 #include "app/GameHost.h"
+#include "app/Recording.h"
+#include "app/Replay.h"
 #include "core/StoredKeys.h"
 #include "platform/audio/sdl/MixerAudioBackend.h"
 #include "platform/log/Log.h"
@@ -164,7 +166,7 @@ void NativeGame::Frame(double delta, bool draw) {
         return;
     }
     m_host.Audio().SetPaused(false);
-    m_host.Input().SetWindowSize(m_window->Size());
+    if (!m_replaying) m_host.Input().SetWindowSize(m_window->Size());
     if (m_autoplay) {
         m_autoplay->Step(engine);
         PrintProgress(*m_autoplay);
@@ -172,7 +174,7 @@ void NativeGame::Frame(double delta, bool draw) {
     engine.Step(delta);
     if (m_window->TakeBackRequest()) {
         m_paused = true;
-        m_window->ReleaseInput(m_host.Input());
+        if (!m_replaying) m_window->ReleaseInput(m_host.Input());
     }
     if (draw) Draw(m_paused);
 }
@@ -197,6 +199,38 @@ int NativeGame::Play() {
     return 0;
 }
 
+bool NativeGame::PlayReplay(Replayer& replay, std::string& error) {
+    Engine&      engine   = m_host.GetEngine();
+    m_replaying           = true;
+    m_autoplay.reset();
+    using Clock           = std::chrono::steady_clock;
+    const auto   start    = Clock::now();
+    double       recorded = 0.0; // recorded time of the frames played so far
+    while (!engine.QuitRequested() && replay.Ready(error)) {
+        // Each frame waits for the real time it took when recorded.
+        const double ahead = recorded - std::chrono::duration<double>(Clock::now() - start).count();
+        if (ahead > 0.002) SDL_Delay(static_cast<Uint32>(ahead * 1000.0));
+        const uint64_t before = engine.Clock().frame;
+        Frame(replay.Length());
+        if (engine.Clock().frame != before) {
+            recorded += replay.Length();
+            replay.Consumed();
+        } else {
+            // Paused: the replay goes on from here when the game does.
+            recorded = std::chrono::duration<double>(Clock::now() - start).count();
+            SDL_Delay(15);
+        }
+        if (engine.QuitRequested()) break;
+        if (m_window->IsMinimised()) {
+            SDL_Delay(50);
+            continue;
+        }
+        m_window->Present();
+    }
+    m_replaying = false;
+    return error.empty();
+}
+
 namespace {
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
@@ -207,7 +241,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
 
 } // namespace
 
-int RunWindowed(GameHost& host, const Options& options) {
+int RunWindowed(GameHost& host, const Options& options, Recorder* recorder) {
     NativeGame  game(host);
     std::string error;
     if (!game.Open(options, false, error)) {
@@ -220,7 +254,34 @@ int RunWindowed(GameHost& host, const Options& options) {
         std::cerr << "gym: " << host.GetEngine().LastLoadError() << "\n";
         return 1;
     }
+    if (recorder) recorder->SceneLoaded("Boot");
     return game.Play();
+}
+
+int RunWindowedReplay(GameHost& host, const Options& options, const Recording& recording) {
+    NativeGame  game(host);
+    Options     sized = options;
+    sized.width       = recording.header.width;
+    sized.height      = recording.header.height;
+    std::string error;
+    if (!game.Open(sized, false, error)) {
+        std::cerr << "gym: cannot open the game's window: " << error
+                  << "; replay it with --headless\n";
+        return 1;
+    }
+    // The game reads the recorded window size, not this window's: it starts as a headless
+    // game does, and a windowed recording says its size in its first frame.
+    host.Input().SetWindowSize(kDefaultWindowSize);
+    bool played = false;
+    {
+        Replayer replay(recording, host.GetEngine(), host.Input(), &game.Window());
+        played = game.PlayReplay(replay, error);
+    }
+    if (!played) {
+        std::cerr << "gym: " << options.replayPath << ": " << error << "\n";
+        return 1;
+    }
+    return FinishReplay(host.GetEngine(), options, recording);
 }
 
 int RunScreenshot(GameHost& host, const Options& options, std::istream* script) {

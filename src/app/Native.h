@@ -16,7 +16,10 @@ namespace gym {
 
 class GameHost;
 class GlRenderer;
+class Recorder;
+class Replayer;
 class SdlWindow;
+struct Recording;
 
 // The pause overlay: the game dimmed under Resume, Sound on/off and Quit.
 class PauseOverlay {
@@ -49,6 +52,9 @@ public:
 
     void Draw(bool withOverlay);
     void EnableAutoplay() { m_autoplay = std::make_unique<Autoplay>(); }
+    // Plays `replay` at the pace it was recorded, until it ends or the player quits; false
+    // with `error` set when a step of it fails.
+    bool PlayReplay(Replayer& replay, std::string& error);
 
     bool        IsPaused() const { return m_paused; }
     SdlWindow&  Window() { return *m_window; }
@@ -64,11 +70,14 @@ private:
     InputSystem                 m_overlayInput;
     bool                        m_paused    = false;
     bool                        m_offscreen = false;
+    bool                        m_replaying = false; // the window's input and size do not reach the game
 };
 
 // Plays in a window until the player quits; the process exit status. With no display it says
 // so in one line and returns 1.
-int RunWindowed(GameHost& host, const Options& options);
+int RunWindowed(GameHost& host, const Options& options, Recorder* recorder = nullptr);
+// Replays the recording in a window opened at its recorded size; the exit status.
+int RunWindowedReplay(GameHost& host, const Options& options, const Recording& recording);
 
 // Renders offscreen (no display needed): runs `script` (driver commands) when given, then
 // options.frames frames, and writes the last one to options.screenshotPath.

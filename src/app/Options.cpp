@@ -15,6 +15,9 @@ const char* UsageText() {
            "  --seed N           seed of the random generator (default: from the clock, printed)\n"
            "  --fps N            headless frame rate, 1 to 1000 (default 60)\n"
            "  --script FILE      headless commands (default: standard input)\n"
+           "  --record FILE      write the play's inputs, frame by frame, to FILE\n"
+           "  --replay FILE      play a recording back (headless or in the window)\n"
+           "  --state-hash       print one hash of the game state at the end\n"
            "  --fullscreen       the window covers the screen\n"
            "  --size WxH         window size (default 540x960)\n"
            "  --screenshot FILE  render offscreen and write frame N as a PNG (no display needed)\n"
@@ -68,6 +71,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.fps = fps;
+        } else if (a == "--record") {
+            if (!value(out.recordPath)) return false;
+        } else if (a == "--replay") {
+            if (!value(out.replayPath)) return false;
+        } else if (a == "--state-hash") {
+            out.stateHash = true;
         } else if (a == "--fullscreen") {
             out.fullscreen = true;
         } else if (a == "--autoplay") {
@@ -104,6 +113,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if (!out.recordPath.empty() && !out.replayPath.empty()) {
+        error = "--record and --replay do not go together";
+        return false;
+    }
+    if (!out.screenshotPath.empty() && (!out.recordPath.empty() || !out.replayPath.empty())) {
+        error = "--screenshot does not record or replay";
+        return false;
+    }
+    if (!out.replayPath.empty() && (out.seed || !out.scriptPath.empty() || out.autoplay)) {
+        error = "--replay takes its seed and inputs from the recording (no --seed, --script or --autoplay)";
+        return false;
     }
     return true;
 }

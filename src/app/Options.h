@@ -18,6 +18,9 @@ struct Options {
     std::string             scriptPath; ///< headless commands; empty: standard input
     std::optional<uint64_t> seed;
     int                     fps = 60; ///< headless frame rate
+    std::string             recordPath; ///< write the play's inputs here (docs/recording.md)
+    std::string             replayPath; ///< play a recording back instead of taking input
+    bool                    stateHash = false; ///< print the game state's hash at the end
 
     // The windowed game and offscreen screenshots.
     bool        fullscreen = false;

@@ -9,6 +9,9 @@
 #include "app/Native.h"
 #include "app/Options.h"
 #include "app/GameHost.h"
+#include "app/Recording.h"
+#include "app/Replay.h"
+#include "app/StateHash.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
 #include "platform/log/Log.h"
@@ -53,6 +56,17 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // A replay takes its seed, frame rate and stored progress from the recording.
+    Recording recording;
+    if (!options.replayPath.empty()) {
+        if (!ReadRecording(options.replayPath, recording, error)) {
+            std::cerr << "gym: " << error << "\n";
+            return 1;
+        }
+        options.seed = recording.header.seed;
+        options.fps  = recording.header.fps;
+    }
+
     const uint64_t seed = options.seed.value_or(
         static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     Random::Seed(seed);
@@ -79,7 +93,8 @@ int main(int argc, char** argv) {
 
     const fs::path dataDir = options.dataDir.empty() ? DefaultDataDir() : fs::path(options.dataDir);
     std::unique_ptr<SettingsStore> store;
-    if (options.memoryStore) {
+    const bool                     replaying = !options.replayPath.empty();
+    if (options.memoryStore || replaying) { // a replay never changes the player's progress
         store = std::make_unique<MemorySettingsStore>();
     } else {
         store = SqliteSettingsStore::Open(options.storePath.empty() ? dataDir / "progress.db"
@@ -87,15 +102,36 @@ int main(int argc, char** argv) {
     }
     StoredSettings::Use(store.get());
     JsonLinesAnalytics analytics(dataDir / "analytics.jsonl");
-    Analytics::Use(&analytics);
+    Analytics::Use(replaying ? nullptr : &analytics); // a replay is not a play of its own
+
+    Recorder recorder;
+    if (!options.recordPath.empty()) {
+        RecordingHeader header;
+        header.seed     = seed;
+        header.fps      = options.fps;
+        header.windowed = !options.headless;
+        header.width    = options.width;
+        header.height   = options.height;
+        header.autoplay = options.autoplay;
+        header.stored   = StoredKeysNow();
+        if (!recorder.Open(options.recordPath, header, error)) {
+            std::cerr << "gym: " << error << "\n";
+            return 1;
+        }
+        host.Input().SetRecorder(&recorder);
+    }
 
     int status;
-    if (!options.screenshotPath.empty()) {
+    if (replaying) {
+        PrepareReplay(host, recording);
+        status = options.headless ? RunReplay(host, options, recording) : RunWindowedReplay(host, options, recording);
+    } else if (!options.screenshotPath.empty()) {
         status = RunScreenshot(host, options, script.is_open() ? &script : nullptr);
     } else if (!options.headless) {
-        status = RunWindowed(host, options);
+        status = RunWindowed(host, options, &recorder);
     } else {
         Driver driver(engine, std::cout);
+        driver.SetRecorder(&recorder);
         if (options.autoplay) driver.EnableAutoplay();
         if (options.autoplay && !script.is_open()) {
             status = driver.PlayOn(); // plays until killed
@@ -104,6 +140,17 @@ int main(int argc, char** argv) {
         }
         // The end of the commands ends the game as a quit does.
         if (!driver.QuitRequested() && status == 0) engine.Quit();
+    }
+    // The state at the end is taken once the game has quit, in a play as in its replay.
+    if (!replaying && (recorder.IsOpen() || options.stateHash)) {
+        if (!engine.QuitRequested()) engine.Quit();
+        const uint64_t hash = StateHash(engine);
+        if (options.stateHash) std::cout << "{\"stateHash\":\"" << HashText(hash) << "\"}" << std::endl;
+        if (!recorder.Finish(hash, error)) {
+            std::cerr << "gym: " << error << "\n";
+            if (status == 0) status = 1;
+        }
+        host.Input().SetRecorder(nullptr);
     }
     Analytics::Use(nullptr);
     StoredSettings::Use(nullptr);

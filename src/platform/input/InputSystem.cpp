@@ -52,6 +52,18 @@ void InputSystem::SetScriptedStick(std::optional<Vec2> values) {
     m_stickChanged = true;
 }
 
+void InputSystem::Report(const InputReport& r) {
+    switch (r.kind) {
+    case InputReport::Kind::Down: PointerDown(r.value); break;
+    case InputReport::Kind::Move: PointerMove(r.value); break;
+    case InputReport::Kind::Up: PointerUp(r.value); break;
+    case InputReport::Kind::Keys: SetKeyAxes(r.value); break;
+    case InputReport::Kind::Window: SetWindowSize(r.value); break;
+    case InputReport::Kind::Stick: SetScriptedStick(r.value); break;
+    case InputReport::Kind::StickOff: SetScriptedStick(std::nullopt); break;
+    }
+}
+
 void InputSystem::BeginFrame() {
     const Engine*  engine = Host();
     const uint64_t frame  = engine ? engine->Clock().frame : 0;
@@ -59,6 +71,10 @@ void InputSystem::BeginFrame() {
     m_appliedOnce  = true;
     m_appliedFrame = frame;
     ApplyPending();
+    if (m_recorder && engine && engine->InFrame()) {
+        m_recorder->FrameApplied(m_applied);
+        m_applied.clear();
+    }
 }
 
 void InputSystem::ApplyPending() {
@@ -71,6 +87,11 @@ void InputSystem::ApplyPending() {
     while (used < m_events.size()) {
         const PointerEvent e = m_events[used++];
         if (e.kind == EventKind::Break) break;
+        if (m_recorder) {
+            constexpr InputReport::Kind kKinds[] = {InputReport::Kind::Down, InputReport::Kind::Move,
+                                                    InputReport::Kind::Up};
+            m_applied.push_back({kKinds[static_cast<int>(e.kind)], e.at});
+        }
         p.position = e.at;
         if (e.kind == EventKind::Down && !p.held) {
             p.held     = true;
@@ -81,9 +102,22 @@ void InputSystem::ApplyPending() {
         }
     }
     m_events.erase(m_events.begin(), m_events.begin() + static_cast<std::ptrdiff_t>(used));
-    if (m_pendingKeys) m_frame.keyAxes = *std::exchange(m_pendingKeys, std::nullopt);
-    if (m_pendingWindow) m_frame.windowSize = *std::exchange(m_pendingWindow, std::nullopt);
+    // The recorder hears of values only when they change what the frame reads.
+    if (m_pendingKeys) {
+        const Vec2 keys = *std::exchange(m_pendingKeys, std::nullopt);
+        if (m_recorder && keys != m_frame.keyAxes) m_applied.push_back({InputReport::Kind::Keys, keys});
+        m_frame.keyAxes = keys;
+    }
+    if (m_pendingWindow) {
+        const Vec2 size = *std::exchange(m_pendingWindow, std::nullopt);
+        if (m_recorder && size != m_frame.windowSize) m_applied.push_back({InputReport::Kind::Window, size});
+        m_frame.windowSize = size;
+    }
     if (m_stickChanged) {
+        if (m_recorder && m_pendingStick != m_frame.scriptedStick) {
+            m_applied.push_back(m_pendingStick ? InputReport{InputReport::Kind::Stick, *m_pendingStick}
+                                               : InputReport{InputReport::Kind::StickOff, Vec2(0.0f)});
+        }
         m_frame.scriptedStick = m_pendingStick;
         m_stickChanged        = false;
     }

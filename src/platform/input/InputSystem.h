@@ -30,6 +30,21 @@ struct DirectionKeys {
 // Axes in -1..1 from the keys; opposite keys cancel out.
 Vec2 AxesFromKeys(const DirectionKeys& keys);
 
+// One report the input step applied, as a recording keeps it: a pointer event at a point, or
+// a new value of the direction keys, the window size or the scripted joystick.
+struct InputReport {
+    enum class Kind : uint8_t { Down, Move, Up, Keys, Window, Stick, StickOff };
+    Kind kind = Kind::Move;
+    Vec2 value{0.0f};
+};
+
+// Sees what each frame's input step applied, in order (a recording of a play).
+class InputRecorder {
+public:
+    virtual ~InputRecorder()                                    = default;
+    virtual void FrameApplied(const std::vector<InputReport>& reports) = 0;
+};
+
 // A window or device that reports input; polled once per frame, before the frame's input is
 // applied.
 class InputSource {
@@ -52,6 +67,11 @@ public:
     void SetScriptedStick(std::optional<Vec2> values);
 
     void SetSource(InputSource* source) { m_source = source; }
+    // Told once per frame, in the frame's input step, of everything applied since the last
+    // time; replaying those reports frame by frame gives the same input.
+    void SetRecorder(InputRecorder* recorder) { m_recorder = recorder; }
+    // Makes a recorded report again, as the window or a script made it.
+    void Report(const InputReport& report);
 
     // Applies the pending reports as this frame's input, once per frame; the UI calls it too,
     // so the order in which systems were installed does not matter.
@@ -80,6 +100,8 @@ private:
     bool                      m_stickChanged = false;
     Vec2                      m_lastQueuedPosition{0.0f};
     InputSource*              m_source       = nullptr;
+    InputRecorder*            m_recorder     = nullptr;
+    std::vector<InputReport>  m_applied; // for the recorder, kept between frames
     uint64_t                  m_appliedFrame = 0;
     bool                      m_appliedOnce  = false;
 };

@@ -16,6 +16,7 @@ struct FrameClock {
     double   now         = 0.0;        ///< game time since start, seconds (set by BeginFrame)
     double   delta       = 1.0 / 60.0; ///< this frame's scaled length, seconds
     double   frameLength = 1.0 / 60.0; ///< unscaled fixed frame length (headless), seconds
+    double   realDelta   = 1.0 / 60.0; ///< this frame's unscaled length as the frontend gave it, seconds
     double   physicsStep = 0.02;       ///< fixed physics step, seconds. [> 0]
     double   physicsTime = 0.0;        ///< game time the physics has reached, seconds
     double   scale       = 1.0;        ///< time scale. [>= 0]
@@ -25,7 +26,8 @@ struct FrameClock {
     // A frame of `realDelta` unscaled seconds begins.
     void BeginFrame(double realDelta) {
         ++frame;
-        delta = std::max(0.0, realDelta) * scale;
+        this->realDelta = realDelta;
+        delta           = std::max(0.0, realDelta) * scale;
         if (delta != m_runDelta) {
             m_runStart  = now;
             m_runDelta  = delta;
