@@ -91,47 +91,54 @@ uint64_t Finish(Game& game, Recorder& recorder) {
     return hash;
 }
 
-TEST(ReplayTest, RecordedDriverPlayReplaysToTheSameState) {
-    const fs::path path = TempFile("driver.rec");
+struct DriverPlay {
+    const char*              name;
+    std::vector<const char*> script;
+    const char*              boughtKey; ///< a stored key the play sets to 1
+};
+
+class DriverReplayTest : public ::testing::TestWithParam<DriverPlay> {};
+
+TEST_P(DriverReplayTest, RecordedDriverPlayReplaysToTheSameState) {
+    const fs::path path   = TempFile(std::string(GetParam().name) + ".rec");
     uint64_t       played = 0;
     Vec3           runnerAtEnd(0.0f);
     {
         Game game(21);
         StoredSettings::Set("BALANCE", 900); // progress from before the play
-        Recorder recorder;
+        Recorder    recorder;
         std::string error;
         ASSERT_TRUE(recorder.Open(path, Header(21, false), error)) << error;
         game.host->Input().SetRecorder(&recorder);
         std::ostringstream out;
         Driver             driver(game.engine(), out);
         driver.SetRecorder(&recorder);
-        const char* script[] = {"boot",
-                                "tap",
-                                "frames 30",
-                                "joystick 0.7 0.6",
-                                "seconds 2.5",
-                                "get Runner", // read-only: not recorded
-                                "raise OnShowUpgradeView",
-                                "frames 1",
-                                "press UI/UpgradeView/Panel/Cashier/Buy",
-                                "joystick -0.4 -1",
-                                "seconds 1.5",
-                                "set Runner PlayerController.speedMover 7",
-                                "joystick 0 0",
-                                "tap 300 1500",
-                                "seconds 3"};
         int line = 0;
-        for (const char* command : script) ASSERT_TRUE(driver.Execute(command, ++line)) << command << ": " << out.str();
+        for (const char* command : GetParam().script)
+            ASSERT_TRUE(driver.Execute(command, ++line)) << command << ": " << out.str();
         runnerAtEnd = FindWithTag("Player")->Position();
         played      = Finish(game, recorder);
-        EXPECT_EQ(StoredSettings::Get("CASHIER", 0), 1) << "the press bought the cashier";
+        EXPECT_EQ(StoredSettings::Get(GetParam().boughtKey, 0), 1) << "the play bought " << GetParam().boughtKey;
     }
-    EXPECT_GT(glm::length(runnerAtEnd), 0.5f) << "the joystick walked the runner";
+    EXPECT_GT(glm::length(runnerAtEnd), 0.5f) << "the play walked the runner";
     EXPECT_EQ(ReplayHeadless(path), played);
 
     // The hash sees what the inputs did: without them the replay ends elsewhere.
     EXPECT_NE(ReplayHeadless(path, true), played);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Plays, DriverReplayTest,
+    ::testing::Values(DriverPlay{"Person",
+                                 {"boot", "tap", "frames 30", "joystick 0.7 0.6", "seconds 2.5",
+                                  "get Runner", // read-only: not recorded
+                                  "raise OnShowUpgradeView", "frames 1", "press UI/UpgradeView/Panel/Cashier/Buy",
+                                  "joystick -0.4 -1", "seconds 1.5", "set Runner PlayerController.speedMover 7",
+                                  "joystick 0 0", "tap 300 1500", "seconds 3"},
+                                 "CASHIER"},
+                      // The autoplay player's inputs are recorded as a person's are.
+                      DriverPlay{"Autoplay", {"boot", "autoplay on", "seconds 150"}, "IS_MONEY_HELP_SHOWN"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 class WindowedReplayTest : public ::testing::TestWithParam<bool> {};
 
