@@ -2,6 +2,16 @@
 
 #include "platform/log/Log.h"
 
+// The system's GL driver keeps allocations of its own until the process ends and is unloaded
+// before the leak checker runs, so what the checker reports then has no names to tell the
+// driver's from ours. A process that opened a GL window skips the leak check; the game code
+// itself is leak-checked by the headless tests and runs, which never load the driver.
+namespace {
+bool g_glDriverLoaded = false;
+}
+extern "C" int __lsan_is_turned_off();
+extern "C" int __lsan_is_turned_off() { return g_glDriverLoaded ? 1 : 0; }
+
 namespace gym {
 
 namespace {
@@ -43,6 +53,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
         error = std::string("no display (") + SDL_GetError() + ")";
         return nullptr;
     }
+    g_glDriverLoaded = true; // the window below loads the GL driver
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
