@@ -1,5 +1,6 @@
 #include "app/Native.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "platform/audio/sdl/MixerAudioBackend.h"
 #include "platform/log/Log.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/store/StoredSettings.h"
 #include "platform/window/sdl/SdlWindow.h"
 #include "ui/SoundToggle.h"
 
@@ -35,6 +37,17 @@ namespace {
 void PrintProgress(Autoplay& bot) {
     Autoplay::Progress progress;
     if (bot.TakeProgress(progress)) std::cerr << "gym: " << ProgressText(progress) << "\n";
+}
+
+// A small strip at the foot of the window while progress cannot be saved: the game goes on
+// in memory and saves again once it can (the log says why).
+void AddSaveNotice(std::vector<OverlayItem>& items, Vec2 window) {
+    if (StoredSettings::SaveProblem().empty()) return;
+    const float unit = std::min(window.x, window.y);
+    const Vec2  size(unit * 0.86f, unit * 0.075f);
+    const Vec2  at(window.x * 0.5f, window.y - size.y);
+    items.push_back({{at - size * 0.5f, at + size * 0.5f}, Color(0.08f, 0.08f, 0.1f, 0.72f), "",
+                     "PROGRESS IS NOT BEING SAVED", unit * 0.04f, Color(1.0f, 0.85f, 0.4f, 1.0f)});
 }
 
 } // namespace
@@ -126,10 +139,13 @@ void NativeGame::Draw(bool withOverlay) {
     frame.windowSize   = m_window->Size();
     frame.pixelSize    = m_window->PixelSize();
     frame.time         = engine.Clock().now;
+    m_drawn.clear();
     if (withOverlay) {
         m_overlay.Layout(m_window->Size());
-        frame.overlay = m_overlay.items;
+        m_drawn.insert(m_drawn.end(), m_overlay.items.begin(), m_overlay.items.end());
     }
+    AddSaveNotice(m_drawn, m_window->Size());
+    frame.overlay = m_drawn;
     m_renderer->DrawFrame(frame);
 }
 

@@ -67,6 +67,7 @@ private:
     std::unique_ptr<GlRenderer> m_renderer;
     std::unique_ptr<Autoplay>   m_autoplay;
     PauseOverlay                m_overlay;
+    std::vector<OverlayItem>    m_drawn; // what the frontend draws over the game this frame
     InputSystem                 m_overlayInput;
     bool                        m_paused    = false;
     bool                        m_offscreen = false;
