@@ -1,7 +1,7 @@
 // The windowed game under SDL's offscreen driver (a real GL context, no display): frames whose
 // large regions have the expected colours and whose texts are drawn inside the window, a
 // resize that keeps the UI inside, focus loss that stops game time, and a synthetic touch and
-// mouse drag that move the runner.
+// mouse drag that move the runner, and the notice shown while progress cannot be saved.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -230,6 +230,41 @@ TEST_F(NativeGameTest, EscapePausesUnderTheOverlayAndResumeGoesOn) {
     Frames(3);
     EXPECT_FALSE(game.IsPaused());
     EXPECT_GT(host.GetEngine().Clock().now, paused);
+}
+
+// A store whose saves fail, as on a full disk: the values stay set in memory.
+class UnsavableStore final : public SettingsStore {
+public:
+    std::optional<int32_t> Find(std::string_view key) const override { return m_values.Find(key); }
+    void                   Set(std::string_view key, int32_t value) override { m_values.Set(key, value); }
+    bool                   Save() override {
+        m_problem = "the disk is full";
+        return false;
+    }
+    const std::string& SaveProblem() const override { return m_problem; }
+
+private:
+    MemorySettingsStore m_values;
+    std::string         m_problem;
+};
+
+TEST_F(NativeGameTest, FailedSavesShowANoticeAtTheFootOfTheWindow) {
+    Run("boot");
+    Run("tap");
+    Frames(10);
+    const PixelRect foot{{40, 880}, {500, 960}};
+    const Vec3      noticeText(255, 217, 102);
+    const int       before = Shot().CountNear(foot, noticeText, 60.0f);
+
+    UnsavableStore failing;
+    StoredSettings::Use(&failing);
+    EXPECT_FALSE(StoredSettings::Save());
+    const int during = Shot().CountNear(foot, noticeText, 60.0f);
+    StoredSettings::Use(&store);
+    const int after = Shot().CountNear(foot, noticeText, 60.0f);
+
+    EXPECT_GT(during, before + 40) << "the notice's letters are drawn while saving fails";
+    EXPECT_LE(after, before + 5) << "the notice goes once saving works";
 }
 
 enum class Pointer { Touch, Mouse };
