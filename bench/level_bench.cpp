@@ -1,24 +1,29 @@
-// One frame of Level1 grown to six busy machines, with the runner on the move: the main
-// thread's time per frame and its heap allocations once warm.
+// One frame of the busy level (bench/BusyLevel.h: eight machines cycling customers, three
+// assistants and the cashier at work, coins flying to the HUD, the runner on the move): the
+// main thread's time per frame against the 60 Hz budget, and its heap allocations once warm.
 //
-// The level is the real one from the assets folder. Five more machines stand beside the
-// starting treadmill; every waiting customer is served at once and every payout collected at
-// once, so the machines keep cycling (walk in, drink, work out, dance, pay, walk out) while the
-// runner walks between the supply zones.
+// Exits non-zero when the level is not as busy as it should be (a machine that paid out
+// nothing, no coin landed, the staff missing), so a figure never comes from an idle level.
+// `--fail-on-allocation` also fails the program, after printing its figures, when a warm frame
+// allocated.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "AllocationCounter.h"
 #include "BenchReport.h"
 #include "BusyLevel.h"
+#include "core/GameManager.h"
 #include "gym/MachineController.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
+#include "staff/AssisstantController.h"
+#include "staff/CashierController.h"
 
 using namespace gym;
 
@@ -29,9 +34,12 @@ double Percentile(std::vector<double> v, double p) {
     return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
 }
 
+int32_t Balance() { return GameManager::Instance() ? GameManager::Instance()->GetBalance() : 0; }
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool failOnAllocation = argc > 1 && std::strcmp(argv[1], "--fail-on-allocation") == 0;
     Log::SetStderr(false);
     MemorySettingsStore store;
     StoredSettings::Use(&store);
@@ -45,49 +53,94 @@ int main() {
     }
     Engine& engine = host.GetEngine();
 
-    constexpr int         kWarmFrames = 60 * 120; // every customer look has come and gone a few times
-    constexpr int         kFrames     = 60 * 60;
+    constexpr int kWarmFrames = 60 * 180; // every customer look and VIP has come and gone a few times
+    constexpr int kFrames     = 60 * 180;
     std::vector<double>   frameUs;
     std::vector<uint64_t> allocs;
     frameUs.reserve(kFrames);
     allocs.reserve(kFrames);
+
+    std::vector<MachineController*> machines;
+    std::vector<int>                payouts;
+    std::vector<bool>               shown;
+    int                             keptBusy = 0;
+    int32_t                         balanceAtStart = 0;
+    SceneObject*                    runner         = FindWithTag("Player");
+    float                           runnerWalked   = 0.0f;
+    Vec3                            runnerWas      = runner ? runner->Position() : Vec3(0.0f);
     for (int f = 0; f < kWarmFrames + kFrames; ++f) {
-        bench::Walk(f);
+        const bool measured = f >= kWarmFrames;
+        if (f == kWarmFrames) {
+            FindAllComponents(machines);
+            payouts.assign(machines.size(), 0);
+            shown.assign(machines.size(), true); // a payout already shown is not counted
+            balanceAtStart = Balance();
+        }
+        const int served = bench::Walk(f);
         const uint64_t before = bench::AllocationCount();
         const auto     start  = std::chrono::steady_clock::now();
         engine.Step();
         const auto end = std::chrono::steady_clock::now();
-        if (f >= kWarmFrames) {
-            frameUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-            allocs.push_back(bench::AllocationCount() - before);
+        if (!measured) continue;
+        frameUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        allocs.push_back(bench::AllocationCount() - before);
+        keptBusy += served;
+        for (size_t i = 0; i < machines.size(); ++i) {
+            const bool now = machines[i]->IsMoneyShown();
+            if (now && !shown[i]) ++payouts[i];
+            shown[i] = now;
+        }
+        if (runner) {
+            runnerWalked += glm::distance(runner->Position(), runnerWas);
+            runnerWas = runner->Position();
         }
     }
-    std::vector<MachineController*> machines;
-    FindAllComponents(machines);
-    std::vector<SceneObject*> customers;
-    FindAllWithTag("CUSTOMER", customers);
-    if (machines.size() != 6 || customers.empty()) {
-        std::fprintf(stderr, "level_bench: %zu machines, %zu customers\n", machines.size(), customers.size());
+
+    std::vector<AssisstantController*> assistants;
+    FindAllComponents(assistants);
+    const int coins   = (Balance() - balanceAtStart) / 10; // Level1 pays 10 a coin
+    const int least   = payouts.empty() ? 0 : *std::min_element(payouts.begin(), payouts.end());
+    int       allPaid = 0;
+    for (int p : payouts) allPaid += p;
+    if (machines.size() != bench::kBusyMachines || assistants.size() != 3 || !FindComponent<CashierController>() ||
+        least == 0 || coins <= 0 || runnerWalked < 10.0f) {
+        for (size_t i = 0; i < machines.size(); ++i) {
+            const Vec3 at = machines[i]->Object().Position();
+            std::fprintf(stderr, "  the machine at (%.2f, %.2f) paid out %d times\n", static_cast<double>(at.x),
+                         static_cast<double>(at.z), payouts[i]);
+        }
         return 1;
     }
 
     const double median           = Percentile(frameUs, 0.5);
     size_t       allocatingFrames = 0;
-    uint64_t     total            = 0;
+    uint64_t     total = 0, most = 0;
     for (uint64_t a : allocs) {
         allocatingFrames += a > 0 ? 1 : 0;
         total += a;
+        most = std::max(most, a);
     }
+    const double minutes = kFrames / 3600.0;
     std::vector<double> allocsAsDouble(allocs.begin(), allocs.end());
-    bench::PrintValue("level1_six_machines_frame_median", median, "us");
-    bench::PrintValue("level1_six_machines_frame_p99", Percentile(frameUs, 0.99), "us");
-    bench::PrintRatio("level1_six_machines_frame_median", 300.0, median); // against the 0.3 ms goal
-    bench::PrintValue("level1_six_machines_allocs_median", Percentile(allocsAsDouble, 0.5), "allocs/frame");
-    bench::PrintValue("level1_six_machines_allocs_mean",
-                      static_cast<double>(total) / static_cast<double>(allocs.size()), "allocs/frame");
-    bench::PrintValue("level1_six_machines_allocating_frames",
-                      100.0 * static_cast<double>(allocatingFrames) / static_cast<double>(allocs.size()),
-                      "%");
+    bench::PrintValue("busy_level_frame_median", median, "us");
+    bench::PrintValue("busy_level_frame_p99", Percentile(frameUs, 0.99), "us");
+    bench::PrintRatio("busy_level_frame_vs_budget", bench::kFrameBudgetUs, median); // goal: at least 33
+    bench::PrintValue("busy_level_allocs_median", Percentile(allocsAsDouble, 0.5), "allocs/frame");
+    bench::PrintValue("busy_level_allocs_mean", static_cast<double>(total) / static_cast<double>(allocs.size()),
+                      "allocs/frame");
+    bench::PrintValue("busy_level_allocating_frames",
+                      100.0 * static_cast<double>(allocatingFrames) / static_cast<double>(allocs.size()), "%");
+    bench::PrintValue("busy_level_allocs_max", static_cast<double>(most), "allocs/frame");
+    // What made it busy, per minute of game time.
+    bench::PrintValue("busy_level_payouts", allPaid / minutes, "payouts/min");
+    bench::PrintValue("busy_level_least_machine_payouts", least / minutes, "payouts/min");
+    bench::PrintValue("busy_level_coins", coins / minutes, "coins/min");
+    bench::PrintValue("busy_level_served_by_shortcut", keptBusy / minutes, "customers/min");
     StoredSettings::Use(nullptr);
+    if (most > 0 && failOnAllocation) {
+        std::fprintf(stderr, "level_bench: %zu warm frames allocated (at most %llu in one)\n", allocatingFrames,
+                     static_cast<unsigned long long>(most));
+        return 1;
+    }
     return 0;
 }

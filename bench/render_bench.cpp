@@ -95,7 +95,6 @@ int main() {
             return 1;
         }
         Engine& engine = host.GetEngine();
-        Input::ScriptTap(); // past the main menu, into play
         for (int f = 0; f < 60 * 60; ++f) { // customers come and work out
             bench::Walk(f);
             engine.Step();
