@@ -11,21 +11,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <stb_image_write.h>
 
 #include "BenchReport.h"
 #include "BusyLevel.h"
 #include "app/Native.h"
+#include "core/EventManager.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
+#include "ui/UIManager.h"
 
 extern char** environ;
 
@@ -46,35 +50,70 @@ struct ProcessCost {
     double peakMiB = 0.0; ///< peak resident memory, largest
 };
 
-ProcessCost Launch(const std::vector<std::string>& args, int runs) {
-    ProcessCost        cost;
+// Runs a program to its end with its standard output into `out` (a path) and its errors into
+// /dev/null; true when it ended with status 0.
+bool Run(const std::vector<std::string>& args, const char* out) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t      pid     = 0;
+    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (!started || waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The median time of `runs` runs, and the peak memory of each run made through peak_rss,
+// which starts the program from a small process of its own (our own GL context would
+// otherwise count as the child's peak).
+ProcessCost Launch(const std::vector<std::string>& args, int runs, const std::filesystem::path& scratch) {
+    ProcessCost         cost;
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t      pid   = 0;
         const auto start = Clock::now();
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return {};
-        int           status = 0;
-        struct rusage usage {};
-        wait4(pid, &status, 0, &usage);
+        if (!Run(args, "/dev/null")) return {};
         times.push_back(Ms(Clock::now() - start));
-        posix_spawn_file_actions_destroy(&actions);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-        cost.peakMiB = std::max(cost.peakMiB, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    }
+    std::vector<std::string> measured{GYM_PEAK_RSS};
+    measured.insert(measured.end(), args.begin(), args.end());
+    const std::string report = (scratch / "peak.txt").string();
+    for (int r = 0; r < 3; ++r) {
+        if (!Run(measured, report.c_str())) return {};
+        long        kib  = 0;
+        std::FILE*  file = std::fopen(report.c_str(), "r");
+        const bool  read = file && std::fscanf(file, "%ld", &kib) == 1;
+        if (file) std::fclose(file);
+        if (!read || kib <= 0) return {};
+        cost.peakMiB = std::max(cost.peakMiB, static_cast<double>(kib) / 1024.0);
     }
     cost.ms = Median(times);
     return cost;
 }
 
+// The runner walks through the upgrade zone now and then; the bench measures the play screen,
+// so the shop it opens is closed again at once.
+void CloseShop() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    SceneObject* view = ui->UpgradeView.Get();
+    if (view && view->ActiveSelf()) EventManager::OnHideUpgradeView().Raise();
+}
+
+double Percentile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
 } // namespace
 
-int main() {
+// `render_bench --shot FILE` also writes the last busy frame as a PNG, to compare the look.
+int main(int argc, char** argv) {
+    const char* shot = argc == 3 && std::string_view(argv[1]) == "--shot" ? argv[2] : nullptr;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     Log::SetStderr(false);
@@ -98,13 +137,15 @@ int main() {
         for (int f = 0; f < 60 * 60; ++f) { // customers come and work out
             bench::Walk(f);
             engine.Step();
+            CloseShop();
         }
-        std::vector<double> busy, clear, gatherMs;
+        std::vector<double> busy, clear, world, gatherMs;
         int                 drawCalls = 0, worldCalls = 0;
         size_t              models    = 0;
         for (int f = 0; f < 120; ++f) {
             bench::Walk(60 * 60 + f);
             engine.Step();
+            CloseShop();
             auto start = Clock::now();
             game.Draw(false);
             game.Renderer().Finish();
@@ -122,6 +163,14 @@ int main() {
                 null.DrawFrame(src);
                 gatherMs.push_back(Ms(Clock::now() - t0));
             }
+            FrameSource bare;
+            bare.scene      = engine.CurrentScene();
+            bare.windowSize = bare.pixelSize = Vec2(1280, 720);
+            start                            = Clock::now();
+            game.Renderer().DrawFrame(bare);
+            game.Renderer().Finish();
+            world.push_back(Ms(Clock::now() - start));
+
             FrameSource empty;
             empty.windowSize = empty.pixelSize = Vec2(1280, 720);
             start                              = Clock::now();
@@ -129,11 +178,23 @@ int main() {
             game.Renderer().Finish();
             clear.push_back(Ms(Clock::now() - start));
         }
+        if (shot) {
+            game.Draw(false);
+            std::vector<uint8_t> pixels;
+            int                  w = 0, h = 0;
+            if (!game.Renderer().ReadPixels(pixels, w, h) || !stbi_write_png(shot, w, h, 4, pixels.data(), w * 4)) {
+                std::fprintf(stderr, "render_bench: cannot write %s\n", shot);
+                return 1;
+            }
+        }
         const double busyMs = Median(busy), clearMs = Median(clear);
         bench::PrintValue("render_busy_frame_1280x720_median", busyMs, "ms");
+        bench::PrintValue("render_busy_frame_1280x720_p99", Percentile(busy, 0.99), "ms");
+        bench::PrintValue("render_world_only_frame_1280x720_median", Median(world), "ms");
         bench::PrintValue("render_clear_frame_1280x720_median", clearMs, "ms");
         bench::PrintValue("render_gather_median", Median(gatherMs), "ms");
-        bench::PrintRatio("render_busy_frame_vs_clear", clearMs, busyMs);
+        // Goal: the busy frame costs at most three clear-only frames.
+        bench::PrintValue("render_busy_over_clear", clearMs > 0.0 ? busyMs / clearMs : 0.0, "x");
         bench::PrintRatio("render_busy_frame_vs_budget", bench::kFrameBudgetUs / 1000.0, busyMs);
         bench::PrintValue("render_draw_calls", drawCalls, "calls/frame");
         bench::PrintValue("render_world_draw_calls", worldCalls, "calls/frame");
@@ -142,11 +203,11 @@ int main() {
 
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "gym_render_bench";
     std::filesystem::create_directories(scratch);
-    const ProcessCost bare = Launch({GYM_BARE_WINDOW, (scratch / "bare.png").string()}, 5);
+    const ProcessCost bare = Launch({GYM_BARE_WINDOW, (scratch / "bare.png").string()}, 5, scratch);
     const ProcessCost gameCost =
         Launch({GYM_PROGRAM, "--screenshot", (scratch / "game.png").string(), "--frames", "1", "--memory-store",
                 "--data-dir", (scratch / "data").string(), "--seed", "1"},
-               5);
+               5, scratch);
     if (bare.ms <= 0.0 || gameCost.ms <= 0.0) {
         std::fprintf(stderr, "render_bench: the first-frame programs failed\n");
         status = 1;
