@@ -6,6 +6,11 @@ player boots and plays until the next level is being played. Prints one table ro
 minutes to win for each seed, with staff ("on") and without ("solo"), and their means.
 
   tools/autoplay_times.py --gym build/release/gym --levels 1-10 --seeds 3 --jobs 6
+  tools/autoplay_times.py --tutorial-done      the onboarding guide's steps all done before
+
+From an empty store the onboarding guide hides the supply zones of levels with a treadmill
+until a customer at one asks for their kind; --tutorial-done stores its ten flags as a player
+who has played Level1 has them.
 """
 import argparse
 import concurrent.futures
@@ -15,8 +20,15 @@ import subprocess
 import sys
 
 
-def play(gym, level, seed, mode, limit):
-    script = f"store CURRENT_LEVEL {level}\nautoplay {mode}\nboot\nuntil-level {level + 1} {limit}\nquit\n"
+TUTORIAL_FLAGS = ["IS_DRINK_HELP_SHOWN", "IS_DRINK_ARROW_HELP_SHOWN", "IS_WATER_HELP_SHOWN",
+                  "IS_WATER_ARROW_HELP_SHOWN", "IS_TREADMILL_ARROW_HELP_SHOWN", "IS_MONEY_HELP_SHOWN",
+                  "IS_PLACEHOLDER_HELP_SHOWN", "IS_PLACEHOLDER_ARROW_HELP_SHOWN", "IS_UPGRADE_HELP_SHOWN",
+                  "IS_UPGRADE_ARROW_HELP_SHOWN"]
+
+
+def play(gym, level, seed, mode, limit, tutorial_done=False):
+    stored = "".join(f"store {flag} 1\n" for flag in TUTORIAL_FLAGS) if tutorial_done else ""
+    script = f"{stored}store CURRENT_LEVEL {level}\nautoplay {mode}\nboot\nuntil-level {level + 1} {limit}\nquit\n"
     run = subprocess.run([gym, "--headless", "--memory-store", "--data-dir", "/nonexistent-gym-data",
                           "--seed", str(seed)], input=script, capture_output=True, text=True)
     start = won = None
@@ -44,21 +56,26 @@ def main():
     parser.add_argument("--seeds", type=int, default=3)
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--limit", type=float, default=7200, help="game seconds before a run gives up")
+    parser.add_argument("--modes", default="on,solo", help="on (with staff), solo (without), or both")
+    parser.add_argument("--tutorial-done", action="store_true", help="store the onboarding guide's flags as done")
     args = parser.parse_args()
     first, _, last = args.levels.partition("-")
     levels = range(int(first), int(last or first) + 1)
+    modes = args.modes.split(",")
     runs = {}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for level in levels:
-            for mode in ("on", "solo"):
+            for mode in modes:
                 for seed in range(1, args.seeds + 1):
-                    runs[level, mode, seed] = pool.submit(play, args.gym, level, seed, mode, args.limit)
-    print("| level | with staff, minutes (seeds) | mean | without staff, minutes (seeds) | mean |")
-    print("|---|---|---|---|---|")
+                    runs[level, mode, seed] = pool.submit(play, args.gym, level, seed, mode, args.limit,
+                                                           args.tutorial_done)
+    titles = {"on": "with staff", "solo": "without staff"}
+    print("| level | " + " | ".join(f"{titles[m]}, minutes (seeds) | mean" for m in modes) + " |")
+    print("|---" * (1 + 2 * len(modes)) + "|")
     failed = False
     for level in levels:
         cells = []
-        for mode in ("on", "solo"):
+        for mode in modes:
             times = [runs[level, mode, seed].result() for seed in range(1, args.seeds + 1)]
             failed |= None in times
             cells.append(" ".join("-" if t is None else f"{t:.1f}" for t in times))

@@ -20,6 +20,7 @@
 #include "platform/ui/UiSystem.h"
 #include "player/PlayerController.h"
 #include "player/StackManager.h"
+#include "ui/OnBoardingManager.h"
 #include "ui/UIManager.h"
 #include "unlocks/FridgePlaceholderController.h"
 #include "unlocks/NextLevelPlaceholder.h"
@@ -35,6 +36,7 @@ constexpr double kRepath       = 0.5;  // a route is asked for again this often
 constexpr double kStuckTime    = 1.2;  // no headway for this long: step aside
 constexpr double kGiveUp       = 25.0; // an errand not done by then is dropped
 constexpr float  kCornerReach  = 0.35f;
+constexpr float  kLookReach    = 1.5f; // near enough to what the guide points at
 constexpr int    kExitInstalment = 1500; // the exit is paid in parts of at least this much
 
 // The shop's items in the order this player buys them, with their stored keys.
@@ -269,6 +271,8 @@ void Autoplay::Plan(double now, const Vec3& at) {
     const int32_t     counted[2] = {player->NbrDrinks(), player->NbrWater()};
     const int32_t     capacity[2] = {player->maxStack, player->maxWaterStack};
 
+    // Going where the guide points gives way to anything else there is to do.
+    if (m_errand == Errand::Look) ClearErrand();
     // Is the errand under way done?
     if (m_errand != Errand::None) {
         SceneObject* target = m_target.Get();
@@ -281,6 +285,7 @@ void Autoplay::Plan(double now, const Vec3& at) {
             case Errand::Serve:
             case Errand::Collect: done = true; break;
             case Errand::Shop:
+            case Errand::Look:
             case Errand::None: break;
             }
         }
@@ -354,7 +359,11 @@ void Autoplay::Plan(double now, const Vec3& at) {
         return;
     }
 
-    // 4. Payouts and waiting customers, nearest first.
+    // 4. Payouts and waiting customers, nearest first. Only the kinds whose supply zone is in
+    //    sight count: the onboarding guide may still hide one, and its customers wait for it.
+    std::vector<SceneObject*> supplies[2];
+    FindAllWithTag(tags::DRINKZONE, supplies[0]);
+    FindAllWithTag(tags::WATERZONE, supplies[1]);
     std::vector<SceneObject*> machinesFound;
     FindAllWithTag(tags::WORKOUTZONE, machinesFound);
     int32_t      demand[2] = {0, 0};
@@ -362,7 +371,8 @@ void Autoplay::Plan(double now, const Vec3& at) {
     std::vector<CustomerController*> customers;
     FindAllComponents(customers);
     for (CustomerController* c : customers) {
-        if (!c->HasDrinked()) demand[static_cast<int>(c->drinktype) & 1] += std::max(0, c->nbrdrinks);
+        const int kind = static_cast<int>(c->drinktype) & 1;
+        if (!c->HasDrinked() && !supplies[kind].empty()) demand[kind] += std::max(0, c->nbrdrinks);
     }
     for (SceneObject* m : machinesFound) {
         MachineController* machine = m->Get<MachineController>();
@@ -386,7 +396,8 @@ void Autoplay::Plan(double now, const Vec3& at) {
         return;
     }
 
-    // 5. Fetch the kind most wanted and not yet carried; with nobody waiting, fill up.
+    // 5. Fetch the kind most wanted and not yet carried; with nobody waiting, fill up with a
+    //    kind whose zone is in sight.
     int kind = -1, best = 0;
     for (int k = 0; k < 2; ++k) {
         const int missing = std::min(demand[k], capacity[k]) - counted[k];
@@ -395,23 +406,29 @@ void Autoplay::Plan(double now, const Vec3& at) {
     int until = kind >= 0 ? std::min(demand[kind], capacity[kind]) : 0;
     if (kind < 0) {
         for (int k = 0; k < 2; ++k) {
-            if (counted[k] < capacity[k] && (kind < 0 || capacity[k] - counted[k] > capacity[kind] - counted[kind])) {
-                kind = k;
-            }
+            if (supplies[k].empty() || counted[k] >= capacity[k]) continue;
+            if (kind < 0 || capacity[k] - counted[k] > capacity[kind] - counted[kind]) kind = k;
         }
         if (kind >= 0) until = capacity[kind];
     }
     if (kind >= 0) {
-        std::vector<SceneObject*> zonesOfKind;
-        FindAllWithTag(kind == 0 ? tags::DRINKZONE : tags::WATERZONE, zonesOfKind);
         SceneObject* zone = nullptr;
-        for (SceneObject* z : zonesOfKind) nearest(zone, z);
-        if (zone) {
-            begin(Errand::Fetch, zone);
-            m_kind       = kind;
-            m_fetchUntil = until;
-            return;
+        for (SceneObject* z : supplies[kind]) nearest(zone, z);
+        begin(Errand::Fetch, zone);
+        m_kind       = kind;
+        m_fetchUntil = until;
+        return;
+    }
+
+    // 6. Nothing to do: go where the guide's arrow points (the treadmill whose next customer
+    //    reveals a hidden zone, a machine's money), and wait there.
+    if (const OnBoardingManager* guide = FindComponent<OnBoardingManager>()) {
+        SceneObject* arrow = nullptr;
+        for (const Ref<SceneObject>* a : {&guide->treadmillzonearrow, &guide->moneyarrow}) {
+            SceneObject* shown = a->Get();
+            if (shown && shown->ActiveInHierarchy()) nearest(arrow, shown);
         }
+        if (arrow && Flat(arrow->Position(), at) > kLookReach) begin(Errand::Look, arrow);
     }
     (void)spotsLeft;
 }

@@ -6,11 +6,14 @@
 #include "autoplay/Autoplay.h"
 #include "core/GameManager.h"
 #include "core/StoredKeys.h"
+#include "gym/CustomerController.h"
+#include "gym/MachineController.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 #include "ui/InGameViewManager.h"
+#include "ui/OnBoardingManager.h"
 
 namespace gym::test {
 namespace {
@@ -98,6 +101,40 @@ TEST_F(AutoplayGame, FromAnEmptyDataFolderWinsLevel1ThenLevel2CarryingTheBalance
     ASSERT_GT(second, 0.0) << "Level2 not won in 40 game minutes; balance " << Game()->GetBalance();
     EXPECT_EQ(scene, "Level3");
     EXPECT_EQ(bot.Current().levelsWon, 2);
+}
+
+// From an empty store the guide keeps the drink zone of Level2 hidden until a customer at its
+// treadmill asks for energy drinks. With this seed the treadmill's first customer wants water
+// while the kettlebell's waits for energy drinks: the player serves the water, earns, grows
+// the gym and wins all the same.
+TEST_F(AutoplayGame, FromAnEmptyStoreWinsALevelWhileTheGuideHidesTheDrinkZone) {
+    Random::Seed(7);
+    Store(keys::CURRENT_LEVEL, 2);
+    Boot();
+    ASSERT_EQ(Eng().CurrentScene()->Name(), "Level2");
+    const OnBoardingManager* guide = FindComponent<OnBoardingManager>();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_NE(guide->drinkzone.Get(), nullptr);
+    // Until the treadmill's first customer stands in place.
+    const CustomerController* first = nullptr;
+    for (int i = 0; i < 60 * 120 && !first; ++i) {
+        bot.Step(Eng());
+        Eng().Step();
+        std::vector<CustomerController*> customers;
+        FindAllComponents(customers);
+        for (const CustomerController* c : customers) {
+            const MachineController* machine = c->GetCurrentMachine();
+            if (c->IsInPlace() && machine && machine->machineType == MachineType::Treadmill) first = c;
+        }
+    }
+    ASSERT_NE(first, nullptr) << "no customer at the treadmill in two game minutes";
+    ASSERT_EQ(first->drinktype, CustomerController::DrinkType::WATER) << "this seed no longer shows the case";
+    EXPECT_FALSE(guide->drinkzone.Get()->ActiveInHierarchy());
+
+    const double took = WinLevel(40.0);
+    ASSERT_GT(took, 0.0) << "Level2 not won from an empty store in 40 game minutes; balance "
+                         << Game()->GetBalance();
+    EXPECT_EQ(scene, "Level3");
 }
 
 // Staff pay off: over several seeds Level1 is won sooner with staff bought than without.
