@@ -1,5 +1,8 @@
 #include "AllocationCounter.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -7,14 +10,29 @@
 namespace {
 
 std::atomic<uint64_t> g_allocations{0};
+std::atomic<bool>     g_trace{false};
+thread_local bool     t_inTrace = false;
+
+void Trace() {
+    if (!g_trace.load(std::memory_order_relaxed) || t_inTrace) return;
+    t_inTrace = true;
+    void*     frames[32];
+    const int n = backtrace(frames, 32);
+    static constexpr char kHeader[] = "allocation:\n";
+    (void)!write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    t_inTrace = false;
+}
 
 void* Allocate(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    Trace();
     return std::malloc(size == 0 ? 1 : size);
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    Trace();
     const auto align = static_cast<std::size_t>(alignment);
     // aligned_alloc wants a size that is a multiple of the alignment.
     const std::size_t rounded = (size + align - 1) / align * align;
@@ -31,6 +49,14 @@ void* OrThrow(void* memory) {
 namespace gym::bench {
 
 uint64_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+
+void TraceAllocations(bool on) {
+    if (on) {
+        void* frame[1];
+        backtrace(frame, 1); // the unwinder loads on its first use, which allocates
+    }
+    g_trace.store(on, std::memory_order_relaxed);
+}
 
 } // namespace gym::bench
 

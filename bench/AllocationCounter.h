@@ -10,4 +10,8 @@ namespace gym::bench {
 // Calls to any global operator new since the program started.
 uint64_t AllocationCount();
 
+// While on, every allocation writes its call stack to standard error (raw frames, as
+// "program(+offset)", for addr2line -fCi -e program offset): the way to find who allocates.
+void TraceAllocations(bool on);
+
 } // namespace gym::bench

@@ -5,7 +5,8 @@
 // Exits non-zero when the level is not as busy as it should be (a machine that paid out
 // nothing, no coin landed, the staff missing), so a figure never comes from an idle level.
 // `--fail-on-allocation` also fails the program, after printing its figures, when a warm frame
-// allocated.
+// allocated; `--trace-allocations` writes the call stack of every allocation in a warm frame
+// to standard error.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -39,7 +40,11 @@ int32_t Balance() { return GameManager::Instance() ? GameManager::Instance()->Ge
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool failOnAllocation = argc > 1 && std::strcmp(argv[1], "--fail-on-allocation") == 0;
+    bool failOnAllocation = false, traceAllocations = false;
+    for (int i = 1; i < argc; ++i) {
+        failOnAllocation = failOnAllocation || std::strcmp(argv[i], "--fail-on-allocation") == 0;
+        traceAllocations = traceAllocations || std::strcmp(argv[i], "--trace-allocations") == 0;
+    }
     Log::SetStderr(false);
     MemorySettingsStore store;
     StoredSettings::Use(&store);
@@ -53,8 +58,10 @@ int main(int argc, char** argv) {
     }
     Engine& engine = host.GetEngine();
 
-    constexpr int kWarmFrames = 60 * 180; // every customer look and VIP has come and gone a few times
-    constexpr int kFrames     = 60 * 180;
+    // Ten minutes of play first: every customer look, VIP and coin burst has come and gone often
+    // enough that the templates' spares cover what is out at once.
+    constexpr int kWarmFrames = 60 * 60 * 10;
+    constexpr int kFrames     = 60 * 60 * 5;
     std::vector<double>   frameUs;
     std::vector<uint64_t> allocs;
     frameUs.reserve(kFrames);
@@ -77,10 +84,12 @@ int main(int argc, char** argv) {
             balanceAtStart = Balance();
         }
         const int served = bench::Walk(f);
+        if (traceAllocations) bench::TraceAllocations(measured);
         const uint64_t before = bench::AllocationCount();
         const auto     start  = std::chrono::steady_clock::now();
         engine.Step();
         const auto end = std::chrono::steady_clock::now();
+        if (traceAllocations) bench::TraceAllocations(false);
         if (!measured) continue;
         frameUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         allocs.push_back(bench::AllocationCount() - before);
@@ -120,7 +129,7 @@ int main(int argc, char** argv) {
         total += a;
         most = std::max(most, a);
     }
-    const double minutes = kFrames / 3600.0;
+    constexpr double minutes = kFrames / 3600.0;
     std::vector<double> allocsAsDouble(allocs.begin(), allocs.end());
     bench::PrintValue("busy_level_frame_median", median, "us");
     bench::PrintValue("busy_level_frame_p99", Percentile(frameUs, 0.99), "us");

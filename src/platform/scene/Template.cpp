@@ -1,34 +1,43 @@
 #include "platform/scene/Template.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <bit>
 
 namespace gym {
 
 namespace {
 
 // From handles in the source tree to handles in the copy. Copies of templates are small (tens of
-// entries) and made often: a reused list searched from the end beats a hash map and does not
-// allocate once warm. A whole scene is copied at each level load (thousands of entries): past
-// kListed entries the pairs are also indexed, so that a copy stays linear in its size. Copying
-// never runs game code, so one map serves every copy.
+// entries) and made often: a reused list searched from the end beats a hash table. A whole scene
+// is copied at each level load (thousands of entries), and a customer is a few hundred: past
+// kListed entries the pairs are also indexed in an open-addressing table whose slots are kept
+// between copies and emptied by a generation count, so that a copy stays linear in its size and
+// allocates nothing once the table has grown to the largest copy. Copying never runs game code,
+// so one map serves every copy.
 class HandleMap {
 public:
     void Clear() {
         m_pairs.clear();
-        m_index.clear();
+        if (m_indexed) NextGeneration();
+        m_indexed = false;
     }
     void Add(HandleId from, HandleId to) {
         m_pairs.emplace_back(from, to);
-        if (m_pairs.size() == kListed + 1) {
-            for (size_t i = 0; i < m_pairs.size(); ++i) m_index.emplace(Key(m_pairs[i].first), i);
-        } else if (m_pairs.size() > kListed) {
-            m_index.emplace(Key(from), m_pairs.size() - 1);
+        if (m_pairs.size() <= kListed) return;
+        if (!m_indexed || 2 * m_pairs.size() > m_slots.size()) {
+            Reindex();
+        } else {
+            Insert(m_pairs.size() - 1);
         }
     }
     const HandleId* Find(HandleId from) const {
-        if (m_pairs.size() > kListed) {
-            const auto it = m_index.find(Key(from));
-            return it == m_index.end() ? nullptr : &m_pairs[it->second].second;
+        if (m_indexed) {
+            const uint64_t key = Key(from);
+            for (size_t at = Home(key);; at = (at + 1) & (m_slots.size() - 1)) {
+                const Slot& slot = m_slots[at];
+                if (slot.generation != m_generation) return nullptr;
+                if (Key(m_pairs[slot.pair].first) == key) return &m_pairs[slot.pair].second;
+            }
         }
         for (auto it = m_pairs.rbegin(); it != m_pairs.rend(); ++it) {
             if (it->first == from) return &it->second;
@@ -37,11 +46,53 @@ public:
     }
 
 private:
+    struct Slot {
+        uint32_t generation = 0; // a slot is taken only when it matches m_generation
+        uint32_t pair       = 0; // index into m_pairs
+    };
+
     static constexpr size_t kListed = 64;
     static uint64_t         Key(HandleId id) { return (uint64_t{id.index} << 32) | id.generation; }
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_shift); }
+
+    void NextGeneration() {
+        if (++m_generation == 0) { // wrapped: every old stamp could match again
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+            m_generation = 1;
+        }
+    }
+    // The first pair of a key stays, as the first entry of a hash map would.
+    void Insert(size_t pair) {
+        const uint64_t key = Key(m_pairs[pair].first);
+        for (size_t at = Home(key);; at = (at + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[at];
+            if (slot.generation != m_generation) {
+                slot = Slot{m_generation, static_cast<uint32_t>(pair)};
+                return;
+            }
+            if (Key(m_pairs[slot.pair].first) == key) return;
+        }
+    }
+    // Indexes every pair, first growing the table to keep it at most half full.
+    void Reindex() {
+        if (2 * m_pairs.size() > m_slots.size()) {
+            size_t size = 256;
+            while (size < 4 * m_pairs.size()) size *= 2;
+            m_slots.assign(size, Slot{});
+            m_generation = 1;
+            m_shift      = 64 - static_cast<unsigned>(std::countr_zero(size));
+        } else {
+            NextGeneration();
+        }
+        m_indexed = true;
+        for (size_t i = 0; i < m_pairs.size(); ++i) Insert(i);
+    }
 
     std::vector<std::pair<HandleId, HandleId>> m_pairs;
-    std::unordered_map<uint64_t, size_t>       m_index;
+    std::vector<Slot>                          m_slots;
+    uint32_t                                   m_generation = 1;
+    unsigned                                   m_shift      = 56;
+    bool                                       m_indexed    = false;
 };
 
 } // namespace

@@ -28,7 +28,9 @@ public:
     std::unique_ptr<SceneObject> TakeSpare() const;
     size_t                       SpareCount() const { return m_spares.size(); }
 
-    static constexpr size_t kMaxSpares = 32;
+    // Enough for the coins of two payouts in flight at once (a VIP boxing payout is 60 piles,
+    // one a frame, each flying 30 frames): the pool holds at most what was once out at once.
+    static constexpr size_t kMaxSpares = 256;
 
 private:
     std::string                                       m_name;

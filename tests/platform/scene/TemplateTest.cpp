@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "../TestComponents.h"
@@ -47,6 +50,34 @@ TEST_F(Templates, CopiesAreIndependentAndInnerReferencesPointIntoTheCopy) {
     a.GetAll(both);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[1]->target.Get(), &exit) << "outside references stay";
+}
+
+// Trees of every size, copied one after another and again from spares: each child's reference
+// to its next sibling points into its own copy, and one to outside the tree stays.
+TEST_F(Templates, InnerReferencesOfSmallAndLargeTreesPointIntoEachCopy) {
+    std::vector<const Template*> templates;
+    for (int children : {5, 40, 150, 600}) {
+        auto root = std::make_unique<SceneObject>("tree");
+        std::vector<SceneObject*> kids;
+        for (int i = 0; i < children; ++i) kids.push_back(&root->AdoptChild(std::make_unique<SceneObject>("n")));
+        for (int i = 0; i < children; ++i) {
+            kids[static_cast<size_t>(i)]->Add<Recorder>().target =
+                Ref<SceneObject>(i + 1 < children ? *kids[static_cast<size_t>(i + 1)] : exit);
+        }
+        templates.push_back(&engine.Templates().Add("tree" + std::to_string(children), std::move(root)));
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (size_t k : {3u, 0u, 2u, 1u, 3u}) {
+            SceneObject& copy = Instantiate(*templates[k], {}, IdentityRotation());
+            const size_t n    = copy.ChildCount();
+            for (size_t i = 0; i < n; ++i) {
+                const SceneObject* next = i + 1 < n ? copy.Child(i + 1) : &exit;
+                ASSERT_EQ(copy.Child(i)->Get<Recorder>()->target.Get(), next) << n << " children, child " << i;
+            }
+            Destroy(copy);
+        }
+        engine.Step(); // the copies come back as spares for the next round
+    }
 }
 
 TEST_F(Templates, TemplateComponentsNeverRunButCopiesDo) {
