@@ -374,6 +374,9 @@ bool SqliteSettingsStore::OpenForWriting(std::string& why) {
         return false;
     }
     sqlite3_busy_timeout(m_db, m_opened ? 0 : kBusyWaitMs);
+    // Before the first read, so that the write-ahead journal keeps its index in memory and a
+    // save takes and drops no lock: the file belongs to this game while it runs.
+    sqlite3_exec(m_db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
     if (sqlite3_db_readonly(m_db, "main") == 1) {
         why = "is read-only";
         CloseDatabase();
@@ -388,6 +391,13 @@ bool SqliteSettingsStore::OpenForWriting(std::string& why) {
     }
     if (objects == 0) MarkAllDirty(); // a new file holds nothing yet
     if (!Prepare(why)) {
+        CloseDatabase();
+        return false;
+    }
+    // The lock is taken now and kept until the file closes, so that no other program comes to
+    // hold the file between now and the first save.
+    if (sqlite3_exec(m_db, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = std::string("cannot be locked for this game (") + sqlite3_errmsg(m_db) + ")";
         CloseDatabase();
         return false;
     }

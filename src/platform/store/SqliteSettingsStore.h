@@ -1,7 +1,7 @@
 // SqliteSettingsStore: stored settings in one SQLite file, the store of a real install.
 // Every value is read into memory when the file opens; Set only touches memory and marks the
-// key, and Save writes the marked keys in one short transaction (WAL journal, normal sync), so
-// a save after every coin stays cheap.
+// key, and Save writes the marked keys in one short transaction (WAL journal, normal sync, the
+// file locked to this game while it is open), so a save after every coin stays cheap.
 //
 // Failures are told apart from damage. A file is checked through a read-only connection, so
 // checking never changes it; only a file proven damaged or not ours (another program's

@@ -155,29 +155,31 @@ TEST_F(SqliteSettingsStoreTest, MissingFoldersAreCreated) {
     EXPECT_EQ(SqliteSettingsStore::Open(file)->Find("ACTIVATED_ZONES"), 3);
 }
 
-TEST_F(SqliteSettingsStoreTest, FailedSaveIsReportedOnceAndRetriedLater) {
+// The file belongs to the game while it is open: another program can neither write nor read
+// it in the meantime, and saving goes on undisturbed.
+TEST_F(SqliteSettingsStoreTest, AnotherProgramCannotTakeTheFileWhileTheGameHasItOpen) {
     auto store = Open();
     store->Set("BALANCE", 10);
     ASSERT_TRUE(store->Save());
 
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_BUSY);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_EQ(sqlite3_exec(other, "SELECT count(*) FROM settings", nullptr, nullptr, nullptr), SQLITE_BUSY);
     LogCapture log;
     store->Set("BALANCE", 20);
     store->Set("CASHIER", 1);
-    EXPECT_FALSE(store->Save());
-    EXPECT_FALSE(store->Save());
-    EXPECT_EQ(ErrorCount(log), 1);
-    EXPECT_TRUE(log.Contains(File().string()));
-    EXPECT_EQ(store->Find("BALANCE"), 20); // the game keeps playing with its values
-
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
     EXPECT_TRUE(store->Save());
-    store.reset();
+    EXPECT_EQ(ErrorCount(log), 0);
+
+    store.reset(); // closing lets go of the file
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE settings SET value = 30 WHERE key = 'BALANCE'", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
     const auto reopened = Open();
-    EXPECT_EQ(reopened->Find("BALANCE"), 20);
+    EXPECT_EQ(reopened->Find("BALANCE"), 30);
     EXPECT_EQ(reopened->Find("CASHIER"), 1);
 }
 
@@ -448,12 +450,13 @@ struct LaunchFault {
     bool        valuesRead;    // what the file holds can still be read
     bool        nothingBeside; // no journal files are left next to the file
     const char* message;
+    bool        saidAtLaunch = true; // else at the first save: opening writes nothing
 };
 
 void PrintTo(const LaunchFault& fault, std::ostream* out) { *out << fault.name; }
 
 const LaunchFault kLaunchFaults[] = {
-    {"DiskFull", [](FaultyDisk& d) { d.full = true; }, true, false, "cannot be written"},
+    {"DiskFull", [](FaultyDisk& d) { d.full = true; }, true, false, "disk is full", false},
     {"ReadOnlyFile", [](FaultyDisk& d) { d.readOnlyFiles = true; }, true, true, "is read-only"},
     {"ReadOnlyFolder", [](FaultyDisk& d) { d.readOnlyFolder = true; }, true, true, "cannot be written"},
     {"ReadErrors", [](FaultyDisk& d) { d.failReads = true; }, false, false, "I/O error"},
@@ -476,15 +479,15 @@ TEST_P(LaunchFaultTest, LeavesAHealthyFileInPlaceAndSavesOnceItCan) {
 
     LogCapture log;
     auto       store = OpenOnDisk();
-    EXPECT_EQ(ErrorCount(log), 1);
-    EXPECT_TRUE(log.Contains(File().string()));
-    EXPECT_NE(store->SaveProblem().find(GetParam().message), std::string::npos) << store->SaveProblem();
-    EXPECT_FALSE(store->OpenProblem().empty());
+    EXPECT_EQ(ErrorCount(log), GetParam().saidAtLaunch ? 1 : 0);
+    EXPECT_EQ(store->OpenProblem().empty(), !GetParam().saidAtLaunch);
     EXPECT_FALSE(fs::exists(Suffixed(File(), ".damaged-1")));
     EXPECT_EQ(store->Find("CURRENT_LEVEL"), GetParam().valuesRead ? std::optional<int32_t>(3) : std::nullopt);
 
     store->Set("BALANCE", 50);
     EXPECT_FALSE(store->Save());
+    EXPECT_TRUE(log.Contains(File().string()));
+    EXPECT_NE(store->SaveProblem().find(GetParam().message), std::string::npos) << store->SaveProblem();
     store->Set("CASHIER", 1);
     EXPECT_FALSE(store->Save());
     EXPECT_EQ(ErrorCount(log), 1); // said once
