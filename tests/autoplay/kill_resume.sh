@@ -17,8 +17,9 @@ fail() { echo "kill_resume: $*"; exit 1; }
 run() { "$gym" --headless --assets "$assets" --data-dir "$work/data" --seed 4 "$@" 2>/dev/null; }
 mkdir -p "$work/data"
 
-# The first launch plays without end; it is killed from outside.
-run --autoplay > "$work/first.txt" &
+# The first launch plays without end; it is killed from outside. Started as the game itself,
+# not through run: $! must be the game's own process, or the kill would miss it.
+"$gym" --headless --assets "$assets" --data-dir "$work/data" --seed 4 --autoplay > "$work/first.txt" 2>/dev/null &
 player=$!
 for _ in $(seq 1 1200); do
   if grep -q '"zone ' "$work/first.txt" && grep -q '"BuyAssissant1"' "$work/first.txt" &&
