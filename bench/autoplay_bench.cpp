@@ -54,6 +54,7 @@ struct Game {
         StoredSettings::Use(&store);
         Random::Seed(7);
         host.GetEngine().Clock().frameLength = 1.0 / 60.0;
+        host.Ui().SetLayoutEveryFrame(false); // headless, as the driver runs
         std::string error;
         if (!host.LoadAssets(GameHost::SourceAssets(), error) || !host.GetEngine().LoadSceneNow("Boot")) {
             std::fprintf(stderr, "autoplay_bench: %s\n", error.c_str());

@@ -121,6 +121,9 @@ int main(int argc, char** argv) {
         host.Input().SetRecorder(&recorder);
     }
 
+    // Headless and not drawing: no one reads the UI's rectangles between frames.
+    if (options.headless && options.screenshotPath.empty()) host.Ui().SetLayoutEveryFrame(false);
+
     int status;
     if (replaying) {
         PrepareReplay(host, recording);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <glm/ext/matrix_clip_space.hpp>
@@ -89,8 +90,23 @@ Mat4 Camera::Projection(float aspect) const {
 
 Vec3 Camera::WorldToScreen(const Vec3& world) const { return WorldToScreen(world, Input::WindowSize()); }
 
+const Mat4& Camera::ViewProjection(float aspect) const {
+    const SceneObject& o = Object();
+    Projector&         p = m_projector;
+    const Vec3         position = o.Position();
+    const Quat         rotation = o.Rotation();
+    // The pose bit for bit (-0 and 0 give other bits); a NaN field never equals, so it is
+    // recomputed every time.
+    if (std::memcmp(&p.position, &position, sizeof position) != 0 ||
+        std::memcmp(&p.rotation, &rotation, sizeof rotation) != 0 || p.fieldOfView != fieldOfView ||
+        p.nearClip != nearClip || p.farClip != farClip || p.aspect != aspect) {
+        p = {position, rotation, fieldOfView, nearClip, farClip, aspect, Projection(aspect) * View()};
+    }
+    return p.matrix;
+}
+
 Vec3 Camera::WorldToScreen(const Vec3& world, Vec2 viewport) const {
-    const Vec4  clip  = Projection(Aspect(viewport)) * View() * Vec4(world, 1.0f);
+    const Vec4  clip  = ViewProjection(Aspect(viewport)) * Vec4(world, 1.0f);
     const float depth = clip.w; // the view-space z
     const float w     = std::abs(depth) > 1e-6f ? depth : 1e-6f;
     const Vec2  ndc(clip.x / w, clip.y / w);

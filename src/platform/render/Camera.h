@@ -53,6 +53,19 @@ public:
     // The ray from the camera through a window pixel.
     Ray ScreenToRay(Vec2 pixel) const;
     Ray ScreenToRay(Vec2 pixel, Vec2 viewport) const;
+
+private:
+    // Projection(aspect) * View(), kept while the pose, the fields and the aspect stay (labels
+    // project through it many times a frame).
+    const Mat4& ViewProjection(float aspect) const;
+
+    struct Projector {
+        Vec3  position{0.0f};
+        Quat  rotation{0.0f, 0.0f, 0.0f, 0.0f}; // matches no pose: the first use computes
+        float fieldOfView = 0, nearClip = 0, farClip = 0, aspect = 0;
+        Mat4  matrix{1.0f};
+    };
+    mutable Projector m_projector;
 };
 
 // Registers the camera for scene data.

@@ -42,6 +42,9 @@ public:
     bool IsStarted() const { return m_started; }
 
     virtual std::string_view           TypeName() const = 0;
+    // One address per concrete type (ComponentOf<T>::Key()): an exact type test that costs a
+    // call and a compare, where a cast walks the type's bases.
+    virtual const void*                TypeKey() const  = 0;
     virtual std::unique_ptr<Component> Clone() const    = 0;
     // Makes this a fresh copy of `source`, a component of the same type, for a recycled
     // template copy. False for types that cannot be assigned (they are never recycled).
@@ -116,6 +119,8 @@ public:
     }
 
     std::string_view           TypeName() const override { return Derived::kTypeName; }
+    const void*                TypeKey() const override { return Key(); }
+    static const void*         Key() { return &s_key; }
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
@@ -128,7 +133,20 @@ public:
         }
     }
     bool IsReassignable() const override { return std::is_copy_assignable_v<Derived>; }
+
+private:
+    static constexpr char s_key = 0;
 };
+
+// `c` as a T, or none: for the concrete types by their key, for any other by a cast.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_base_of_v<ComponentOf<T>, T>) {
+        return c->TypeKey() == ComponentOf<T>::Key() ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 // Every component type that scene data can name, registered explicitly at start-up.
 class ComponentTypes {

@@ -65,7 +65,7 @@ public:
     T* FindComponent() const {
         for (Component* c : m_components) {
             if (c && c->IsActive()) {
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+                if (auto* t = ComponentCast<T>(c)) return t;
             }
         }
         return nullptr;
@@ -74,7 +74,7 @@ public:
     void FindAllComponents(std::vector<T*>& out) const {
         for (Component* c : m_components) {
             if (c && c->IsActive()) {
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (auto* t = ComponentCast<T>(c)) out.push_back(t);
             }
         }
     }

@@ -102,14 +102,14 @@ public:
     template <class T>
     T* Get() const {
         for (const auto& c : m_components) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) return t;
         }
         return nullptr;
     }
     template <class T>
     void GetAll(std::vector<T*>& out) const {
         for (const auto& c : m_components) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
         }
     }
     // The first component of type T on this object or below it, depth first.

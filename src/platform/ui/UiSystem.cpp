@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <type_traits>
-#include <typeinfo>
 
 #include "platform/input/InputSystem.h"
 #include "platform/scene/SceneObject.h"
@@ -46,9 +45,9 @@ struct Parts {
 
 // The UI component types are final, so an exact type test finds them (cheaper than a cast).
 template <class T>
-T* Exactly(Component& c, const std::type_info& type) {
+T* Exactly(Component& c, const void* type) {
     static_assert(std::is_final_v<T>);
-    return type == typeid(T) ? static_cast<T*>(&c) : nullptr;
+    return type == T::Key() ? static_cast<T*>(&c) : nullptr;
 }
 
 Parts PartsOf(const SceneObject& o) {
@@ -56,7 +55,7 @@ Parts PartsOf(const SceneObject& o) {
     for (size_t i = 0; i < o.ComponentCount(); ++i) {
         Component* c = o.ComponentAt(i);
         if (!c->IsActive()) continue;
-        const std::type_info& type = typeid(*c);
+        const void* type = c->TypeKey();
         if (!p.rect && (p.rect = Exactly<UiRect>(*c, type))) continue;
         if (!p.canvas && (p.canvas = Exactly<UiCanvas>(*c, type))) continue;
         if (!p.label && (p.label = Exactly<WorldLabel>(*c, type))) continue;
@@ -71,8 +70,12 @@ Parts PartsOf(const SceneObject& o) {
 
 void UiSystem::Input() {
     m_input.BeginFrame();
-    Layout();
     const PointerState& pointer = m_input.Current().pointer;
+    if (m_everyFrame || pointer.wentDown) {
+        Layout();
+    } else {
+        ApplyBars();
+    }
     if (pointer.wentDown) DeliverPress(pointer.position);
     // After the press: a pressed button may have switched joysticks on or off.
     Scene* scene = CurrentScene();
@@ -83,7 +86,20 @@ void UiSystem::Input() {
     }
 }
 
-void UiSystem::Render() { Layout(); }
+void UiSystem::Render() {
+    if (m_everyFrame) {
+        Layout();
+    } else {
+        ApplyBars();
+    }
+}
+
+void UiSystem::ApplyBars() {
+    Scene* scene = CurrentScene();
+    if (!scene) return;
+    ProgressBar::CollectShown(*scene, m_bars);
+    for (ProgressBar* bar : m_bars) bar->Apply();
+}
 
 void UiSystem::Layout() {
     m_elements.resize(0);

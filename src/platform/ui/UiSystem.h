@@ -4,6 +4,11 @@
 // lays everything out again, world labels included, so the renderer (and the headless driver)
 // read this frame's final places.
 //
+// A headless run that nobody watches can switch the two passes off (SetLayoutEveryFrame):
+// then the UI is laid out only in a frame whose pointer goes down (the press needs it) and
+// when DrawnCentre asks; progress bars still copy their values to their images at both
+// points, so the game's state is the same frame for frame.
+//
 // Drawing order: canvases by sortOrder, then each tree depth first, parents before children,
 // earlier siblings before later ones (SceneObject::BringToFront moves an element in front).
 // A press goes to the last target in that order that contains the pointer.
@@ -21,6 +26,7 @@ namespace gym {
 class Button;
 class InputSystem;
 class Joystick;
+class ProgressBar;
 class UiCanvas;
 
 // One visible element of the last layout pass, in drawing order.
@@ -48,6 +54,10 @@ public:
 
     // Lays out every canvas of the current scene now.
     void Layout();
+    // On (the default): a layout pass in every frame's input step and before drawing, so
+    // every element's rectangle reads this frame's places. Off: only where a press needs it.
+    void SetLayoutEveryFrame(bool on) { m_everyFrame = on; }
+    bool LayoutEveryFrame() const { return m_everyFrame; }
     // The visible elements of the last pass, in drawing order.
     const std::vector<UiElement>& Elements() const { return m_elements; }
     // The object that a press at `pixel` would reach now (a button's, a joystick's or a
@@ -63,13 +73,17 @@ private:
     void Walk(SceneObject& object, const UiFrame& parent, const glm::mat3& transform, bool visible,
               bool isRoot, int32_t sortOrder);
     void DeliverPress(Vec2 pixel);
+    // What a skipped pass would have changed in the game's state: the bars' fill amounts.
+    void ApplyBars();
 
     InputSystem&           m_input;
     Vec2                   m_window{1.0f};
     std::vector<UiCanvas*> m_canvases; // scratch, per pass
     std::vector<Joystick*> m_joysticks;
+    std::vector<ProgressBar*> m_bars; // scratch, per skipped pass
     std::vector<UiElement> m_elements;
     PressRecord            m_lastPress;
+    bool                   m_everyFrame = true;
 };
 
 } // namespace gym

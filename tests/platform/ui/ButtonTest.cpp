@@ -94,6 +94,22 @@ TEST_F(ButtonTest, TheTopmostButtonUnderThePointerIsPressed) {
     EXPECT_TRUE(Pressed().empty());
 }
 
+TEST_F(ButtonTest, WithoutLayoutPassesAPressFindsTheButtonWhereItIsNow) {
+    ui.SetLayoutEveryFrame(false);
+    Button& a = AddButton(canvas.Object(), "A", "Ping");
+    engine.Advance(3);
+    TapAt(centre);
+    EXPECT_EQ(Pressed(), (std::vector<std::string>{"first:Ping"}));
+
+    a.Object().Get<UiRect>()->anchoredPosition = Vec3(300, 500, 0); // moved between passes
+    engine.Advance(3);
+    EXPECT_EQ(ui.DrawnCentre(a.Object()), centre + Vec2(300, 500));
+    TapAt(centre);
+    EXPECT_TRUE(Pressed().empty());
+    TapAt(centre + Vec2(300, 500));
+    EXPECT_EQ(Pressed(), (std::vector<std::string>{"first:Ping"}));
+}
+
 TEST_F(ButtonTest, AHigherCanvasWinsAndABlockingPanelStopsPressesBelowIt) {
     UiCanvas& popup = AddCanvas("Popup", 10);
     AddButton(popup.Object(), "OnTop", "Ping");

@@ -41,6 +41,17 @@ TEST_F(ProgressBarTest, ValueIsClampedAndShownByTheFill) {
     EXPECT_EQ(fill->fillAmount, 0.5f);
 }
 
+TEST_F(ProgressBarTest, WithoutLayoutPassesTheFillStillFollowsTheValue) {
+    ui.SetLayoutEveryFrame(false);
+    bar->value = 0.75f; // written directly
+    engine.Step();
+    EXPECT_EQ(fill->fillAmount, 0.75f);
+    canvas.SetEnabled(false); // out of every canvas: no pass would reach it
+    bar->value = 0.5f;
+    engine.Step();
+    EXPECT_EQ(fill->fillAmount, 0.75f);
+}
+
 TEST_F(ProgressBarTest, FillDirectionsCutTheRectangle) {
     const PixelRect whole{{100, 200}, {300, 300}};
     fill->fillAmount = 0.25f;
