@@ -4,10 +4,11 @@
 // zone's spot through the real pay-in path. The rebuild runs inside that frame, synchronously.
 //
 // Prints the rebuild of the grown level (gather, bake, queries and crowd ready) over repeated
-// builds, median and worst, against the 4 ms goal; the rebuild inside each real purchase, and
-// the whole frame in which the zone was bought.
+// builds, median and worst, against the 4 ms goal; the rebuild inside each real purchase, the
+// whole frame in which the zone was bought, and the build after a machine bought beside it.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,7 +46,26 @@ double Median(std::vector<double> v) {
     return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+// CPU time of the whole process so far, every thread together.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+// The zone piece placed last: the one furthest back.
+SceneObject* LastZonePiece() {
+    Scene*       scene = Engine::Current() ? Engine::Current()->CurrentScene() : nullptr;
+    SceneObject* last  = nullptr;
+    for (size_t i = 0; scene && i < scene->RootCount(); ++i) {
+        SceneObject* o = scene->Root(i);
+        if (o->Name().rfind("Zone", 0) == 0 && !o->IsDestroyed() && (!last || o->Position().z < last->Position().z))
+            last = o;
+    }
+    return last;
+}
 
 class GrownLevel {
 public:
@@ -103,6 +123,12 @@ public:
                 error = "the machine spot " + spots.front()->Path() + " was not bought";
                 return false;
             }
+            const NavBuildStats& built = m_host.Navigation().LastBuild();
+            if (spots.size() > 1) { // the last one also places the zone spot
+                machineBuilds.push_back(built.milliseconds);
+                machineTilesBuilt += built.tilesBuilt;
+                machineTiles += built.tilesBuilt + built.tilesReused;
+            }
         }
         auto* zone = FindComponent<ZonePlaceholderController>();
         if (!zone) {
@@ -119,6 +145,9 @@ public:
     }
 
     GameHost& Host() { return m_host; }
+
+    std::vector<double> machineBuilds; // the builds after a machine bought in the grown level
+    int                 machineTilesBuilt = 0, machineTiles = 0;
 
 private:
     GameHost     m_host;
@@ -153,19 +182,26 @@ int main() {
         purchaseBuilds.push_back(buildMs);
     }
 
-    // The same rebuild repeated on the grown level, as the purchase calls it.
+    // The same rebuild repeated: the last zone piece is taken away and put back, so that every
+    // timed build, like the purchase's, meets floors whose extent has just changed.
     NavMeshBuilder* builder = GameManager::Instance()->navmesh.Get();
-    if (!builder) {
-        std::fprintf(stderr, "zone_rebuild_bench: Level10 has no navigation-mesh builder\n");
+    SceneObject*    last    = LastZonePiece();
+    if (!builder || !last) {
+        std::fprintf(stderr, "zone_rebuild_bench: Level10 has no navigation-mesh builder or no zone\n");
         return 1;
     }
-    std::vector<double> builds;
+    std::vector<double> builds, cpu;
     for (int i = 0; i < kWarmBuilds + kTimedBuilds; ++i) {
-        const auto start = Clock::now();
-        const bool built = builder->Rebuild();
-        const auto end   = Clock::now();
-        if (!built) {
-            std::fprintf(stderr, "zone_rebuild_bench: the rebuild failed\n");
+        last->SetActive(false);
+        const bool shrunk = builder->Rebuild();
+        last->SetActive(true);
+        const double cpuBefore = ProcessCpuMs();
+        const auto   start     = Clock::now();
+        const bool   built     = builder->Rebuild();
+        const auto   end       = Clock::now();
+        if (i >= kWarmBuilds) cpu.push_back(ProcessCpuMs() - cpuBefore);
+        if (!shrunk || !built || level.Host().Navigation().LastBuild().tilesReused != 0) {
+            std::fprintf(stderr, "zone_rebuild_bench: the rebuild failed, or did not build every tile\n");
             return 1;
         }
         if (i >= kWarmBuilds) builds.push_back(Ms(start, end));
@@ -181,9 +217,17 @@ int main() {
     bench::PrintValue("navmesh_rebuild_level10_median", median, "ms");
     bench::PrintValue("navmesh_rebuild_level10_max", Max(builds), "ms");
     bench::PrintRatio("navmesh_rebuild_level10", kGoalMs, median); // against the 4 ms goal
+    // The work of one rebuild on every thread together: what a machine with fewer cores to
+    // spare, or a busier one, waits for.
+    bench::PrintValue("navmesh_rebuild_level10_cpu_median", Median(cpu), "ms");
     bench::PrintValue("zone_purchase_build_median", Median(purchaseBuilds), "ms");
     bench::PrintValue("zone_purchase_build_max", Max(purchaseBuilds), "ms");
     bench::PrintValue("zone_purchase_frame_median", Median(purchaseFrames), "ms");
+    if (!level.machineBuilds.empty()) {
+        std::fprintf(stderr, "zone_rebuild_bench: machine purchases built %d of %d tiles\n", level.machineTilesBuilt,
+                     level.machineTiles);
+        bench::PrintValue("machine_purchase_build_median", Median(level.machineBuilds), "ms");
+    }
     StoredSettings::Use(nullptr);
     return 0;
 }

@@ -4,6 +4,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -128,38 +132,60 @@ void RasterizeFloor(rcContext& ctx, const PreparedBox& p, float minUpNormal, rcH
                       hf.bmin[2] + (static_cast<float>(z0) + 0.5f) * hf.cs);
     const Vec3  origin0 = Vec3(toLocal * Vec4(first, 1.0f)); // local point of the first column at y = 0
 
+    // The piece of the column through `origin` inside the box, as a span; false when it misses.
+    auto clip = [&](const Vec3& origin, int& smin, int& smax, unsigned char& area) {
+        float tMin = -INFINITY, tMax = INFINITY;
+        int   exitAxis = -1, exitSide = 0;
+        bool  inside = true;
+        for (int a = 0; a < 3 && inside; ++a) {
+            if (std::abs(dir[a]) < 1e-8f) {
+                inside = std::abs(origin[a]) <= 0.5f;
+                continue;
+            }
+            float t0 = (-0.5f - origin[a]) / dir[a], t1 = (0.5f - origin[a]) / dir[a];
+            int   side = 1;
+            if (t0 > t1) {
+                std::swap(t0, t1);
+                side = 0;
+            }
+            tMin = std::max(tMin, t0);
+            if (t1 < tMax) {
+                tMax     = t1;
+                exitAxis = a;
+                exitSide = side;
+            }
+            inside = tMin <= tMax;
+        }
+        if (!inside || exitAxis < 0) return false;
+        smin = std::clamp(static_cast<int>(std::floor((tMin - hf.bmin[1]) * ich)), 0, RC_SPAN_MAX_HEIGHT - 1);
+        smax = std::clamp(static_cast<int>(std::ceil((tMax - hf.bmin[1]) * ich)), smin + 1, RC_SPAN_MAX_HEIGHT);
+        area = exitArea[exitAxis][exitSide];
+        return true;
+    };
+
+    // A box standing upright (turned about y at most, as floors are) cuts every column inside
+    // its footprint the same way: its local height along a column never changes, so the span is
+    // clipped once and each column only asks whether it lies within the footprint, the same
+    // test the full clip makes for the two level axes.
+    const bool upright = std::abs(dir[0]) < 1e-8f && std::abs(dir[2]) < 1e-8f && std::abs(dir[1]) >= 1e-8f &&
+                         stepX.y == 0.0f && stepZ.y == 0.0f;
+    int           smin = 0, smax = 0;
+    unsigned char area = RC_NULL_AREA;
+    if (upright) {
+        Vec3 middle = origin0;
+        middle.x = middle.z = 0.0f; // inside the footprint: only the height is clipped
+        if (!clip(middle, smin, smax, area)) return;
+    }
     for (int z = z0; z <= z1; ++z) {
         Vec3 origin = origin0 + stepZ * static_cast<float>(z - z0);
         for (int x = x0; x <= x1; ++x, origin += stepX) {
-            float tMin = -INFINITY, tMax = INFINITY;
-            int   exitAxis = -1, exitSide = 0;
-            bool  inside = true;
-            for (int a = 0; a < 3 && inside; ++a) {
-                if (std::abs(dir[a]) < 1e-8f) {
-                    inside = std::abs(origin[a]) <= 0.5f;
-                    continue;
-                }
-                float t0 = (-0.5f - origin[a]) / dir[a], t1 = (0.5f - origin[a]) / dir[a];
-                int   side = 1;
-                if (t0 > t1) {
-                    std::swap(t0, t1);
-                    side = 0;
-                }
-                tMin = std::max(tMin, t0);
-                if (t1 < tMax) {
-                    tMax     = t1;
-                    exitAxis = a;
-                    exitSide = side;
-                }
-                inside = tMin <= tMax;
+            if (upright) {
+                if (!(std::abs(origin.x) <= 0.5f && std::abs(origin.z) <= 0.5f)) continue;
+            } else if (!clip(origin, smin, smax, area)) {
+                continue;
             }
-            if (!inside || exitAxis < 0) continue;
-            const int smin = std::clamp(static_cast<int>(std::floor((tMin - hf.bmin[1]) * ich)), 0,
-                                        RC_SPAN_MAX_HEIGHT - 1);
-            const int smax = std::clamp(static_cast<int>(std::ceil((tMax - hf.bmin[1]) * ich)), smin + 1,
-                                        RC_SPAN_MAX_HEIGHT);
-            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax),
-                      exitArea[exitAxis][exitSide], mergeThr);
+            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax), area,
+                      mergeThr);
         }
     }
 }
@@ -247,18 +273,42 @@ struct TileResult {
     std::string    error;
 };
 
-// Builds one tile: its own grid plus a border wide enough for erosion and clean seams.
-void BuildTile(const PreparedGeometry& scene, const NavBuildSettings& s, rcConfig cfg, const float* meshMin,
-               const TilePlan& plan, TileResult& out) {
+// The grid of tile (x, z): its own cells plus a border wide enough for erosion and clean seams.
+void TileConfig(rcConfig& cfg, const float* meshMin, const TilePlan& plan, int x, int z) {
     const float sizeX  = static_cast<float>(plan.cellsX) * cfg.cs;
     const float sizeZ  = static_cast<float>(plan.cellsZ) * cfg.cs;
     const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
-    cfg.bmin[0]        = meshMin[0] + static_cast<float>(out.x) * sizeX - border;
-    cfg.bmin[2]        = meshMin[2] + static_cast<float>(out.z) * sizeZ - border;
+    cfg.bmin[0]        = meshMin[0] + static_cast<float>(x) * sizeX - border;
+    cfg.bmin[2]        = meshMin[2] + static_cast<float>(z) * sizeZ - border;
     cfg.bmax[0]        = cfg.bmin[0] + sizeX + 2.0f * border;
     cfg.bmax[2]        = cfg.bmin[2] + sizeZ + 2.0f * border;
     cfg.width          = plan.cellsX + cfg.borderSize * 2;
     cfg.height         = plan.cellsZ + cfg.borderSize * 2;
+}
+
+// Everything a tile's build reads from the scene, in the order it reads it: the transform of
+// each floor and obstacle over the tile's grid. Two tiles with the same inputs, the same cut
+// and the same settings come out the same.
+void TileInputs(const PreparedGeometry& scene, const rcConfig& cfg, std::vector<float>& out) {
+    out.clear();
+    auto add = [&out](const PreparedBox& p) {
+        const float* m = &p.box->toWorld[0][0];
+        out.insert(out.end(), m, m + 16);
+    };
+    for (const PreparedBox& floor : scene.floors) {
+        if (Overlaps(floor, cfg.bmin, cfg.bmax)) add(floor);
+    }
+    out.push_back(INFINITY); // floors end here
+    for (size_t i = 0; i < scene.obstacles.size(); ++i) {
+        if (Overlaps(scene.obstacles[i], cfg.bmin, cfg.bmax) && scene.footprints[i].size() >= 9)
+            add(scene.obstacles[i]);
+    }
+}
+
+// Builds one tile on the grid that TileConfig gives it.
+void BuildTile(const PreparedGeometry& scene, const NavBuildSettings& s, rcConfig cfg, const float* meshMin,
+               const TilePlan& plan, TileResult& out) {
+    TileConfig(cfg, meshMin, plan, out.x, out.z);
 
     BakeContext    ctx;
     HeightfieldPtr solid(rcAllocHeightfield());
@@ -343,15 +393,109 @@ void BuildTile(const PreparedGeometry& scene, const NavBuildSettings& s, rcConfi
     out.polys = polys->npolys;
 }
 
-// Runs every tile, spread over a few threads (the calling thread takes part).
-void BuildTiles(const PreparedGeometry& scene, const NavBuildSettings& s, const rcConfig& cfg,
-                const float* meshMin, const TilePlan& plan, std::vector<TileResult>& tiles) {
-    std::atomic<size_t> next{0};
-    auto                work = [&] {
-        for (size_t i = next++; i < tiles.size(); i = next++)
-            BuildTile(scene, s, cfg, meshMin, plan, tiles[i]);
+} // namespace
+
+// Worker threads kept from build to build, and the tiles of the last build.
+struct NavBakeCache::Impl {
+    // Runs `work` on the workers and the calling thread at once; returns when all are done.
+    void Run(size_t helpersWanted, const std::function<void()>& work) {
+        std::unique_lock lock(mutex);
+        while (workers.size() < helpersWanted) {
+            try {
+                workers.emplace_back([this] { Serve(); });
+            } catch (...) {
+                break; // no thread to spare: fewer hands
+            }
+        }
+        job     = &work;
+        waiting = std::min(helpersWanted, workers.size());
+        pending = waiting;
+        ++generation;
+        lock.unlock();
+        wake.notify_all();
+        work();
+        lock.lock();
+        done.wait(lock, [this] { return pending == 0; });
+        job = nullptr;
+    }
+
+    ~Impl() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : workers) t.join();
+    }
+
+    // Plan and settings of the tiles kept, and per tile what it was built from and its data.
+    struct Tile {
+        bool                       known = false;
+        std::vector<float>         inputs;
+        std::vector<unsigned char> data; // Detour tile data as built, before the mesh links it
+        int                        polys = 0;
     };
-    const size_t             helpers = std::min(tiles.size(), static_cast<size_t>(Threads())) - 1;
+    bool              valid = false;
+    NavBuildSettings  settings;
+    float             meshMin[3] = {};
+    int               cellsX = 0, cellsZ = 0, countX = 0, countZ = 0;
+    std::vector<Tile> tiles;
+
+private:
+    void Serve() {
+        uint64_t seen = 0;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stop || (generation != seen && waiting > 0); });
+            if (stop) return;
+            seen = generation;
+            --waiting;
+            const std::function<void()>* work = job;
+            lock.unlock();
+            (*work)();
+            lock.lock();
+            if (--pending == 0) done.notify_one();
+        }
+    }
+
+    std::mutex                   mutex;
+    std::condition_variable      wake, done;
+    std::vector<std::thread>     workers;
+    const std::function<void()>* job        = nullptr;
+    uint64_t                     generation = 0;
+    size_t                       waiting    = 0; // helpers still to pick up the current job
+    size_t                       pending    = 0; // helpers that have not finished it
+    bool                         stop       = false;
+};
+
+NavBakeCache::NavBakeCache() : m_impl(std::make_unique<Impl>()) {}
+NavBakeCache::~NavBakeCache() = default;
+void NavBakeCache::Clear() {
+    m_impl->valid = false;
+    m_impl->tiles.clear();
+}
+
+namespace {
+
+// Builds the listed tiles, spread over a few threads (the calling thread takes part): on the
+// cache's workers when there is one, else on threads of this build's own.
+void BuildTiles(const PreparedGeometry& scene, const NavBuildSettings& s, const rcConfig& cfg,
+                const float* meshMin, const TilePlan& plan, std::vector<TileResult>& tiles,
+                const std::vector<size_t>& todo, NavBakeCache* cache) {
+    std::atomic<size_t>         next{0};
+    const std::function<void()> work = [&] {
+        for (size_t i = next++; i < todo.size(); i = next++)
+            BuildTile(scene, s, cfg, meshMin, plan, tiles[todo[i]]);
+    };
+    const size_t helpers = std::min(todo.size(), static_cast<size_t>(Threads())) - (todo.empty() ? 0 : 1);
+    if (helpers == 0) {
+        work();
+        return;
+    }
+    if (cache) {
+        cache->Get().Run(helpers, work);
+        return;
+    }
     std::vector<std::thread> threads;
     for (size_t i = 0; i < helpers; ++i) {
         try {
@@ -362,6 +506,10 @@ void BuildTiles(const PreparedGeometry& scene, const NavBuildSettings& s, const 
     }
     work();
     for (std::thread& t : threads) t.join();
+}
+
+bool SameSettings(const NavBuildSettings& a, const NavBuildSettings& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // Recast keeps heights in steps of the cell height; a level floor's top is known exactly, so
@@ -412,6 +560,15 @@ int Log2(int v) {
 
 } // namespace
 
+std::vector<unsigned char> NavMeshBytes(const dtNavMesh& mesh) {
+    std::vector<unsigned char> bytes;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (tile && tile->header) bytes.insert(bytes.end(), tile->data, tile->data + tile->dataSize);
+    }
+    return bytes;
+}
+
 std::string CheckNavSettings(const NavBuildSettings& s) {
     struct Limit {
         const char* name;
@@ -433,7 +590,7 @@ std::string CheckNavSettings(const NavBuildSettings& s) {
 }
 
 NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, NavBuildStats& stats,
-                       std::string& error) {
+                       std::string& error, NavBakeCache* cache) {
     const auto started = std::chrono::steady_clock::now();
     if (error = CheckNavSettings(s); !error.empty()) return nullptr;
     if (geometry.floors.empty()) {
@@ -507,7 +664,38 @@ NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, N
             tiles[index].z = z;
         }
     }
-    BuildTiles(scene, s, cfg, meshMin, plan, tiles);
+    // Tiles whose inputs are those of the last build's tile at the same place are copied.
+    NavBakeCache::Impl* kept = cache ? &cache->Get() : nullptr;
+    const bool sameCut = kept && kept->valid && SameSettings(kept->settings, s) && kept->cellsX == plan.cellsX &&
+                         kept->cellsZ == plan.cellsZ && kept->countX == plan.countX &&
+                         kept->countZ == plan.countZ && std::memcmp(kept->meshMin, meshMin, sizeof meshMin) == 0;
+    std::vector<std::vector<float>> inputs(kept ? tiles.size() : 0);
+    std::vector<size_t>             todo;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (kept) {
+            rcConfig tileCfg = cfg;
+            TileConfig(tileCfg, meshMin, plan, tiles[i].x, tiles[i].z);
+            TileInputs(scene, tileCfg, inputs[i]);
+            const NavBakeCache::Impl::Tile* old = sameCut && i < kept->tiles.size() ? &kept->tiles[i] : nullptr;
+            if (old && old->known && old->inputs == inputs[i]) {
+                if (!old->data.empty()) {
+                    tiles[i].data = static_cast<unsigned char*>(dtAlloc(old->data.size(), DT_ALLOC_PERM));
+                    if (!tiles[i].data) {
+                        todo.push_back(i);
+                        continue;
+                    }
+                    std::memcpy(tiles[i].data, old->data.data(), old->data.size());
+                    tiles[i].size  = static_cast<int>(old->data.size());
+                    tiles[i].polys = old->polys;
+                }
+                continue;
+            }
+        }
+        todo.push_back(i);
+    }
+    BuildTiles(scene, s, cfg, meshMin, plan, tiles, todo, cache);
+    stats.tilesBuilt  = static_cast<int>(todo.size());
+    stats.tilesReused = static_cast<int>(tiles.size() - todo.size());
 
     auto freeAll = [&tiles] {
         for (TileResult& t : tiles) {
@@ -529,6 +717,24 @@ NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, N
         freeAll();
         error = "no walkable area is left (obstacles or the agent radius cover every floor)";
         return nullptr;
+    }
+
+    if (kept) {
+        kept->valid    = true;
+        kept->settings = s;
+        std::memcpy(kept->meshMin, meshMin, sizeof meshMin);
+        kept->cellsX = plan.cellsX;
+        kept->cellsZ = plan.cellsZ;
+        kept->countX = plan.countX;
+        kept->countZ = plan.countZ;
+        kept->tiles.resize(tiles.size());
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            NavBakeCache::Impl::Tile& t = kept->tiles[i];
+            t.known                     = true;
+            t.inputs                    = std::move(inputs[i]);
+            t.polys                     = tiles[i].polys;
+            t.data.assign(tiles[i].data, tiles[i].data + (tiles[i].data ? tiles[i].size : 0));
+        }
     }
 
     // Polygon references are 32 bits: tile and polygon indices share 22 of them.

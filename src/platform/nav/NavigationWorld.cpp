@@ -123,6 +123,7 @@ struct NavigationWorld::Impl {
         float slipTime  = 0.0f; // left of a slip past the other agents
     };
 
+    NavBakeCache                               bake; // workers and the last build's tiles
     NavMeshPtr                                 mesh;
     std::unique_ptr<dtNavMeshQuery, QueryFree> query;
     std::unique_ptr<dtCrowd, CrowdFree>        crowd;
@@ -473,7 +474,7 @@ bool NavigationWorld::Build(const NavGeometry& geometry, const NavBuildSettings&
     const auto                                 started = std::chrono::steady_clock::now();
     NavBuildStats                              stats;
     std::string                                error;
-    NavMeshPtr                                 mesh = BakeNavMesh(geometry, settings, stats, error);
+    NavMeshPtr                                 mesh = BakeNavMesh(geometry, settings, stats, error, &m_impl->bake);
     std::unique_ptr<dtNavMeshQuery, QueryFree> query;
     if (mesh) {
         query.reset(dtAllocNavMeshQuery());
@@ -510,6 +511,7 @@ void NavigationWorld::Clear() {
     w.crowd.reset();
     w.query.reset();
     w.mesh.reset();
+    w.bake.Clear();
 }
 
 bool                    NavigationWorld::HasMesh() const { return m_impl->mesh != nullptr; }

@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/nav/NavMeshBake.h"
 #include "platform/nav/NavMeshBuilder.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/nav/NavigationWorld.h"
@@ -461,6 +462,82 @@ TEST_F(HostileNavigationTest, EveryAgentStaysFiniteAndIsBackOnTheMeshWithinASeco
     check();
     for (const NavAgent* agent : agents) EXPECT_TRUE(OnMesh(*agent));
     RecordProperty("longest_off_mesh_seconds", std::to_string(longestOff));
+}
+
+// ---- Rebuilding from the tiles of the build before -------------------------------------------
+
+NavBox Box(const Vec3& center, const Vec3& size, float yawDegrees = 0.0f) {
+    NavBox box;
+    box.toWorld = glm::scale(glm::rotate(glm::translate(Mat4(1.0f), center), glm::radians(yawDegrees), kWorldUp),
+                             size);
+    box.source  = "box";
+    return box;
+}
+
+// A rebuild copies the tiles whose floors and obstacles did not change and builds the others;
+// whatever changed, the mesh is the one a build from nothing makes, byte for byte.
+TEST(NavMeshBakeTest, ARebuildCopiesOnlyUnchangedTilesAndEqualsAFreshBuild) {
+    NavGeometry geometry;
+    for (float z : {0.0f, -16.0f, -32.0f}) geometry.floors.push_back(Box({0.0f, -0.1f, z}, {16.0f, 0.2f, 16.0f}));
+    std::mt19937 rng(5);
+    auto         uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int i = 0; i < 14; ++i) {
+        geometry.obstacles.push_back(Box({uniform(-6.0f, 6.0f), 0.6f, uniform(-38.0f, 6.0f)},
+                                         {uniform(0.8f, 2.0f), 1.2f, uniform(0.8f, 1.6f)}, uniform(0.0f, 90.0f)));
+    }
+    NavBuildSettings settings;
+    NavBakeCache     cache;
+    const auto       fresh = [&] {
+        NavBuildStats stats;
+        std::string   error;
+        NavMeshPtr    mesh = BakeNavMesh(geometry, settings, stats, error);
+        EXPECT_TRUE(mesh) << error;
+        return mesh ? NavMeshBytes(*mesh) : std::vector<unsigned char>{};
+    };
+    const auto rebuilt = [&](NavBuildStats& stats) {
+        std::string error;
+        NavMeshPtr  mesh = BakeNavMesh(geometry, settings, stats, error, &cache);
+        EXPECT_TRUE(mesh) << error;
+        return mesh ? NavMeshBytes(*mesh) : std::vector<unsigned char>{};
+    };
+    NavBuildStats first;
+    ASSERT_EQ(rebuilt(first), fresh());
+    const int tiles = first.tilesBuilt;
+    ASSERT_GE(tiles, 4);
+    EXPECT_EQ(first.tilesReused, 0);
+
+    enum class Built { None, Some, All };
+    struct Change {
+        const char*                     what;
+        std::function<void()>           apply;
+        Built                           built;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, Built::None},
+        {"a machine bought at one end",
+         [&] { geometry.obstacles.push_back(Box({-5.0f, 0.6f, -38.0f}, {1.5f, 1.2f, 1.2f})); }, Built::Some},
+        {"an obstacle moved by a millionth",
+         [&] { geometry.obstacles.front().toWorld[3][0] += 1e-6f; }, Built::Some},
+        {"the machine taken away again", [&] { geometry.obstacles.pop_back(); }, Built::Some},
+        {"a floor grows the extent",
+         [&] { geometry.floors.push_back(Box({0.0f, -0.1f, -46.0f}, {16.0f, 0.2f, 12.0f})); }, Built::All},
+        {"another agent radius", [&] { settings.agentRadius = 0.5f; }, Built::All},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        NavBuildStats stats;
+        EXPECT_EQ(rebuilt(stats), fresh());
+        const int all = stats.tilesBuilt + stats.tilesReused;
+        switch (change.built) {
+        case Built::None: EXPECT_EQ(stats.tilesBuilt, 0); break;
+        case Built::Some:
+            EXPECT_GT(stats.tilesBuilt, 0);
+            EXPECT_GT(stats.tilesReused, 0);
+            break;
+        case Built::All: EXPECT_EQ(stats.tilesBuilt, all); break;
+        }
+    }
 }
 
 } // namespace
