@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <stb_image_write.h>
@@ -44,6 +45,15 @@ double Median(std::vector<double> v) {
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Processor time of the whole process (every thread, the rasterizer's too), in milliseconds:
+// the work a frame takes, which a busy machine does not inflate as it does the wall clock.
+double CpuMs() {
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 struct ProcessCost {
     double ms      = 0.0; ///< start to exit, median
@@ -111,9 +121,20 @@ double Percentile(std::vector<double> v, double q) {
 
 } // namespace
 
-// `render_bench --shot FILE` also writes the last busy frame as a PNG, to compare the look.
+// `render_bench --shot FILE` also writes the last busy frame as a PNG, to compare the look;
+// `--frames` measures the frames only (no first-frame programs), for profiling.
 int main(int argc, char** argv) {
-    const char* shot = argc == 3 && std::string_view(argv[1]) == "--shot" ? argv[2] : nullptr;
+    const char* shot       = nullptr;
+    bool        framesOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--shot" && i + 1 < argc) shot = argv[++i];
+        else if (arg == "--frames") framesOnly = true;
+        else {
+            std::fprintf(stderr, "usage: render_bench [--shot FILE] [--frames]\n");
+            return 2;
+        }
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     Log::SetStderr(false);
@@ -140,16 +161,19 @@ int main(int argc, char** argv) {
             CloseShop();
         }
         std::vector<double> busy, clear, world, gatherMs;
+        double              busyCpu = 0.0;
         int                 drawCalls = 0, worldCalls = 0;
         size_t              models    = 0;
         for (int f = 0; f < 120; ++f) {
             bench::Walk(60 * 60 + f);
             engine.Step();
             CloseShop();
-            auto start = Clock::now();
+            const double cpu0  = CpuMs();
+            auto         start = Clock::now();
             game.Draw(false);
             game.Renderer().Finish();
             busy.push_back(Ms(Clock::now() - start));
+            busyCpu += CpuMs() - cpu0;
             drawCalls  = std::max(drawCalls, game.Renderer().Stats().drawCalls);
             worldCalls = std::max(worldCalls, game.Renderer().Stats().worldDrawCalls);
             models     = std::max(models, game.Renderer().Stats().instances);
@@ -190,6 +214,7 @@ int main(int argc, char** argv) {
         const double busyMs = Median(busy), clearMs = Median(clear);
         bench::PrintValue("render_busy_frame_1280x720_median", busyMs, "ms");
         bench::PrintValue("render_busy_frame_1280x720_p99", Percentile(busy, 0.99), "ms");
+        bench::PrintValue("render_busy_frame_1280x720_cpu_mean", busyCpu / static_cast<double>(busy.size()), "ms");
         bench::PrintValue("render_world_only_frame_1280x720_median", Median(world), "ms");
         bench::PrintValue("render_clear_frame_1280x720_median", clearMs, "ms");
         bench::PrintValue("render_gather_median", Median(gatherMs), "ms");
@@ -201,6 +226,10 @@ int main(int argc, char** argv) {
         bench::PrintValue("render_models", static_cast<double>(models), "models/frame");
     }
 
+    if (framesOnly) {
+        StoredSettings::Use(nullptr);
+        return 0;
+    }
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "gym_render_bench";
     std::filesystem::create_directories(scratch);
     const ProcessCost bare = Launch({GYM_BARE_WINDOW, (scratch / "bare.png").string()}, 5, scratch);

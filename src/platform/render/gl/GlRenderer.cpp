@@ -44,55 +44,60 @@ vec3 ShapeLocal(out vec3 n) {
 }
 )";
 
+// Faces are lit per vertex: the shapes are low-poly and mostly flat, so the light is all but
+// constant across a face, and a software rasterizer pays for every instruction per pixel. The
+// vertex gives the face's colour in full sun and in shadow (encoded for display); the pixel
+// only looks up the shadow map and blends the two.
 const char* kWorldVertex = R"(
 uniform mat4 uViewProj;
-uniform mat4 uLight;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vLight;
-out vec3 vWorld;
-void main() {
-    mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec3 n;
-    vec4 world = m * vec4(ShapeLocal(n), 1.0);
-    vNormal = normalize(mat3(m) * n);
-    vColor = vec4(pow(iColor.rgb, vec3(2.2)), iColor.a); // authored colours are display colours
-    vWorld = world.xyz;
-    // Looked up a little off the surface, so that flat floors do not shadow themselves.
-    vLight = uLight * vec4(world.xyz + vNormal * 0.02, 1.0);
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kWorldFragment = R"(
+uniform mat4 uLight; // world to shadow-map texture space (0..1)
 uniform vec3 uSunDir;
 uniform vec3 uSun;
 uniform vec3 uAmbientTop;
 uniform vec3 uAmbientBottom;
 uniform vec3 uCamera;
-uniform highp sampler2DShadow uShadow;
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vLight;
-in vec3 vWorld;
-out vec4 oColor;
-float Lit(float ndl) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0008 + 0.0025 * (1.0 - ndl);
-    // One lookup: the linear filter of the compare gives a soft 2x2 edge.
-    return texture(uShadow, vec3(p.xy, p.z - bias));
-}
+out vec3 vLit;
+out vec3 vShade;
+out float vAlpha;
+out vec3 vLight;
+vec3 Display(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 void main() {
-    vec3 n = normalize(vNormal);
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec3 local;
+    vec4 world = m * vec4(ShapeLocal(local), 1.0);
+    vec3 n = normalize(mat3(m) * local);
+    vec3 base = pow(iColor.rgb, vec3(2.2)); // authored colours are display colours
     float ndl = max(dot(n, -uSunDir), 0.0);
-    float lit = ndl > 0.0 ? Lit(ndl) : 0.0;
-    vec3 base = vColor.rgb;
     vec3 ambient = mix(uAmbientBottom, uAmbientTop, n.y * 0.5 + 0.5);
-    vec3 c = base * (ambient * 0.55 + uSun * ndl * mix(0.35, 1.0, lit) * 0.8);
-    vec3 v = normalize(uCamera - vWorld);
-    c += base * pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
-    oColor = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), vColor.a);
+    vec3 v = normalize(uCamera - world.xyz);
+    float edge = clamp(1.0 - dot(n, v), 0.0, 1.0); // a light rim where the face turns away
+    vec3 always = base * (ambient * 0.55 + edge * edge * edge * 0.25);
+    vec3 sun = base * uSun * ndl * 0.8;
+    vLit = Display(always + sun);
+    vShade = Display(always + sun * 0.35);
+    vAlpha = iColor.a;
+    // Looked up a little off the surface, so that flat floors do not shadow themselves.
+    vec4 l = uLight * vec4(world.xyz + n * 0.02, 1.0);
+    vLight = l.xyz / l.w;
+    vLight.z -= 0.0008 + 0.0025 * (1.0 - ndl);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kWorldFragment = R"(
+uniform highp sampler2DShadow uShadow;
+in vec3 vLit;
+in vec3 vShade;
+in float vAlpha;
+in vec3 vLight;
+out vec4 oColor;
+void main() {
+    // One lookup: the linear filter of the compare gives a soft 2x2 edge. Outside the map
+    // everything is lit; faces turned from the sun have no sunlit colour to lose.
+    float lit = 1.0;
+    if (vLight.x > 0.0 && vLight.x < 1.0 && vLight.y > 0.0 && vLight.y < 1.0 && vLight.z < 1.0)
+        lit = texture(uShadow, vLight);
+    oColor = vec4(mix(vShade, vLit, lit), vAlpha);
 }
 )";
 
@@ -106,8 +111,7 @@ void main() {
 )";
 
 const char* kShadowFragment = R"(
-out vec4 oColor;
-void main() { oColor = vec4(1.0); }
+void main() {}
 )";
 
 const char* kUiVertex = R"(
@@ -245,8 +249,8 @@ GlRenderer::~GlRenderer() {
     if (!m_gl.DeleteProgram) return;
     auto& g = m_gl;
     for (ShapeBuffers& s : m_shapes) {
-        const GLuint buffers[] = {s.vertices, s.indices, s.instances};
-        g.DeleteBuffers(3, buffers);
+        const GLuint buffers[] = {s.vertices, s.indices, s.instances, s.shadowVertices, s.shadowIndices};
+        g.DeleteBuffers(5, buffers);
         const GLuint vaos[] = {s.vao, s.shadowVao};
         g.DeleteVertexArrays(2, vaos);
     }
@@ -349,24 +353,26 @@ bool GlRenderer::BuildPrograms(std::string& error) {
 void GlRenderer::BuildMeshes() {
     auto& g = m_gl;
     for (int shape = 0; shape < kModelShapeCount; ++shape) {
-        ShapeBuffers&   s    = m_shapes[static_cast<size_t>(shape)];
-        const ShapeMesh mesh = BuildShapeMesh(shape);
-        s.indexCount         = static_cast<GLsizei>(mesh.indices.size());
-        g.GenBuffers(1, &s.vertices);
-        g.GenBuffers(1, &s.indices);
+        ShapeBuffers& s = m_shapes[static_cast<size_t>(shape)];
         g.GenBuffers(1, &s.instances);
-        g.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
-        g.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)),
-                     mesh.vertices.data(), GL_STATIC_DRAW);
-        for (GLuint* vao : {&s.vao, &s.shadowVao}) {
-            g.GenVertexArrays(1, vao);
-            g.BindVertexArray(*vao);
-            g.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
-            g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
-            if (vao == &s.vao) {
-                g.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
-                             mesh.indices.data(), GL_STATIC_DRAW);
-            }
+        // The colour pass draws the full mesh, the shadow pass a coarse one from the same
+        // instances.
+        for (const bool coarse : {false, true}) {
+            const ShapeMesh mesh  = BuildShapeMesh(shape, coarse);
+            GLuint&         vao   = coarse ? s.shadowVao : s.vao;
+            GLuint&         verts = coarse ? s.shadowVertices : s.vertices;
+            GLuint&         index = coarse ? s.shadowIndices : s.indices;
+            (coarse ? s.shadowIndexCount : s.indexCount) = static_cast<GLsizei>(mesh.indices.size());
+            g.GenBuffers(1, &verts);
+            g.GenBuffers(1, &index);
+            g.GenVertexArrays(1, &vao);
+            g.BindVertexArray(vao);
+            g.BindBuffer(GL_ARRAY_BUFFER, verts);
+            g.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)),
+                         mesh.vertices.data(), GL_STATIC_DRAW);
+            g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, index);
+            g.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
+                         mesh.indices.data(), GL_STATIC_DRAW);
             const GLsizei vs = sizeof(ShapeVertex);
             g.EnableVertexAttribArray(kPos);
             g.VertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(0));
@@ -390,8 +396,9 @@ bool GlRenderer::BuildShadowTarget() {
     auto& g = m_gl;
     g.GenTextures(1, &m_shadowTexture);
     g.BindTexture(GL_TEXTURE_2D, m_shadowTexture);
-    g.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    // 16 bits resolve 2 mm over the sun's 140 m; half the memory to write and look up.
+    g.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -446,6 +453,9 @@ void GlRenderer::DrawWorld(const FrameSource& frame) {
                 lightView;
     const Mat4 lightProj = glm::ortho(-reach, reach, -reach, reach, 1.0f, 140.0f);
     const Mat4 light     = lightProj * lightView;
+    // The colour pass looks the map up in texture space.
+    const Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    const Mat4 lightTex  = toTexture * light;
 
     // Upload each batch once for both passes: opaque first, see-through after.
     std::array<GLsizei, kModelShapeCount> opaqueCount{};
@@ -453,13 +463,12 @@ void GlRenderer::DrawWorld(const FrameSource& frame) {
         const auto& o = list.opaque[static_cast<size_t>(s)];
         const auto& t = list.transparent[static_cast<size_t>(s)];
         if (o.empty() && t.empty()) continue;
+        m_upload.clear();
+        m_upload.insert(m_upload.end(), o.begin(), o.end());
+        m_upload.insert(m_upload.end(), t.begin(), t.end());
         g.BindBuffer(GL_ARRAY_BUFFER, m_shapes[static_cast<size_t>(s)].instances);
-        const size_t bytes = (o.size() + t.size()) * sizeof(ShapeInstance);
-        std::vector<ShapeInstance> joined;
-        joined.reserve(o.size() + t.size());
-        joined.insert(joined.end(), o.begin(), o.end());
-        joined.insert(joined.end(), t.begin(), t.end());
-        g.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), joined.data(), GL_STREAM_DRAW);
+        g.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_upload.size() * sizeof(ShapeInstance)),
+                     m_upload.data(), GL_STREAM_DRAW);
         opaqueCount[static_cast<size_t>(s)] = static_cast<GLsizei>(o.size());
     }
 
@@ -470,7 +479,11 @@ void GlRenderer::DrawWorld(const FrameSource& frame) {
     g.Enable(GL_DEPTH_TEST);
     g.DepthFunc(GL_LEQUAL);
     g.Disable(GL_BLEND);
-    g.Disable(GL_CULL_FACE);
+    // The shapes are closed: the faces turned to the sun give the nearest depth, the others
+    // need not be rasterized.
+    g.Enable(GL_CULL_FACE);
+    g.CullFace(GL_BACK);
+    g.FrontFace(glm::determinant(light) > 0.0f ? GL_CW : GL_CCW);
     g.Enable(GL_POLYGON_OFFSET_FILL);
     g.PolygonOffset(1.5f, 2.0f);
     g.UseProgram(m_shadowProgram);
@@ -479,7 +492,8 @@ void GlRenderer::DrawWorld(const FrameSource& frame) {
         const auto n = static_cast<GLsizei>(list.casters[static_cast<size_t>(s)]);
         if (n == 0) continue;
         g.BindVertexArray(m_shapes[static_cast<size_t>(s)].shadowVao);
-        g.DrawElementsInstanced(GL_TRIANGLES, m_shapes[static_cast<size_t>(s)].indexCount, GL_UNSIGNED_SHORT, nullptr, n);
+        g.DrawElementsInstanced(GL_TRIANGLES, m_shapes[static_cast<size_t>(s)].shadowIndexCount, GL_UNSIGNED_SHORT,
+                                nullptr, n);
         ++m_stats.worldDrawCalls;
     }
     g.Disable(GL_POLYGON_OFFSET_FILL);
@@ -496,7 +510,7 @@ void GlRenderer::DrawWorld(const FrameSource& frame) {
     g.UseProgram(m_worldProgram);
     const GLuint p = m_worldProgram;
     g.UniformMatrix4fv(g.GetUniformLocation(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    g.UniformMatrix4fv(g.GetUniformLocation(p, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
+    g.UniformMatrix4fv(g.GetUniformLocation(p, "uLight"), 1, GL_FALSE, glm::value_ptr(lightTex));
     g.Uniform3f(g.GetUniformLocation(p, "uSunDir"), sun.x, sun.y, sun.z);
     const Vec3 sc = Rgb(list.look.sunColor), at = Rgb(list.look.ambientTop), ab = Rgb(list.look.ambientBottom);
     g.Uniform3f(g.GetUniformLocation(p, "uSun"), sc.x, sc.y, sc.z);

@@ -68,15 +68,17 @@ private:
 
     GLuint m_worldProgram = 0, m_shadowProgram = 0, m_uiProgram = 0;
     struct ShapeBuffers {
-        GLuint  vao = 0, vertices = 0, indices = 0, instances = 0, shadowVao = 0;
-        GLsizei indexCount = 0;
+        GLuint  vao = 0, vertices = 0, indices = 0, instances = 0;
+        GLuint  shadowVao = 0, shadowVertices = 0, shadowIndices = 0; ///< the coarse mesh
+        GLsizei indexCount = 0, shadowIndexCount = 0;
     };
     std::array<ShapeBuffers, kModelShapeCount> m_shapes;
     GLuint                                     m_uiVao = 0, m_uiVbo = 0, m_uiIbo = 0, m_atlasTexture = 0;
     GLuint                                     m_shadowFbo = 0, m_shadowTexture = 0;
     int                                        m_shadowSize = 1024;
 
-    DrawList              m_list;
+    DrawList                   m_list;
+    std::vector<ShapeInstance> m_upload; ///< one batch as sent to the GPU, kept between frames
     std::vector<UiVertex> m_uiVertices;
     std::vector<uint32_t> m_uiIndices;
     RenderStats           m_stats;

@@ -19,7 +19,8 @@ struct ShapeMesh {
     std::vector<uint16_t>    indices;
 };
 
-// In ModelShape order: box, sphere, capsule, cylinder, cone, plane.
-ShapeMesh BuildShapeMesh(int shape);
+// In ModelShape order: box, sphere, capsule, cylinder, cone, plane. `coarse`: fewer segments
+// for round shapes, enough for their shadows.
+ShapeMesh BuildShapeMesh(int shape, bool coarse = false);
 
 } // namespace gym
