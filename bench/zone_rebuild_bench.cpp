@@ -1,6 +1,6 @@
 // The navigation-mesh rebuild that a zone purchase triggers in the biggest level, fully grown:
-// Level10 relaunched with ten of its eleven zones bought (the pieces come back built), the game
-// started with a tap, then the runner pays the last zone's machine spots and the eleventh
+// Level10 relaunched with all but one of its zones bought (the pieces come back built), the game
+// started with a tap, then the runner pays the last zone's machine spots and the last
 // zone's spot through the real pay-in path. The rebuild runs inside that frame, synchronously.
 //
 // Prints the rebuild of the grown level (gather, bake, queries and crowd ready) over repeated
@@ -72,7 +72,13 @@ public:
     bool Open(std::string& error) {
         Engine& engine = m_host.GetEngine();
         StoredSettings::Set("CURRENT_LEVEL", 10);
-        StoredSettings::Set("ACTIVATED_ZONES", 10);
+        // How many zones the level holds: its scene says, read from a first load.
+        StoredSettings::Set("ACTIVATED_ZONES", 0);
+        if (!engine.LoadSceneNow("Level10") || !GameManager::Instance()) {
+            error = engine.LastLoadError();
+            return false;
+        }
+        StoredSettings::Set("ACTIVATED_ZONES", std::max(0, GameManager::Instance()->maxnbractivatedzones - 1));
         StoredSettings::Set("BALANCE", 10000000); // every spot is paid in one stay
         StoredSettings::Set("IS_PLACEHOLDER_HELP_SHOWN", 1);
         StoredSettings::Save();
