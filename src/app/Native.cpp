@@ -249,10 +249,20 @@ bool NativeGame::PlayReplay(Replayer& replay, std::string& error) {
 
 namespace {
 
+// The picture is opaque: written as RGB, rows unfiltered and quickly compressed. The game's
+// flat colours compress as well that way as with the writer's search for the best filter of
+// each row and its slow default level, at a sixth of the time (which was a fifth of the time
+// to the first picture).
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
-    std::vector<uint8_t> opaque(rgba);
-    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
-    return stbi_write_png(path.c_str(), width, height, 4, opaque.data(), width * 4) != 0;
+    std::vector<uint8_t> rgb(rgba.size() / 4 * 3);
+    for (size_t i = 0, o = 0; i + 3 < rgba.size(); i += 4, o += 3) {
+        rgb[o]     = rgba[i];
+        rgb[o + 1] = rgba[i + 1];
+        rgb[o + 2] = rgba[i + 2];
+    }
+    stbi_write_png_compression_level = 1;
+    stbi_write_force_png_filter      = 0;
+    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
 }
 
 } // namespace

@@ -36,6 +36,7 @@ void Ask(const ContextKind& kind) {
 }
 
 // A software rasterizer (llvmpipe) pays for every sample: it draws without multisampling.
+// Asks the current context.
 bool IsSoftwareRenderer() {
     using GetString = const unsigned char* (*)(unsigned int);
     auto get        = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -60,23 +61,36 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     const int width  = std::max(1, static_cast<int>(options.size.x));
     const int height = std::max(1, static_cast<int>(options.size.y));
-    for (const ContextKind kind : {ContextKind{true, 4}, ContextKind{true, 0}, ContextKind{false, 4}, ContextKind{false, 0}}) {
+    // One window and context of the kind asked for; false (nothing left open) when there is none.
+    auto open = [&](const ContextKind& kind) {
         Ask(kind);
         w->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                        height, flags);
-        if (!w->m_window) continue;
+        if (!w->m_window) return false;
         w->m_context = SDL_GL_CreateContext(w->m_window);
-        if (w->m_context && kind.samples > 0 && IsSoftwareRenderer()) {
-            SDL_GL_DeleteContext(w->m_context);
-            w->m_context = nullptr;
-        }
         if (w->m_context) {
             w->m_isEs    = kind.es;
             w->m_samples = kind.samples;
-            break;
+            return true;
         }
         SDL_DestroyWindow(w->m_window);
         w->m_window = nullptr;
+        return false;
+    };
+    auto close = [&] {
+        SDL_GL_DeleteContext(w->m_context);
+        SDL_DestroyWindow(w->m_window);
+        w->m_context = nullptr;
+        w->m_window  = nullptr;
+    };
+    // GL ES 3.0, else desktop GL 3.3. The first try is without multisampling: a software
+    // rasterizer keeps that window (making a second one costs it a fifth of the start-up);
+    // a GPU gets a multisampled one in its place when it can.
+    for (const bool es : {true, false}) {
+        if (!open({es, 0})) continue;
+        if (IsSoftwareRenderer()) break;
+        close();
+        if (open({es, 4}) || open({es, 0})) break;
     }
     if (!w->m_window) {
         error = std::string("no window with OpenGL ES 3.0 or GL 3.3 (") + SDL_GetError() + ")";
