@@ -132,6 +132,7 @@ struct NavigationWorld::Impl {
     NavBuildStats                              stats;
     std::vector<Entry>                         entries;
     std::vector<dtPolyRef>                     reachable; // scratch for the reachable-area search
+    float                                      updateMicroseconds = 0.0f;
 
     Entry* Find(const NavAgent& a) {
         for (Entry& e : entries) {
@@ -558,6 +559,7 @@ void NavigationWorld::AfterFrame(float delta) {
     Impl& w = *m_impl;
     w.Purge();
     if (!w.crowd || !(delta > 0.0f)) return;
+    const auto started = std::chrono::steady_clock::now();
     for (Impl::Entry& e : w.entries) w.Sync(e, *e.agent);
     w.crowd->update(delta, nullptr);
     for (Impl::Entry& e : w.entries) {
@@ -567,7 +569,11 @@ void NavigationWorld::AfterFrame(float delta) {
         w.Refine(e, a);
         w.Unstick(e, a, delta);
     }
+    w.updateMicroseconds =
+        std::chrono::duration<float, std::micro>(std::chrono::steady_clock::now() - started).count();
 }
+
+float NavigationWorld::LastUpdateMicroseconds() const { return m_impl->updateMicroseconds; }
 
 void NavigationWorld::Register(NavAgent& agent) {
     Impl& w = *m_impl;

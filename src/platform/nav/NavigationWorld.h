@@ -33,6 +33,8 @@ public:
     const NavBuildStats&    LastBuild() const;
     const NavBuildSettings& Settings() const;   ///< of the current mesh
     size_t                  AgentCount() const; ///< registered (active) agents
+    // How long the last frame's agent step took (crowd update and write-back), microseconds.
+    float LastUpdateMicroseconds() const;
 
     // The point of the mesh nearest to `point`; false when there is no mesh.
     bool NearestPoint(const Vec3& point, Vec3& out) const;
