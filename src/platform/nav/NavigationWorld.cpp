@@ -76,18 +76,26 @@ AgentShape ShapeOf(const NavAgent& a, bool& ok) {
             Sanitize(a.arrivalDistance, 0.0f, L::kMaxArrival, 0.0f, ok)};
 }
 
-dtCrowdAgentParams CrowdParams(const AgentShape& s) {
+// A crowd this big (far beyond any level's) steers more cheaply: neighbours within 4 radii
+// instead of 8, and one ring of avoidance samples refined once. It goes back to the full
+// steering once it has shrunk well below.
+constexpr size_t kBigCrowd   = 160;
+constexpr size_t kSmallCrowd = 120;
+constexpr int    kFullAvoid  = 0; // obstacle-avoidance setting of the crowd
+constexpr int    kLightAvoid = 1;
+
+dtCrowdAgentParams CrowdParams(const AgentShape& s, bool light) {
     dtCrowdAgentParams p{};
     p.radius                = s.radius;
     p.height                = s.height;
     p.maxAcceleration       = s.acceleration;
     p.maxSpeed              = s.speed;
-    p.collisionQueryRange   = std::max(1.0f, s.radius * 8.0f);
+    p.collisionQueryRange   = std::max(1.0f, s.radius * (light ? 4.0f : 8.0f));
     p.pathOptimizationRange = std::max(5.0f, s.radius * 30.0f);
     p.separationWeight      = 2.0f;
     p.updateFlags           = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    p.obstacleAvoidanceType = 0;
+    p.obstacleAvoidanceType = static_cast<unsigned char>(light ? kLightAvoid : kFullAvoid);
     p.queryFilterType       = 0;
     return p;
 }
@@ -132,6 +140,7 @@ struct NavigationWorld::Impl {
     NavBuildStats                              stats;
     std::vector<Entry>                         entries;
     std::vector<dtPolyRef>                     reachable; // scratch for the reachable-area search
+    bool                                       light = false; // a big crowd: the cheaper steering
     float                                      updateMicroseconds = 0.0f;
 
     Entry* Find(const NavAgent& a) {
@@ -238,7 +247,7 @@ struct NavigationWorld::Impl {
             return;
         }
         ReadShape(e, a);
-        const dtCrowdAgentParams params = CrowdParams(e.shape);
+        const dtCrowdAgentParams params = CrowdParams(e.shape, light);
         const int                index  = crowd->addAgent(&on.x, &params);
         if (index < 0) return;
         e.crowd = a.m_run.crowdIndex = index;
@@ -272,12 +281,16 @@ struct NavigationWorld::Impl {
             Log::Error("navigation: could not make room for " + std::to_string(capacity) + " agents");
             return;
         }
-        dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+        dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(kFullAvoid);
         avoid.velBias                   = 0.5f;
         avoid.adaptiveDivs              = 5;
         avoid.adaptiveRings             = 2;
         avoid.adaptiveDepth             = 2;
-        crowd->setObstacleAvoidanceParams(0, &avoid);
+        crowd->setObstacleAvoidanceParams(kFullAvoid, &avoid);
+        avoid.adaptiveRings = 1;
+        avoid.adaptiveDepth = 1;
+        crowd->setObstacleAvoidanceParams(kLightAvoid, &avoid);
+        light = entries.size() > kBigCrowd;
         for (Entry& e : entries) {
             NavAgent* a = e.agent.Get();
             if (!a) continue;
@@ -300,7 +313,7 @@ struct NavigationWorld::Impl {
         dtCrowdAgent* ag = CrowdAgent(e);
         if (!ag) return;
         if (ReadShape(e, a)) {
-            const dtCrowdAgentParams params = CrowdParams(e.shape);
+            const dtCrowdAgentParams params = CrowdParams(e.shape, light);
             crowd->updateAgentParameters(e.crowd, &params);
         }
         if (a.holdPosition != e.hold) {
@@ -359,7 +372,7 @@ struct NavigationWorld::Impl {
         if (e.slipTime > 0.0f) {
             e.slipTime -= dt;
             if (e.slipTime <= 0.0f) {
-                const dtCrowdAgentParams params = CrowdParams(e.shape);
+                const dtCrowdAgentParams params = CrowdParams(e.shape, light);
                 crowd->updateAgentParameters(e.crowd, &params);
                 e.stuckFrom = here;
                 e.stuckTime = 0.0f;
@@ -377,7 +390,7 @@ struct NavigationWorld::Impl {
         }
         e.stuckTime += dt;
         if (e.stuckTime < kStuckTime) return;
-        dtCrowdAgentParams params  = CrowdParams(e.shape);
+        dtCrowdAgentParams params  = CrowdParams(e.shape, light);
         params.radius              = std::min(params.radius, kSlipRadius);
         params.separationWeight    = 0.0f;
         params.updateFlags        &= static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
@@ -442,6 +455,18 @@ struct NavigationWorld::Impl {
             a.m_run.target = FromDt(ag->corridor.getTarget());
         }
         TurnToward(a.Object(), velocity, a.turnSpeed, dt);
+    }
+
+    // Switches between the full and the light steering as the crowd grows and shrinks.
+    void Resize() {
+        const bool wanted = light ? entries.size() >= kSmallCrowd : entries.size() > kBigCrowd;
+        if (wanted == light) return;
+        light = wanted;
+        for (Entry& e : entries) {
+            if (!CrowdAgent(e) || e.slipTime > 0.0f) continue; // a slipping agent gets its own back later
+            const dtCrowdAgentParams params = CrowdParams(e.shape, light);
+            crowd->updateAgentParameters(e.crowd, &params);
+        }
     }
 
     // Entries whose agent vanished without leaving (cannot happen through the lifecycle, but a
@@ -560,6 +585,7 @@ void NavigationWorld::AfterFrame(float delta) {
     w.Purge();
     if (!w.crowd || !(delta > 0.0f)) return;
     const auto started = std::chrono::steady_clock::now();
+    w.Resize();
     for (Impl::Entry& e : w.entries) w.Sync(e, *e.agent);
     w.crowd->update(delta, nullptr);
     for (Impl::Entry& e : w.entries) {

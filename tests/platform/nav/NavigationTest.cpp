@@ -241,6 +241,38 @@ TEST_F(NavigationTest, CrossingAgentsAvoidEachOtherAndBothArrive) {
     }
 }
 
+TEST_F(NavigationTest, ACrowdBeyondAnyLevelsStillBringsEveryoneToTheirSpots) {
+    // 200 agents: the crowd steers with its lighter setting; two groups cross the floor.
+    Floor("Floor", {0, 0, 0}, 44.0f, 24.0f);
+    ASSERT_TRUE(builder.Rebuild());
+    std::vector<NavAgent*> agents;
+    std::vector<Vec3>      goals;
+    for (int i = 0; i < 200; ++i) {
+        const float side = i % 2 == 0 ? -1.0f : 1.0f;
+        const float row  = static_cast<float>((i / 2) % 10) * 2.0f - 9.0f;
+        const float col  = static_cast<float>((i / 2) / 10) * 0.9f;
+        agents.push_back(&Agent("Walker", {side * (12.0f + col), 0, row}));
+        goals.push_back({-side * (12.0f + col), 0, row});
+        agents.back()->SetDestination(goals.back());
+    }
+    const auto allHome = [&](size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            if (Flat(agents[i]->Object().Position(), goals[i]) > 0.05f) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(RunUntil([&] { return allHome(agents.size()); }, 90 * 60));
+
+    // Shrunk well below: the full steering again, and the rest walk back.
+    for (size_t i = 60; i < agents.size(); ++i) Destroy(agents[i]->Object());
+    agents.resize(60);
+    for (size_t i = 0; i < agents.size(); ++i) {
+        goals[i].x = -goals[i].x;
+        agents[i]->SetDestination(goals[i]);
+    }
+    EXPECT_TRUE(RunUntil([&] { return allHome(agents.size()); }, 60 * 60));
+}
+
 TEST_F(NavigationTest, StoppingKeepsTheDestination) {
     Floor("Floor", {0, 0, 0}, 12.0f, 12.0f);
     ASSERT_TRUE(builder.Rebuild());
