@@ -12,6 +12,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
+#include "platform/ui/WorldLabel.h"
 
 namespace gym {
 
@@ -115,7 +116,7 @@ void main() {}
 )";
 
 const char* kUiVertex = R"(
-layout(location = 0) in vec2 aPos;
+layout(location = 0) in vec3 aPos; // window pixels; z: depth (-1 on top of everything)
 layout(location = 1) in vec2 aLocal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -129,7 +130,7 @@ out vec4 vKind;
 out vec2 vSize;
 void main() {
     vLocal = aLocal; vUv = aUv; vColor = aColor; vKind = aKind; vSize = aSize;
-    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, aPos.z, 1.0);
 }
 )";
 
@@ -298,7 +299,7 @@ bool GlRenderer::Init(const std::filesystem::path& fontFile, std::string& error)
     g.BindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
     g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIbo);
     const GLsizei stride   = sizeof(UiVertex);
-    const int     counts[] = {2, 2, 2, 4, 4, 2};
+    const int     counts[] = {3, 2, 2, 4, 4, 2};
     size_t        offset   = 0;
     for (GLuint i = 0; i < 6; ++i) {
         g.EnableVertexAttribArray(i);
@@ -564,6 +565,7 @@ void GlRenderer::AddQuad(const Vec2 corners[4], const Vec2 local[4], const Vec2 
         UiVertex v{};
         v.pos[0]   = corners[i].x;
         v.pos[1]   = corners[i].y;
+        v.pos[2]   = m_uiDepth;
         v.local[0] = local[i].x;
         v.local[1] = local[i].y;
         v.uv[0]    = uv[i].x;
@@ -634,6 +636,25 @@ void GlRenderer::AddText(std::string_view text, const PixelRect& rect, const glm
     }
 }
 
+// World labels are drawn at the depth of the point they follow, brought this much nearer the
+// camera: a wall in front hides them, the object they hang on does not cut into them.
+constexpr float kLabelLift = 1.0f;
+
+float GlRenderer::LabelDepth(const SceneObject& element) const {
+    for (const SceneObject* o = &element; o; o = o->Parent()) {
+        const WorldLabel* label = o->Get<WorldLabel>();
+        if (!label || !label->IsEnabled()) continue;
+        const std::optional<Vec3> point = label->WorldPoint();
+        if (!point || !m_list.hasCamera) return -1.0f;
+        const Vec3 toward = m_list.cameraPosition - *point;
+        const float gap   = glm::length(toward);
+        const Vec3 lifted = gap > kLabelLift ? *point + toward * (kLabelLift / gap) : m_list.cameraPosition;
+        const Vec4 clip   = m_list.projection * m_list.view * Vec4(lifted, 1.0f);
+        return clip.w > 0.0f ? std::clamp(clip.z / clip.w, -1.0f, 1.0f) : -1.0f;
+    }
+    return -1.0f;
+}
+
 void GlRenderer::DrawUi(const FrameSource& frame) {
     m_uiVertices.clear();
     m_uiIndices.clear();
@@ -642,6 +663,7 @@ void GlRenderer::DrawUi(const FrameSource& frame) {
         for (const UiElement& e : frame.ui->Elements()) {
             const SceneObject* object = e.object.Get();
             if (!object) continue;
+            m_uiDepth = LabelDepth(*object);
             if (const UiImage* image = object->Get<UiImage>(); image && image->color.w > 0.0f) {
                 Color      color  = image->color;
                 const Vec2 size   = e.rect.Size();
@@ -661,6 +683,7 @@ void GlRenderer::DrawUi(const FrameSource& frame) {
             }
         }
     }
+    m_uiDepth = -1.0f;
     for (const OverlayItem& item : frame.overlay) {
         const glm::mat3 identity(1.0f);
         if (item.color.w > 0.0f) {
@@ -672,7 +695,11 @@ void GlRenderer::DrawUi(const FrameSource& frame) {
     }
     if (m_uiIndices.empty()) return;
     auto& g = m_gl;
-    g.Disable(GL_DEPTH_TEST);
+    // Tested against the world's depth, not written: screen UI lies in front of everything,
+    // world labels where their points are.
+    g.Enable(GL_DEPTH_TEST);
+    g.DepthFunc(GL_LEQUAL);
+    g.DepthMask(GL_FALSE);
     g.Disable(GL_CULL_FACE);
     g.Enable(GL_BLEND);
     g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -692,7 +719,7 @@ void GlRenderer::DrawUi(const FrameSource& frame) {
     ++m_stats.drawCalls;
     g.BindVertexArray(0);
     g.Disable(GL_BLEND);
-    g.Enable(GL_DEPTH_TEST);
+    g.DepthMask(GL_TRUE);
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -45,7 +45,7 @@ public:
 
 private:
     struct UiVertex {
-        float pos[2], local[2], uv[2], color[4], kind[4], size[2];
+        float pos[3], local[2], uv[2], color[4], kind[4], size[2];
     };
 
     bool BuildPrograms(std::string& error);
@@ -57,6 +57,8 @@ private:
                  Vec2 size);
     void AddImage(const PixelRect& rect, const glm::mat3& transform, const Color& color, int kind, float fill,
                   int fillDirection, float radius);
+    // The depth a UI element is drawn at: its world label's point, or -1 (in front).
+    float LabelDepth(const SceneObject& element) const;
     void AddText(std::string_view text, const PixelRect& rect, const glm::mat3& transform, float pixelHeight,
                  Vec2 align, const Color& color);
 
@@ -82,6 +84,7 @@ private:
     std::vector<UiVertex> m_uiVertices;
     std::vector<uint32_t> m_uiIndices;
     RenderStats           m_stats;
+    float                 m_uiDepth = -1.0f; ///< of the quads being added
     Vec2                  m_pixelSize{1.0f};
 };
 
