@@ -10,14 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "BenchReport.h"
+#include "TempFolder.h"
 #include "BusyLevel.h"
 #include "core/StoredKeys.h"
 #include "platform/log/Log.h"
@@ -46,26 +45,6 @@ double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
 }
-
-// A fresh folder under the system's temporary folder, removed when done.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "gym_coin_save_bench_XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!m_path.empty()) fs::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&)            = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // Passes everything to the store underneath and times its saves while `timing` is set.
 class TimedStore final : public SettingsStore {
@@ -135,7 +114,7 @@ bool Play(SettingsStore& store, Round& out, std::string& error) {
 
 int main() {
     Log::SetStderr(false);
-    const TempFolder folder;
+    const bench::TempFolder folder("gym_coin_save_bench");
     if (folder.Path().empty()) {
         std::fprintf(stderr, "coin_save_bench: cannot make a temporary folder under %s\n",
                      fs::temp_directory_path().c_str());

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "BenchReport.h"
+#include "TempFolder.h"
 #include "platform/store/SqliteSettingsStore.h"
 
 namespace {
@@ -23,26 +22,6 @@ constexpr int    kWarmUp     = 100;
 constexpr int    kIterations = 2000;
 constexpr int    kOtherKeys  = 40; // a settings file of a game in progress
 constexpr double kGoalUs     = 100.0;
-
-// A fresh folder under the system's temporary folder, removed when done.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "gym_store_bench_XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!m_path.empty()) fs::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&)            = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // The value at fraction `q` of the sorted samples (nearest rank).
 double Quantile(const std::vector<double>& sorted, double q) {
@@ -58,7 +37,7 @@ double Median(const std::vector<double>& sorted) {
 } // namespace
 
 int main() {
-    const TempFolder folder;
+    const bench::TempFolder folder("gym_store_bench");
     if (folder.Path().empty()) {
         std::fprintf(stderr, "store_bench: cannot make a temporary folder under %s\n",
                      fs::temp_directory_path().c_str());
