@@ -1,6 +1,8 @@
 // The windowed game's costs under SDL's offscreen driver on llvmpipe with two threads:
-//  - one 1280x720 frame of a busy level (six machines cycling, the runner walking) drawn and
-//    finished, against a frame that only clears, and against the 16.7 ms frame budget;
+//  - one 1280x720 frame of the busy level (bench/BusyLevel.h: nine machines cycling, the staff
+//    at work, coins flying, the runner walking; the play screen) drawn and finished: median,
+//    p99 and processor time of all threads, against a frame that only clears (goal: at most
+//    3x) and against the 16.7 ms frame budget; the world alone, without the UI;
 //  - draw calls and models per frame, and the time to gather the models from the scene;
 //  - time from process start to the first frame written, and peak resident memory, of the
 //    game (`gym --screenshot --frames 1`) against a bare window that clears once and writes
@@ -30,7 +32,6 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
-#include "ui/UIManager.h"
 
 extern char** environ;
 
@@ -105,15 +106,6 @@ ProcessCost Launch(const std::vector<std::string>& args, int runs, const std::fi
     return cost;
 }
 
-// The runner walks through the upgrade zone now and then; the bench measures the play screen,
-// so the shop it opens is closed again at once.
-void CloseShop() {
-    UIManager* ui = UIManager::Instance();
-    if (!ui) return;
-    SceneObject* view = ui->UpgradeView.Get();
-    if (view && view->ActiveSelf()) EventManager::OnHideUpgradeView().Raise();
-}
-
 double Percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
@@ -158,7 +150,6 @@ int main(int argc, char** argv) {
         for (int f = 0; f < 60 * 60; ++f) { // customers come and work out
             bench::Walk(f);
             engine.Step();
-            CloseShop();
         }
         std::vector<double> busy, clear, world, gatherMs;
         double              busyCpu = 0.0;
@@ -167,7 +158,6 @@ int main(int argc, char** argv) {
         for (int f = 0; f < 120; ++f) {
             bench::Walk(60 * 60 + f);
             engine.Step();
-            CloseShop();
             const double cpu0  = CpuMs();
             auto         start = Clock::now();
             game.Draw(false);
@@ -224,6 +214,19 @@ int main(int argc, char** argv) {
         bench::PrintValue("render_draw_calls", drawCalls, "calls/frame");
         bench::PrintValue("render_world_draw_calls", worldCalls, "calls/frame");
         bench::PrintValue("render_models", static_cast<double>(models), "models/frame");
+
+        // The same level under the open shop: its full-window shade and panel of cards.
+        EventManager::OnShowUpgradeView().Raise();
+        std::vector<double> shop;
+        for (int f = 0; f < 60; ++f) {
+            engine.Step();
+            const auto start = Clock::now();
+            game.Draw(false);
+            game.Renderer().Finish();
+            shop.push_back(Ms(Clock::now() - start));
+        }
+        EventManager::OnHideUpgradeView().Raise();
+        bench::PrintValue("render_shop_frame_1280x720_median", Median(shop), "ms");
     }
 
     if (framesOnly) {

@@ -225,6 +225,35 @@ void main() {
 }
 )";
 
+// Rectangles (rounded, filled straight) and glyphs: most of the UI, and all of a full-window
+// shade. A software rasterizer runs every branch of a shader for every pixel, so these are
+// drawn by a program of their own, without the icons' shapes.
+const char* kUiPlainFragment = R"(
+uniform sampler2D uAtlas;
+in vec2 vLocal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vKind;
+in vec2 vSize;
+out vec4 oColor;
+void main() {
+    float fill = vKind.y;
+    int dir = int(vKind.z + 0.5);
+    if (fill < 0.999) {
+        if (dir == 0 && vLocal.x > fill) discard;
+        if (dir == 1 && vLocal.x < 1.0 - fill) discard;
+        if (dir == 2 && vLocal.y > fill) discard;
+        if (dir == 3 && vLocal.y < 1.0 - fill) discard;
+    }
+    vec2 h = vSize * 0.5;
+    vec2 q = abs((vLocal - 0.5) * vSize) - h + min(vKind.w, min(h.x, h.y));
+    float box = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - min(vKind.w, min(h.x, h.y));
+    float cover = vKind.x > 0.5 ? texture(uAtlas, vUv).r : clamp(0.5 - box, 0.0, 1.0);
+    if (cover <= 0.0) discard;
+    oColor = vec4(vColor.rgb, vColor.a * cover);
+}
+)";
+
 // Light colours are given as display colours; the shader works in linear light.
 Vec3 Rgb(const Color& c) { return glm::pow(glm::max(Vec3(c), Vec3(0.0f)), Vec3(2.2f)); }
 
@@ -264,6 +293,7 @@ GlRenderer::~GlRenderer() {
     g.DeleteProgram(m_worldProgram);
     g.DeleteProgram(m_shadowProgram);
     g.DeleteProgram(m_uiProgram);
+    g.DeleteProgram(m_uiPlainProgram);
 }
 
 bool GlRenderer::Init(const std::filesystem::path& fontFile, std::string& error) {
@@ -348,7 +378,7 @@ bool GlRenderer::BuildPrograms(std::string& error) {
     };
     return link(std::string(kShapeVertex) + kWorldVertex, kWorldFragment, m_worldProgram) &&
            link(std::string(kShapeVertex) + kShadowVertex, kShadowFragment, m_shadowProgram) &&
-           link(kUiVertex, kUiFragment, m_uiProgram);
+           link(kUiVertex, kUiFragment, m_uiProgram) && link(kUiVertex, kUiPlainFragment, m_uiPlainProgram);
 }
 
 void GlRenderer::BuildMeshes() {
@@ -576,6 +606,12 @@ void GlRenderer::AddQuad(const Vec2 corners[4], const Vec2 local[4], const Vec2 
         v.size[1] = size.y;
         m_uiVertices.push_back(v);
     }
+    // Which program draws it: plain for rectangles and glyphs, unless a radial fill cuts them.
+    const bool plain = kind.x < 1.5f && (kind.y >= 0.999f || kind.z < 3.5f);
+    if (m_uiRuns.empty() || m_uiRuns.back().plain != plain) {
+        m_uiRuns.push_back({plain, static_cast<GLsizei>(m_uiIndices.size()), 0});
+    }
+    m_uiRuns.back().count += 6;
     m_uiIndices.insert(m_uiIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     ++m_stats.uiQuads;
 }
@@ -658,6 +694,7 @@ float GlRenderer::LabelDepth(const SceneObject& element) const {
 void GlRenderer::DrawUi(const FrameSource& frame) {
     m_uiVertices.clear();
     m_uiIndices.clear();
+    m_uiRuns.clear();
     const Vec2 window = glm::max(frame.windowSize, Vec2(1.0f));
     if (frame.ui) {
         for (const UiElement& e : frame.ui->Elements()) {
@@ -703,11 +740,13 @@ void GlRenderer::DrawUi(const FrameSource& frame) {
     g.Disable(GL_CULL_FACE);
     g.Enable(GL_BLEND);
     g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    g.UseProgram(m_uiProgram);
-    g.Uniform2f(g.GetUniformLocation(m_uiProgram, "uViewport"), window.x, window.y);
     g.ActiveTexture(GL_TEXTURE0);
     g.BindTexture(GL_TEXTURE_2D, m_atlasTexture);
-    g.Uniform1i(g.GetUniformLocation(m_uiProgram, "uAtlas"), 0);
+    for (const GLuint program : {m_uiProgram, m_uiPlainProgram}) {
+        g.UseProgram(program);
+        g.Uniform2f(g.GetUniformLocation(program, "uViewport"), window.x, window.y);
+        g.Uniform1i(g.GetUniformLocation(program, "uAtlas"), 0);
+    }
     g.BindVertexArray(m_uiVao);
     g.BindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
     g.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiVertices.size() * sizeof(UiVertex)), m_uiVertices.data(),
@@ -715,8 +754,13 @@ void GlRenderer::DrawUi(const FrameSource& frame) {
     g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIbo);
     g.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiIndices.size() * sizeof(uint32_t)),
                  m_uiIndices.data(), GL_STREAM_DRAW);
-    g.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_uiIndices.size()), GL_UNSIGNED_INT, nullptr);
-    ++m_stats.drawCalls;
+    // In drawing order, one call for each run of quads drawn by the same program.
+    for (const UiRun& run : m_uiRuns) {
+        g.UseProgram(run.plain ? m_uiPlainProgram : m_uiProgram);
+        g.DrawElements(GL_TRIANGLES, run.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(run.first) * sizeof(uint32_t)));
+        ++m_stats.drawCalls;
+    }
     g.BindVertexArray(0);
     g.Disable(GL_BLEND);
     g.DepthMask(GL_TRUE);

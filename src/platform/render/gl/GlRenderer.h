@@ -1,8 +1,9 @@
 // GlRenderer: the game's renderer on OpenGL ES 3.0 (or desktop GL 3.3 core). The world is drawn
 // in two passes, each one instanced draw call per shape: a shadow map from the sun, then the
 // colour pass (gamma-correct: colours are decoded to linear light, lit by the sun and a soft
-// sky/floor ambient, and encoded again). The UI follows in one draw call: rounded rectangles,
-// drawn icons, fills and text from the glyph atlas.
+// sky/floor ambient, and encoded again). The UI follows in drawing order: rounded rectangles,
+// drawn icons, fills and text from the glyph atlas, a draw call for each run of quads that
+// one of its two programs (plain shapes and glyphs, or icons) draws.
 //
 //     GlRenderer renderer(SDL_GL_GetProcAddress, isEs);
 //     if (!renderer.Init(fontFile, error)) ...
@@ -68,7 +69,7 @@ private:
     GlyphAtlas     m_atlas;
     std::string    m_description;
 
-    GLuint m_worldProgram = 0, m_shadowProgram = 0, m_uiProgram = 0;
+    GLuint m_worldProgram = 0, m_shadowProgram = 0, m_uiProgram = 0, m_uiPlainProgram = 0;
     struct ShapeBuffers {
         GLuint  vao = 0, vertices = 0, indices = 0, instances = 0;
         GLuint  shadowVao = 0, shadowVertices = 0, shadowIndices = 0; ///< the coarse mesh
@@ -83,6 +84,11 @@ private:
     std::vector<ShapeInstance> m_upload; ///< one batch as sent to the GPU, kept between frames
     std::vector<UiVertex> m_uiVertices;
     std::vector<uint32_t> m_uiIndices;
+    struct UiRun {
+        bool    plain; ///< rectangles and glyphs only: the cheaper program
+        GLsizei first, count; ///< indices
+    };
+    std::vector<UiRun>    m_uiRuns;
     RenderStats           m_stats;
     float                 m_uiDepth = -1.0f; ///< of the quads being added
     Vec2                  m_pixelSize{1.0f};
