@@ -98,7 +98,7 @@ NativeGame::~NativeGame() {
     m_window.reset();
 }
 
-bool NativeGame::Open(const Options& options, bool offscreen, std::string& error) {
+bool NativeGame::OpenWindow(const Options& options, bool offscreen, std::string& error) {
     m_offscreen = offscreen;
     WindowOptions wo;
     wo.size       = Vec2(static_cast<float>(options.width), static_cast<float>(options.height));
@@ -109,7 +109,16 @@ bool NativeGame::Open(const Options& options, bool offscreen, std::string& error
     if (!m_window) return false;
     m_renderer            = std::make_unique<GlRenderer>(&SdlWindow::GetProc, m_window->IsEs());
     const fs::path assets = options.assetsDir.empty() ? GameHost::SourceAssets() : fs::path(options.assetsDir);
-    if (!m_renderer->Init(UiFontFile(assets), error)) return false;
+    if (!m_renderer->Init(UiFontFile(assets), error)) {
+        m_renderer.reset();
+        m_window.reset();
+        return false;
+    }
+    return true;
+}
+
+bool NativeGame::Open(const Options& options, bool offscreen, std::string& error) {
+    if (!m_renderer && !OpenWindow(options, offscreen, error)) return false;
     Log::Info("render: " + m_renderer->Description() + (m_window->Samples() > 0 ? ", multisampled" : ""));
     m_host.Input().SetWindowSize(m_window->Size());
     m_host.Input().SetSource(m_window.get());
@@ -267,8 +276,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
 
 } // namespace
 
-int RunWindowed(GameHost& host, const Options& options, Recorder* recorder) {
-    NativeGame  game(host);
+int RunWindowed(GameHost& host, NativeGame& game, const Options& options, Recorder* recorder) {
     std::string error;
     if (!game.Open(options, false, error)) {
         std::cerr << "gym: cannot open the game's window: " << error
@@ -310,9 +318,10 @@ int RunWindowedReplay(GameHost& host, const Options& options, const Recording& r
     return FinishReplay(host.GetEngine(), options, recording);
 }
 
-int RunScreenshot(GameHost& host, const Options& options, std::istream* script) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    NativeGame  game(host);
+void UseOffscreenDriver() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+
+int RunScreenshot(GameHost& host, NativeGame& game, const Options& options, std::istream* script) {
+    UseOffscreenDriver();
     std::string error;
     if (!game.Open(options, true, error)) {
         std::cerr << "gym: cannot render offscreen: " << error << "\n";

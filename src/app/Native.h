@@ -43,6 +43,10 @@ public:
 
     // Opens the window (hidden and without sound when offscreen) and the renderer.
     bool Open(const Options& options, bool offscreen, std::string& error);
+    // The first half of Open: the window and the renderer only. It touches nothing of the
+    // host, so it may run while the host reads its assets on another thread (the GL driver's
+    // start-up is most of a window's first frame); Open then does the rest.
+    bool OpenWindow(const Options& options, bool offscreen, std::string& error);
 
     // One frame of `delta` real seconds: events, then the game's frame unless it is paused
     // (overlay open, window in the background), then drawing unless `draw` is false.
@@ -76,13 +80,16 @@ private:
 
 // Plays in a window until the player quits; the process exit status. With no display it says
 // so in one line and returns 1.
-int RunWindowed(GameHost& host, const Options& options, Recorder* recorder = nullptr);
+// `game` may have its window open already (OpenWindow); it is opened here otherwise.
+int RunWindowed(GameHost& host, NativeGame& game, const Options& options, Recorder* recorder = nullptr);
 // Replays the recording in a window opened at its recorded size; the exit status.
 int RunWindowedReplay(GameHost& host, const Options& options, const Recording& recording);
 
 // Renders offscreen (no display needed): runs `script` (driver commands) when given, then
-// options.frames frames, and writes the last one to options.screenshotPath.
-int RunScreenshot(GameHost& host, const Options& options, std::istream* script);
+// options.frames frames, and writes the last one to options.screenshotPath. `game` as above;
+// SDL_VIDEODRIVER must be "offscreen" before its window opens (UseOffscreenDriver).
+int RunScreenshot(GameHost& host, NativeGame& game, const Options& options, std::istream* script);
+void UseOffscreenDriver();
 
 // The UI font: the copy made when the build was configured, else one in `assets`/fonts.
 std::filesystem::path UiFontFile(const std::filesystem::path& assets);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "app/Driver.h"
 #include "app/Native.h"
@@ -77,7 +78,22 @@ int main(int argc, char** argv) {
     Engine&  engine            = host.GetEngine();
     engine.Clock().frameLength = 1.0 / options.fps;
     const fs::path assets = options.assetsDir.empty() ? DefaultAssets(argv[0]) : fs::path(options.assetsDir);
-    if (!host.LoadAssets(assets, error)) {
+    // A window's GL driver takes long to start: the window opens while another thread reads
+    // the assets (it touches nothing they fill). Their errors come first; a window that
+    // failed is tried again, and its error told, where the game opens it.
+    NativeGame native(host);
+    const bool opensWindow = options.replayPath.empty() && (!options.screenshotPath.empty() || !options.headless);
+    bool       loaded      = false;
+    if (opensWindow) {
+        if (!options.screenshotPath.empty()) UseOffscreenDriver();
+        std::thread reader([&] { loaded = host.LoadAssets(assets, error); });
+        std::string windowError;
+        native.OpenWindow(options, !options.screenshotPath.empty(), windowError);
+        reader.join();
+    } else {
+        loaded = host.LoadAssets(assets, error);
+    }
+    if (!loaded) {
         std::cerr << "gym: " << error << "\n";
         return 1;
     }
@@ -129,9 +145,9 @@ int main(int argc, char** argv) {
         PrepareReplay(host, recording);
         status = options.headless ? RunReplay(host, options, recording) : RunWindowedReplay(host, options, recording);
     } else if (!options.screenshotPath.empty()) {
-        status = RunScreenshot(host, options, script.is_open() ? &script : nullptr);
+        status = RunScreenshot(host, native, options, script.is_open() ? &script : nullptr);
     } else if (!options.headless) {
-        status = RunWindowed(host, options, &recorder);
+        status = RunWindowed(host, native, options, &recorder);
     } else {
         Driver driver(engine, std::cout);
         driver.SetRecorder(&recorder);
