@@ -38,14 +38,22 @@ FRAME = 1 / 60
 EXIT_PER_LEVEL = 5000
 VIP_CHANCE = 1 / 5     # with VIP clients bought, for every machine but the dumbbells
 
-# A first-time player: walks a little out of the way and stops to look around now and then.
-DETOUR = 1.3           # path length over the straight line
-THINK = 0.6            # seconds of hesitation before each new errand
-ASSISTANT_SPEED = 3.5  # units per second, as the customers (the staff template may say)
+# The player, as the autoplay player plays: it decides five times a second and walks the
+# navigation mesh's paths around machines and customers.
+DETOUR = 1.0           # path length over the straight line
+THINK = 0.1            # seconds before each new errand
+EXIT_INSTALMENT = 1500 # the exit is paid in parts of at least this much
+SHOP_SHARE_OF_EXIT = 0.125  # an item is bought when it costs at most this share of the exit
+# Where the shop creates its workers (the shop's spawn points).
+ASSISTANT_HOMES = [(-2, 3), (5, 3), (-3, 1)]
+CASHIER_HOME = (-5, 3)
 
-# The shop's order for a player who buys what helps most first.
-SHOP_ORDER = ["BuyAssissant1", "BuyYourChargeSpeed", "BuyYourCapacity", "BuyCashier", "BuyAssissant2",
-              "BuyAssisstantChargeSpeed", "BuyAssissant3", "BuyVIPClient", "BuyAssisstantCapacity"]
+# The assistants, the cashier and the assistants' upgrades.
+STAFF_ITEMS = {"BuyAssissant1", "BuyAssissant2", "BuyAssissant3", "BuyCashier", "BuyAssisstantChargeSpeed",
+               "BuyAssisstantCapacity"}
+# The shop's order, the autoplay player's.
+SHOP_ORDER = ["BuyYourChargeSpeed", "BuyAssissant1", "BuyCashier", "BuyYourCapacity", "BuyAssissant2",
+              "BuyAssisstantChargeSpeed", "BuyAssissant3", "BuyAssisstantCapacity", "BuyVIPClient"]
 
 
 def load(kind, name):
@@ -145,6 +153,8 @@ class Level:
         customer = load("templates", "Customer")["root"]  # every customer look is an instance of it
         self.customer_speed = component(customer, "NavAgent")["speed"]
         self.slimtime = component(customer, "CustomerController")["slimtime"]
+        self.assistant_speed = component(load("templates", "Assistant")["root"], "NavAgent")["speed"]
+        self.cashier_speed = component(load("templates", "Cashier")["root"], "NavAgent")["speed"]
         # The growth, in the order the player meets it: the first spot, then per zone its spot
         # and then its machine and fridge spots.
         self.steps = [[first]]
@@ -208,12 +218,15 @@ class Machine:
 
 
 class Server:
-    """The runner or an assistant: fetches drinks, serves; the runner also collects and buys."""
+    """The runner (fetches, serves, collects and buys as a first-time player does), an
+    assistant or the cashier (both as the game runs them)."""
 
     def __init__(self, pos, speed, stackdelay, capacity, runner):
         self.pos, self.speed, self.stackdelay, self.capacity, self.runner = pos, speed, stackdelay, capacity, runner
+        self.home = pos
         self.free_at = 0.0
         self.carry = {"energy": 0, "water": 0}
+        self.refill = "energy"  # an assistant's next pick-up: its stack of that kind filled up
 
     def walk(self, to):
         t = dist(self.pos, to) * DETOUR / self.speed
@@ -222,13 +235,15 @@ class Server:
 
 
 class Sim:
-    def __init__(self, level, seed, balance=0):
+    def __init__(self, level, seed, balance=0, staff=True):
         self.level, self.rng = level, random.Random(seed)
         self.balance, self.now = balance, 0.0
         self.coin = 10 if level.n == 1 else 5
         self.vip = False
         self.shop = dict(shop_prices())
-        self.shop_left = [op for op in SHOP_ORDER if op in self.shop]
+        self.shop_left = [op for op in SHOP_ORDER
+                          if op in self.shop and self.shop[op] <= SHOP_SHARE_OF_EXIT * level.n * EXIT_PER_LEVEL
+                          and (staff or op not in STAFF_ITEMS)]
         self.steps = copy.deepcopy(level.steps)
         self.supplies = list(level.supplies)
         self.machines = []
@@ -236,7 +251,8 @@ class Sim:
             self.machines.append(Machine(t, x, z, 1.5 * i, self))
         self.runner = Server(level.start, level.runner_speed, level.stackdelay, level.capacity, True)
         self.servers = [self.runner]
-        self.cashier = False
+        self.assistants = []
+        self.cashier = None
         self.pending = []  # (time, amount) coins in flight
         self.bought = []
 
@@ -260,62 +276,109 @@ class Sim:
             return min(price, 50) * FRAME
         return min(balance, 10**9) * FRAME
 
+    def assistant_errand(self, s):
+        """An assistant as the game runs it: it fills its stack of one kind at a supply zone of
+        that kind picked at random (energy, then water, at first), then walks to a waiting
+        customer picked at random, hands over what it wants and goes to fill up that kind again;
+        with nobody waiting it walks home and looks again."""
+        if s.refill:
+            kind = s.refill
+            supply = self.rng.choice([p for p in self.supplies if p[0] == kind])
+            t = s.walk((supply[1], supply[2])) + (s.capacity - s.carry[kind]) * s.stackdelay
+            s.carry[kind] = s.capacity
+            s.refill = "water" if kind == "energy" and s.carry["water"] < s.capacity else None
+            return t
+        waiting = [m for m in self.machines if m.waiting(self.now)]
+        if not waiting:
+            return (s.walk(s.home) if s.pos != s.home else 0) + 0.5
+        m = self.rng.choice(waiting)
+        t = s.walk(m.pos)
+        n = min(s.carry[m.kind], m.want)
+        s.carry[m.kind] -= n
+        t += n * HANDOVER
+        if m.kind == "energy":
+            n = m.want  # an energy customer counts as served once the assistant has been there
+        m.serve(n, self.now + t)
+        s.refill = m.kind
+        return t
+
+    def cashier_errand(self, c):
+        """The cashier walks to a machine showing money, picked at random, and collects it;
+        with none it walks home."""
+        ready = [m for m in self.machines if m.payout_at is not None and m.payout_at <= self.now and not m.claimed]
+        if not ready:
+            return (c.walk(c.home) if c.pos != c.home else 0) + 0.5
+        m = self.rng.choice(ready)
+        t = c.walk(m.pos)
+        m.claimed = True
+        self.collect(m, self.now + t)
+        return t
+
     # The errands of one server, chosen when it is free.
     def errand(self, s):
+        if s in self.assistants:
+            return self.assistant_errand(s)
+        if s is self.cashier:
+            return self.cashier_errand(s)
         now = self.now
         lv = self.level
-        # Collect a ready payout (the runner, unless the cashier does it).
-        if s.runner and not self.cashier:
-            ready = [m for m in self.machines if m.payout_at is not None and m.payout_at <= now and not m.claimed]
-            if ready:
-                m = min(ready, key=lambda m: dist(s.pos, m.pos))
-                t = s.walk(m.pos) + THINK
-                m.claimed = True
-                self.collect(m, now + t)
-                return t
-        # Hand over what is carried to a waiting customer who wants that kind.
-        for kind in ("energy", "water"):
-            if s.carry[kind] == 0:
-                continue
-            waiting = [m for m in self.machines if m.waiting(now) and m.kind == kind]
-            if waiting:
-                m = min(waiting, key=lambda m: dist(s.pos, m.pos))
-                n = min(s.carry[kind], m.want)
-                t = s.walk(m.pos) + THINK + n * HANDOVER
-                s.carry[kind] -= n
-                m.serve(n, now + t)
-                return t
-        # Buy: the shop's next item when affordable and the staff lags behind the gym (one item
-        # per spot bought, and all of them before saving for the exit), else the next spot.
+        # Buy, as the autoplay player does: a machine, fridge or zone spot as soon as it is
+        # affordable; else the shop's next item once affordable while the staff lags behind the
+        # gym (one item per spot bought, all of them once only the exit is left); else an
+        # instalment on the exit.
         if s.runner:
             step = self.steps[0] if self.steps else []
+            affordable = [sp for sp in step if sp.kind != "exit" and sp.price <= self.balance]
+            if affordable:
+                sp = min(affordable, key=lambda sp: dist(s.pos, (sp.x, sp.z)))
+                return self.buy(s, sp)
             spots_bought = sum(1 for _, what in self.bought if not what.startswith("Buy"))
             items = len(self.bought) - spots_bought
             if (self.shop_left and self.shop[self.shop_left[0]] <= self.balance
-                    and (items <= spots_bought or self.saving_for_exit() or not self.steps)):
+                    and (items <= spots_bought + 1 or self.saving_for_exit())):
                 op = self.shop_left.pop(0)
                 t = s.walk(lv.upgrade) + THINK + 2.0  # opening the shop and pressing the button
                 self.balance -= self.shop[op]
                 self.bought.append((round(self.now / 60, 1), op))
                 self.apply(op)
                 return t
-            affordable = [sp for sp in step if sp.price <= self.balance or (sp.kind == "exit" and self.exit_worth_it(sp))]
-            if affordable and not (self.saving_for_exit() and self.shop_left):
-                sp = min(affordable, key=lambda sp: dist(s.pos, (sp.x, sp.z)))
-                return self.buy(s, sp)
-        # Fetch drinks of the kind most wanted by customers waiting or on their way.
+            exits = [sp for sp in step if sp.kind == "exit" and self.balance >= min(sp.price, EXIT_INSTALMENT)]
+            if exits:
+                return self.buy(s, exits[0])
+        # Collect a ready payout or hand over what is carried to a waiting customer who wants
+        # that kind, whichever is nearer.
+        if s.runner:
+            ready = [m for m in self.machines if m.payout_at is not None and m.payout_at <= now and not m.claimed]
+            # Hand over when it covers the want, or when no more can be carried.
+            serve = [m for m in self.machines if m.waiting(now) and s.carry[m.kind] > 0
+                     and (s.carry[m.kind] >= m.want or s.carry[m.kind] >= s.capacity)]
+            if ready or serve:
+                m = min(ready + serve, key=lambda m: dist(s.pos, m.pos))
+                t = s.walk(m.pos) + THINK
+                if m in ready:
+                    m.claimed = True
+                    self.collect(m, now + t)
+                    return t
+                n = min(s.carry[m.kind], m.want)
+                t += n * HANDOVER
+                s.carry[m.kind] -= n
+                m.serve(n, now + t)
+                return t
+        # Fetch the kind most wanted by customers waiting or on their way and not yet carried;
+        # with nobody waiting, fill up.
         want = {"energy": 0, "water": 0}
         for m in self.machines:
             if m.served_at is None and m.want > 0:
                 want[m.kind] += m.want
-        for kind in want:
-            want[kind] -= s.carry[kind]
-        kind = max(want, key=lambda k: want[k])
-        if want[kind] <= 0:
-            return 0.5  # nothing to do: look around
-        n = min(want[kind], s.capacity - s.carry[kind])
+        missing = {k: min(want[k], s.capacity) - s.carry[k] for k in want}
+        kind = max(missing, key=lambda k: missing[k])
+        if missing[kind] > 0:
+            n = missing[kind]
+        else:
+            kind = max(want, key=lambda k: s.capacity - s.carry[k])
+            n = s.capacity - s.carry[kind]
         if n <= 0:
-            return 0.5
+            return 0.5  # nothing to do: look around
         supply = min((p for p in self.supplies if p[0] == kind), key=lambda p: dist(s.pos, (p[1], p[2])))
         t = s.walk((supply[1], supply[2])) + THINK + n * s.stackdelay
         s.carry[kind] += n
@@ -323,10 +386,6 @@ class Sim:
 
     def saving_for_exit(self):
         return bool(self.steps) and self.steps[0] and self.steps[0][0].kind == "exit"
-
-    def exit_worth_it(self, sp):
-        # Partial payments on the exit are kept, so any sizable amount is worth paying in.
-        return self.balance >= min(sp.price, 1000)
 
     def collect(self, m, t):
         self.credit(t, m.total_piles())
@@ -355,19 +414,22 @@ class Sim:
     def apply(self, op):
         lv = self.level
         if op.startswith("BuyAssissant") and op[-1].isdigit():
-            a = Server(lv.start, ASSISTANT_SPEED, self.assistant_delay(), self.assistant_capacity(), False)
+            a = Server(ASSISTANT_HOMES[len(self.assistants)], lv.assistant_speed, self.assistant_delay(),
+                       self.assistant_capacity(), False)
+            self.assistants.append(a)
             self.servers.append(a)
         elif op == "BuyCashier":
-            self.cashier = True
+            self.cashier = Server(CASHIER_HOME, lv.cashier_speed, 0, 0, False)
+            self.servers.append(self.cashier)
         elif op == "BuyYourCapacity":
             self.runner.capacity = 5
         elif op == "BuyYourChargeSpeed":
             self.runner.stackdelay *= 0.5
         elif op == "BuyAssisstantCapacity":
-            for a in self.servers[1:]:
+            for a in self.assistants:
                 a.capacity = 4
         elif op == "BuyAssisstantChargeSpeed":
-            for a in self.servers[1:]:
+            for a in self.assistants:
                 a.stackdelay *= 0.5
         elif op == "BuyVIPClient":
             self.vip = True
@@ -380,12 +442,6 @@ class Sim:
 
     def tick(self, dt=0.25):
         self.settle()
-        if self.cashier:
-            for m in self.machines:
-                if m.payout_at is not None and m.payout_at <= self.now and not m.claimed:
-                    # The cashier walks over from wherever it stands: about half the hall.
-                    m.claimed = True
-                    self.collect(m, self.now + 4.0)
         for s in self.servers:
             if s.free_at <= self.now:
                 s.free_at = self.now + max(self.errand(s), FRAME)
@@ -442,21 +498,25 @@ def main():
             print(f"| {op} | {shop[op]} |")
     print(f"\nShop total {sum(shop.values())}.\n")
     print("## Time to win\n")
-    print("| level | zones | machines | fridges | spots cost | exit | full-gym income /min | minutes to win (seeds) | mean |")
-    print("|---|---|---|---|---|---|---|---|---|")
-    balance = {s: 0 for s in range(args.seeds)}
+    print("| level | zones | machines | fridges | spots cost | exit | full-gym income /min "
+          "| minutes to win with staff (seeds) | mean | without staff (seeds) | mean |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    balance = {(staff, s): 0 for staff in (True, False) for s in range(args.seeds)}
     for n in range(1, 11):
         lv = Level(n)
         tot = lv.totals()
-        times = []
-        for seed in range(args.seeds):
-            sim = Sim(lv, 1000 * n + seed, balance[seed])
-            won = sim.run()
-            times.append(won / 60 if won else float("inf"))
-            balance[seed] = sim.balance + sum(a for _, a in sim.pending)
+        cells = []
+        for staff in (True, False):
+            times = []
+            for seed in range(args.seeds):
+                sim = Sim(lv, 1000 * n + seed, balance[staff, seed], staff)
+                won = sim.run()
+                times.append(won / 60 if won else float("inf"))
+                balance[staff, seed] = sim.balance + sum(a for _, a in sim.pending)
+            cells.append(f"{' '.join(f'{t:.1f}' for t in times)} | {sum(times) / len(times):.1f}")
         rate = income_rate(lv)
         print(f"| {n} | {lv.max_zones} | {tot['machines']} | {tot['fridges']} | {tot['spent']} | {n * EXIT_PER_LEVEL} "
-              f"| {rate:.0f} | {' '.join(f'{t:.1f}' for t in times)} | {sum(times) / len(times):.1f} |")
+              f"| {rate:.0f} | {cells[0]} | {cells[1]} |")
 
 
 if __name__ == "__main__":
