@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""The balance of the ten levels: how long a first-time player takes to win each one.
+"""The balance of the ten levels: how long the autoplay player takes to win each one.
 
-Reads the scene data (level scenes, zone, spot, machine, runner, customer and UI templates)
-and plays every level with a simple simulated player on the game's own timings: customers
-walk from the doorway to their machine, ask for 1 to 3 drinks of one kind, drink, work out,
-dance and leave their money piles; the runner (and the staff bought in the shop) fetch drinks
-at the supply zones one per pick-up time, hand them over 0.2 s apart and collect the piles; a
-pile is worth 10 on level 1 and 5 later; spots are paid one unit per frame with the rest on the
-fiftieth tick; the exit costs the level number times 5000. The player buys the next spot as
-soon as it is affordable and the shop's items in a fixed order when nothing else is.
+Reads the scene data (level scenes, zone, spot, machine, runner, customer, staff and UI
+templates) and plays every level on the game's own timings: customers walk from the doorway to
+their machine, ask for 1 to 3 drinks of one kind, drink, work out, dance and leave their money
+piles; the runner fetches drinks at the supply zones one per pick-up time, hands them over 0.2 s
+apart and collects the piles, walking until it stands inside the volume it heads for; the
+assistants and the cashier bought in the shop go about it as the game runs them (zone, customer
+and machine picked at random); a pile is worth 10 on level 1 and 5 later; spots are paid one
+unit per frame with the rest on the fiftieth tick; the exit costs the level number times 5000.
+The player decides as the autoplay player does: the next spot as soon as it is affordable, the
+shop's items in its order, the exit in instalments, then payouts and waiting customers, then
+drinks to fetch. Each level is played with the staff bought and without.
 
     tools/balance.py             the sheet as Markdown (docs/balance.md is made from it)
     tools/balance.py --seeds 5   more seeds per level
@@ -40,10 +43,11 @@ VIP_CHANCE = 1 / 5     # with VIP clients bought, for every machine but the dumb
 
 # The player, as the autoplay player plays: it decides five times a second and walks the
 # navigation mesh's paths around machines and customers.
-DETOUR = 1.0           # path length over the straight line
+DETOUR = 1.2           # path length over the straight line
 THINK = 0.1            # seconds before each new errand
 EXIT_INSTALMENT = 1500 # the exit is paid in parts of at least this much
 SHOP_SHARE_OF_EXIT = 0.125  # an item is bought when it costs at most this share of the exit
+ZONE_ARRIVAL, CUSTOMER_ARRIVAL = 0.5, 1.25  # the staff's arrival distances
 # Where the shop creates its workers (the shop's spawn points).
 ASSISTANT_HOMES = [(-2, 3), (5, 3), (-3, 1)]
 CASHIER_HOME = (-5, 3)
@@ -153,6 +157,16 @@ class Level:
         customer = load("templates", "Customer")["root"]  # every customer look is an instance of it
         self.customer_speed = component(customer, "NavAgent")["speed"]
         self.slimtime = component(customer, "CustomerController")["slimtime"]
+        # How near a volume's centre the runner's body is inside it: the volume's smaller
+        # half-extent and the body's radius.
+        body = component(load("templates", "Runner")["root"], "Collider")["radius"]
+
+        def reach(template):
+            root = load("templates", template)["root"]
+            trigger = next(c for c in components(root) if c["type"] == "Collider" and c.get("isTrigger"))
+            return min(trigger["size"][0], trigger["size"][2]) / 2 + body
+        self.reach = {"machine": reach("Treadmill"), "DrinkZone": reach("DrinkZone"),
+                      "UpgradeZone": reach("UpgradeZone"), "spot": reach("MachinePlaceholderBoxing")}
         self.assistant_speed = component(load("templates", "Assistant")["root"], "NavAgent")["speed"]
         self.cashier_speed = component(load("templates", "Cashier")["root"], "NavAgent")["speed"]
         # The growth, in the order the player meets it: the first spot, then per zone its spot
@@ -228,10 +242,14 @@ class Server:
         self.carry = {"energy": 0, "water": 0}
         self.refill = "energy"  # an assistant's next pick-up: its stack of that kind filled up
 
-    def walk(self, to):
-        t = dist(self.pos, to) * DETOUR / self.speed
-        self.pos = to
-        return t
+    def walk(self, to, reach=0.0):
+        """Walks until `reach` from `to` (the edge of a trigger volume, an arrival distance)."""
+        d = dist(self.pos, to)
+        if d <= reach:
+            return 0.0
+        f = (d - reach) / d
+        self.pos = (self.pos[0] + (to[0] - self.pos[0]) * f, self.pos[1] + (to[1] - self.pos[1]) * f)
+        return (d - reach) * DETOUR / self.speed
 
 
 class Sim:
@@ -284,15 +302,15 @@ class Sim:
         if s.refill:
             kind = s.refill
             supply = self.rng.choice([p for p in self.supplies if p[0] == kind])
-            t = s.walk((supply[1], supply[2])) + (s.capacity - s.carry[kind]) * s.stackdelay
+            t = s.walk((supply[1], supply[2]), ZONE_ARRIVAL) + (s.capacity - s.carry[kind]) * s.stackdelay
             s.carry[kind] = s.capacity
             s.refill = "water" if kind == "energy" and s.carry["water"] < s.capacity else None
             return t
         waiting = [m for m in self.machines if m.waiting(self.now)]
         if not waiting:
-            return (s.walk(s.home) if s.pos != s.home else 0) + 0.5
+            return s.walk(s.home, ZONE_ARRIVAL) + 0.5
         m = self.rng.choice(waiting)
-        t = s.walk(m.pos)
+        t = s.walk(m.pos, CUSTOMER_ARRIVAL)
         n = min(s.carry[m.kind], m.want)
         s.carry[m.kind] -= n
         t += n * HANDOVER
@@ -307,9 +325,9 @@ class Sim:
         with none it walks home."""
         ready = [m for m in self.machines if m.payout_at is not None and m.payout_at <= self.now and not m.claimed]
         if not ready:
-            return (c.walk(c.home) if c.pos != c.home else 0) + 0.5
+            return c.walk(c.home, ZONE_ARRIVAL) + 0.5
         m = self.rng.choice(ready)
-        t = c.walk(m.pos)
+        t = c.walk(m.pos, ZONE_ARRIVAL)
         m.claimed = True
         self.collect(m, self.now + t)
         return t
@@ -337,7 +355,7 @@ class Sim:
             if (self.shop_left and self.shop[self.shop_left[0]] <= self.balance
                     and (items <= spots_bought + 1 or self.saving_for_exit())):
                 op = self.shop_left.pop(0)
-                t = s.walk(lv.upgrade) + THINK + 2.0  # opening the shop and pressing the button
+                t = s.walk(lv.upgrade, lv.reach["UpgradeZone"]) + THINK + 2.0  # opening the shop and pressing the button
                 self.balance -= self.shop[op]
                 self.bought.append((round(self.now / 60, 1), op))
                 self.apply(op)
@@ -354,7 +372,7 @@ class Sim:
                      and (s.carry[m.kind] >= m.want or s.carry[m.kind] >= s.capacity)]
             if ready or serve:
                 m = min(ready + serve, key=lambda m: dist(s.pos, m.pos))
-                t = s.walk(m.pos) + THINK
+                t = s.walk(m.pos, lv.reach["machine"]) + THINK
                 if m in ready:
                     m.claimed = True
                     self.collect(m, now + t)
@@ -380,7 +398,7 @@ class Sim:
         if n <= 0:
             return 0.5  # nothing to do: look around
         supply = min((p for p in self.supplies if p[0] == kind), key=lambda p: dist(s.pos, (p[1], p[2])))
-        t = s.walk((supply[1], supply[2])) + THINK + n * s.stackdelay
+        t = s.walk((supply[1], supply[2]), lv.reach["DrinkZone"]) + THINK + n * s.stackdelay
         s.carry[kind] += n
         return t
 
@@ -392,7 +410,7 @@ class Sim:
         m.spawn(t + PILE * m.total_piles())
 
     def buy(self, s, sp):
-        t = s.walk((sp.x, sp.z)) + THINK
+        t = s.walk((sp.x, sp.z), self.level.reach["spot"]) + THINK
         paid = min(sp.price, self.balance)
         t += self.pay_time(sp.price, self.balance)
         self.balance -= paid

@@ -67,7 +67,7 @@ LEVELS = {
             first=("Barbell", 4.5, -1.5), drink=(5, 4), water=(-5, 4), upgrade=(-5.5, 8), runner=(0, 5)),
     7: dict(kinds=[2, 3, 4, 0], zones=5, machines=[("Barbell", -4.5, -1.5), ("Treadmill", 0, -1.5),
                                                    ("Boxing", 4.5, -1.5)],
-            first=("Backflip", 0, 2.0), drink=(-5, 4), water=(5, 4), upgrade=(5.5, 8), runner=(0, 6.5)),
+            first=("Dumbell", 0, 2.0), drink=(-5, 4), water=(5, 4), upgrade=(5.5, 8), runner=(0, 6.5)),
     8: dict(kinds=[3, 2, 4, 1, 0], zones=5, machines=[("Boxing", -4.5, -1.5), ("Barbell", 0, -1.5),
                                                        ("Backflip", 4.5, -1.5)],
             first=("Barbell", 0, 2.0), drink=(5, 4), water=(-5, 4), upgrade=(-5.5, 8), runner=(0, 6.5)),
