@@ -1,7 +1,10 @@
 // The autoplay player's play, headless at full speed.
 //
 //   autoplay_bench                 game seconds per real second over 10 game minutes of Level1
-//                                  from an empty store (goal: at least 2000)
+//                                  from an empty store (goal: at least 2000), and over 10 game
+//                                  minutes of the busier Level1 that follows: its staff and
+//                                  upgrades bought, so the assistants and the cashier work
+//                                  beside the player from the start
 //   autoplay_bench --soak HOURS    hours of game time with full staff, level after level: resident
 //                                  memory and the live objects, sequences and tweens every 10
 //                                  game minutes; fails when memory grows after warm-up or a
@@ -20,6 +23,7 @@
 #include "app/GameHost.h"
 #include "autoplay/Autoplay.h"
 #include "core/GameManager.h"
+#include "core/StoredKeys.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/sequence/Sequence.h"
@@ -49,9 +53,15 @@ struct Game {
     GameHost            host;
     Autoplay            bot;
 
-    Game() {
+    explicit Game(bool staffed = false) {
         Log::SetStderr(false);
         StoredSettings::Use(&store);
+        if (staffed) {
+            for (const StoredKey& key : {keys::CASHIER, keys::ASSISSANT1, keys::ASSISSANT2, keys::ASSISSANT3,
+                                         keys::YOURCAPACITY, keys::CHARGESPEED, keys::ASSISSTANTCAPACITY,
+                                         keys::ASSISSTANTCHARGESPEED, keys::VIPCLIENT})
+                Store(key, 1);
+        }
         Random::Seed(7);
         host.GetEngine().Clock().frameLength = 1.0 / 60.0;
         host.Ui().SetLayoutEveryFrame(false); // headless, as the driver runs
@@ -69,20 +79,30 @@ struct Game {
     }
 };
 
-int Speed() {
-    Game         game;
+// Ten game minutes of play from the level's first frame; `name` prefixes the BENCH lines.
+void Speed(const char* name, bool staffed) {
+    Game         game(staffed);
     Engine&      engine = game.host.GetEngine();
     const double length = 600.0;
     while (!FindComponent<GameManager>()) engine.Step();
-    const auto start = std::chrono::steady_clock::now();
-    while (engine.Clock().now < length) game.Frame();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    bench::PrintValue("autoplay_frame_us", wall / (engine.Clock().now * 60.0) * 1e6, "us");
+    const double from  = engine.Clock().now;
+    const auto   start = std::chrono::steady_clock::now();
+    while (engine.Clock().now < from + length) game.Frame();
+    const double wall   = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double played = engine.Clock().now - from;
+    const std::string prefix(name);
+    bench::PrintValue(prefix + "_frame_us", wall / (played * 60.0) * 1e6, "us");
     // Game time against real time: the goal is at least 2000.
-    bench::PrintRatio("autoplay_game_time", engine.Clock().now, wall);
-    std::fprintf(stderr, "autoplay_bench: %.0f game seconds in %.2f s, balance %d, bought %zu\n", engine.Clock().now,
-                 wall, FindComponent<GameManager>() ? FindComponent<GameManager>()->GetBalance() : -1,
+    bench::PrintRatio(prefix + "_game_time", played, wall);
+    std::fprintf(stderr, "autoplay_bench: %s: %.0f game seconds in %.2f s, %zu agents, balance %d, bought %zu\n",
+                 name, played, wall, game.host.Navigation().AgentCount(),
+                 FindComponent<GameManager>() ? FindComponent<GameManager>()->GetBalance() : -1,
                  game.bot.Current().bought.size());
+}
+
+int Speed() {
+    Speed("autoplay", false);
+    Speed("autoplay_staffed", true);
     return 0;
 }
 
