@@ -20,7 +20,6 @@
 #include "platform/ui/UiSystem.h"
 #include "player/PlayerController.h"
 #include "player/StackManager.h"
-#include "ui/OnBoardingManager.h"
 #include "ui/UIManager.h"
 #include "unlocks/FridgePlaceholderController.h"
 #include "unlocks/NextLevelPlaceholder.h"
@@ -36,7 +35,6 @@ constexpr double kRepath       = 0.5;  // a route is asked for again this often
 constexpr double kStuckTime    = 1.2;  // no headway for this long: step aside
 constexpr double kGiveUp       = 25.0; // an errand not done by then is dropped
 constexpr float  kCornerReach  = 0.35f;
-constexpr float  kLookReach    = 1.5f; // near enough to what the guide points at
 constexpr int    kExitInstalment = 1500; // the exit is paid in parts of at least this much
 
 // The shop's items in the order this player buys them, with their stored keys.
@@ -271,8 +269,6 @@ void Autoplay::Plan(double now, const Vec3& at) {
     const int32_t     counted[2] = {player->NbrDrinks(), player->NbrWater()};
     const int32_t     capacity[2] = {player->maxStack, player->maxWaterStack};
 
-    // Going where the guide points gives way to anything else there is to do.
-    if (m_errand == Errand::Look) ClearErrand();
     // Is the errand under way done?
     if (m_errand != Errand::None) {
         SceneObject* target = m_target.Get();
@@ -285,7 +281,6 @@ void Autoplay::Plan(double now, const Vec3& at) {
             case Errand::Serve:
             case Errand::Collect: done = true; break;
             case Errand::Shop:
-            case Errand::Look:
             case Errand::None: break;
             }
         }
@@ -418,17 +413,6 @@ void Autoplay::Plan(double now, const Vec3& at) {
         m_kind       = kind;
         m_fetchUntil = until;
         return;
-    }
-
-    // 6. Nothing to do: go where the guide's arrow points (the treadmill whose next customer
-    //    reveals a hidden zone, a machine's money), and wait there.
-    if (const OnBoardingManager* guide = FindComponent<OnBoardingManager>()) {
-        SceneObject* arrow = nullptr;
-        for (const Ref<SceneObject>* a : {&guide->treadmillzonearrow, &guide->moneyarrow}) {
-            SceneObject* shown = a->Get();
-            if (shown && shown->ActiveInHierarchy()) nearest(arrow, shown);
-        }
-        if (arrow && Flat(arrow->Position(), at) > kLookReach) begin(Errand::Look, arrow);
     }
     (void)spotsLeft;
 }

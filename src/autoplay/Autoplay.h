@@ -6,9 +6,8 @@
 //
 // Each frame it steers toward one errand: collect a payout, serve a waiting customer, fetch the
 // drink kind that customers want (of the kinds whose supply zone is in sight), pay a spot it
-// can afford, shop, pay the exit, press the win button; with nothing to do it goes where the
-// onboarding guide's arrow points. Routes follow the navigation mesh's path corners; a runner
-// that stops making headway steps aside and tries again.
+// can afford, shop, pay the exit, press the win button. Routes follow the navigation mesh's
+// path corners; a runner that stops making headway steps aside and tries again.
 //
 //   Autoplay bot;
 //   for (;;) { bot.Step(engine); engine.Step(); }
@@ -57,7 +56,7 @@ public:
     const Progress& Current() const { return m_progress; }
 
 private:
-    enum class Errand { None, Fetch, Serve, Collect, Pay, Shop, Exit, Look };
+    enum class Errand { None, Fetch, Serve, Collect, Pay, Shop, Exit };
 
     void NewLevel(Engine& engine, GameManager& game);
     void Plan(double now, const Vec3& at);
