@@ -1,6 +1,6 @@
 // The stress scene: the biggest level fully grown, 50 machines and 500 customers, all from the
-// real templates. Level10 is relaunched with every zone bought (24 machines), and 26 more
-// machines stand on free floor; the navigation mesh is rebuilt around them.
+// real templates. Level10 is relaunched with every zone bought, and more machines stand on its
+// free floor until there are 50; the navigation mesh is rebuilt around them.
 //
 // Every machine cycles customers as in play: the spawner sends one to it, it walks in from the
 // door, is served (bench/BusyLevel.h's KeepBusy, as the staff would), drinks, works out,
@@ -122,16 +122,60 @@ private:
         bool          leaving    = false;
     };
 
+    // The floors' boxes, world x and z (the level's floors are not turned).
+    struct Area {
+        float x0, x1, z0, z1;
+        float Size() const { return (x1 - x0) * (z1 - z0); }
+    };
+
+    void MeasureFloors() {
+        std::vector<NavFloor*> floors;
+        FindAllComponents(floors);
+        for (NavFloor* f : floors) {
+            const Vec3 c = f->Object().TransformPoint(f->center);
+            const Vec3 h = f->size * 0.5f;
+            m_floors.push_back({c.x - h.x, c.x + h.x, c.z - h.z, c.z + h.z});
+        }
+    }
+
+    // `margin` around `p` lies on floors (floors that touch join).
+    bool OnFloor(const Vec3& p, float margin) const {
+        const auto inside = [&](float x, float z) {
+            return std::any_of(m_floors.begin(), m_floors.end(),
+                               [&](const Area& a) { return x >= a.x0 && x <= a.x1 && z >= a.z0 && z <= a.z1; });
+        };
+        return inside(p.x - margin, p.z - margin) && inside(p.x + margin, p.z - margin) &&
+               inside(p.x - margin, p.z + margin) && inside(p.x + margin, p.z + margin) && inside(p.x, p.z);
+    }
+
+    // A point of the mesh on a floor picked by its area.
     Vec3 RandomFloorPoint() {
-        std::uniform_real_distribution<float> x(-7.0f, 7.0f), z(-74.0f, 8.0f);
-        Vec3                                  on(0.0f);
-        m_host.Navigation().NearestPoint(Vec3(x(m_random), 0.0f, z(m_random)), on);
+        float total = 0.0f;
+        for (const Area& a : m_floors) total += a.Size();
+        float pick = std::uniform_real_distribution<float>(0.0f, total)(m_random);
+        Area  area = m_floors.back();
+        for (const Area& a : m_floors) {
+            if ((pick -= a.Size()) <= 0.0f) {
+                area = a;
+                break;
+            }
+        }
+        const Vec3 p(std::uniform_real_distribution<float>(area.x0, area.x1)(m_random), 0.0f,
+                     std::uniform_real_distribution<float>(area.z0, area.z1)(m_random));
+        Vec3 on(0.0f);
+        m_host.Navigation().NearestPoint(p, on);
         return on;
     }
 
-    // 26 machines of the level's kinds on a grid of free floor, away from what stands there.
+    // Machines of the level's kinds on a grid of free floor, away from what stands there.
     bool AddMachines(std::string& error) {
-        Engine&                   engine = m_host.GetEngine();
+        Engine& engine = m_host.GetEngine();
+        MeasureFloors();
+        float zMin = 0.0f, zMax = 0.0f;
+        for (const Area& a : m_floors) {
+            zMin = std::min(zMin, a.z0);
+            zMax = std::max(zMax, a.z1);
+        }
         std::vector<SceneObject*> blockers;
         std::vector<NavObstacle*> obstacles;
         FindAllComponents(obstacles);
@@ -144,12 +188,13 @@ private:
         for (SceneObject* b : blockers) taken.push_back(b->Position());
         std::vector<SceneObject*> added;
         size_t                    have = Machines();
-        for (float z = 7.0f; z > -74.0f && have + added.size() < kMachines; z -= 3.0f) {
-            for (float x : {-5.5f, -2.75f, 0.0f, 2.75f, 5.5f}) {
+        for (float z = zMax - 1.5f; z > zMin + 1.5f && have + added.size() < kMachines; z -= 2.5f) {
+            for (float x : {-5.8f, -3.2f, 0.0f, 3.2f, 5.8f}) {
                 if (have + added.size() >= kMachines) break;
                 const Vec3 at(x, 0.0f, z);
+                if (!OnFloor(at, 1.5f)) continue;
                 const bool free = std::none_of(taken.begin(), taken.end(),
-                                               [&](const Vec3& p) { return glm::distance(p, at) < 2.9f; });
+                                               [&](const Vec3& p) { return glm::distance(p, at) < 2.5f; });
                 if (!free) continue;
                 const Template* t = engine.Templates().Find(kinds[added.size() % std::size(kinds)]);
                 if (!t) {
@@ -246,6 +291,7 @@ private:
     std::vector<Visitor>            m_visitors;
     std::vector<CustomerController*> m_customers;
     std::vector<MachineController*> m_machineList;
+    std::vector<Area>               m_floors;
     std::mt19937                    m_random{11};
     int                             m_payouts = 0;
 };
