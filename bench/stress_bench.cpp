@@ -13,6 +13,8 @@
 // Prints the frame's median and p99 against the 2 ms goal (ratio 2 ms / median), the crowd's
 // share of the frame, and heap allocations in warm frames. Exits non-zero when the scene is
 // not as busy as it claims (too few customers or machines, no machine paid out).
+// `--trace-allocations` writes the call stack of every allocation in a measured frame to
+// standard error.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -298,7 +300,9 @@ private:
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --trace-allocations: the call stack of every allocation in a measured frame, on stderr.
+    const bool trace = argc > 1 && std::string(argv[1]) == "--trace-allocations";
     Log::SetStderr(false);
     MemorySettingsStore store;
     StoredSettings::Use(&store);
@@ -322,8 +326,10 @@ int main() {
         const bool measured = f >= kWarmFrames;
         if (f == kWarmFrames) payoutsBefore = scene.Payouts();
         double         crowd  = 0.0;
+        if (trace) bench::TraceAllocations(measured);
         const uint64_t before = bench::AllocationCount();
         const double   us     = scene.Frame(f, crowd);
+        if (trace) bench::TraceAllocations(false);
         if (!measured) continue;
         allocs.push_back(bench::AllocationCount() - before);
         frameUs.push_back(us);

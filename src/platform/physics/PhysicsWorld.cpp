@@ -12,6 +12,8 @@ namespace gym {
 
 namespace {
 
+constexpr size_t kPartnerRoom = 16; // overlapping partners a collider has room for before it grows
+
 constexpr float kSlop        = 1e-4f; // overlap left alone when blocking, world units
 constexpr float kMinStride   = 5e-3f; // shortest sub-step, world units
 constexpr int   kMaxSubSteps = 256;
@@ -61,6 +63,8 @@ void PhysicsWorld::Register(Collider& collider) {
     } else {
         slot = uint32_t(m_entries.size());
         m_entries.emplace_back();
+        // Room for a crowd of partners from the start; a slot keeps it when it is reused.
+        m_entries.back().partners.reserve(kPartnerRoom);
     }
     ColliderEntry& e = m_entries[slot];
     e.collider       = Ref<Collider>(collider);
@@ -390,6 +394,10 @@ void PhysicsWorld::Depenetrate(Vec3& offset, Vec3* velocity) {
 // Overlaps
 
 void PhysicsWorld::DetectOverlaps() {
+    if (m_found.capacity() == 0) {
+        m_found.reserve(kPartnerRoom * 4);
+        m_changed.reserve(kPartnerRoom * 4);
+    }
     for (const uint32_t slot : m_dirty) {
         ColliderEntry& e = m_entries[slot];
         if (e.stamp == 0 || !e.dirty) continue;
