@@ -71,14 +71,13 @@ inline bool LoadBusyLevel(GameHost& host, std::string& error) {
                             {"BarbellMachine", 2.0f, -2.8f},     {"KettlebellMachine", 5.5f, -2.5f},
                             {"BackflipMachine", -4.8f, 0.0f},    {"BarbellMachine", 4.8f, 0.0f},
                             {"Treadmill", -5.5f, 7.5f},          {"Treadmill", 5.5f, 7.5f}};
-    std::vector<SceneObject*> added;
     for (const Placed& p : extra) {
         const Template* t = engine.Templates().Find(p.machine);
         if (!t) {
             error = std::string("no template ") + p.machine;
             return false;
         }
-        added.push_back(&Instantiate(*t, Vec3(p.x, 0.0f, p.z), IdentityRotation()));
+        Instantiate(*t, Vec3(p.x, 0.0f, p.z), IdentityRotation());
     }
     // Their bodies are obstacles from now on, as after a purchase.
     NavMeshBuilder* builder = FindComponent<NavMeshBuilder>();
@@ -86,8 +85,7 @@ inline bool LoadBusyLevel(GameHost& host, std::string& error) {
         error = "the navigation mesh of the busy level did not build";
         return false;
     }
-    for (SceneObject* machine : added) EventManager::OnSpawnCustomer().Raise(machine);
-    return true;
+    return true; // the spawner's start-up, in the first frame, sends a customer to every machine
 }
 
 // Serves a customer that has waited at its machine for longer than `patience` seconds, as a

@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
     }
     Engine& engine = host.GetEngine();
 
-    // Ten minutes of play first: every customer look, VIP and coin burst has come and gone often
-    // enough that the templates' spares cover what is out at once.
-    constexpr int kWarmFrames = 60 * 60 * 10;
+    // Half an hour of play first: the lists and pools that grow to the most they ever hold at
+    // once (colliders touching, sequences running, objects retired in one frame) have reached it.
+    constexpr int kWarmFrames = 60 * 60 * 30;
     constexpr int kFrames     = 60 * 60 * 5;
     std::vector<double>   frameUs;
     std::vector<uint64_t> allocs;

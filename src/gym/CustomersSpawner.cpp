@@ -31,6 +31,7 @@ void CustomersSpawner::Describe(FieldVisitor& v) {
 void CustomersSpawner::Listen(Listeners& l) {
     l.On<&CustomersSpawner::Spawn>(EventManager::OnSpawnCustomer());
     l.On<&CustomersSpawner::UpgradeVIP>(EventManager::OnUpgradeVIPClient());
+    l.On<&CustomersSpawner::NewMachine>(EventManager::OnNewMachine());
 }
 
 void CustomersSpawner::OnStart() {
@@ -38,8 +39,33 @@ void CustomersSpawner::OnStart() {
     std::vector<SceneObject*> found;
     FindAllWithTag(tags::WORKOUTZONE, found);
     activeMachines.assign(found.begin(), found.end());
+    ReserveCustomers();
     StartSequence(*this, InitCustomers(activeMachines));
 }
+
+// Each look the spawner may send keeps a copy ready for every machine it may go to, and one
+// more for a customer still walking out, so that steady play never copies a customer afresh
+// (a copy of a whole character is the largest allocation of a frame). Made at level start and
+// when a machine or the VIP upgrade is bought, never on a frame of steady play.
+void CustomersSpawner::ReserveCustomers() {
+    std::vector<SceneObject*> found;
+    FindAllWithTag(tags::WORKOUTZONE, found);
+    size_t dumbbells = 0, others = 0;
+    for (const SceneObject* machine : found) {
+        const MachineController* controller = machine->Get<MachineController>();
+        if (!controller) continue;
+        ++(controller->machineType == MachineType::Dumbell ? dumbbells : others);
+    }
+    if (const Template* bodybuilder = bodybuilderCutomerTemplate.Get(); bodybuilder && dumbbells > 0)
+        bodybuilder->Reserve(dumbbells + 1);
+    if (others == 0) return;
+    for (const TemplateRef& look : cutomerTemplate) {
+        if (const Template* t = look.Get()) t->Reserve(others + 1);
+    }
+    if (const Template* vip = vipCutomerTemplate.Get(); vip && isVIP) vip->Reserve(others + 1);
+}
+
+void CustomersSpawner::NewMachine(SceneObject*) { ReserveCustomers(); }
 
 void CustomersSpawner::Spawn(SceneObject* machine) {
     const MachineController* controller = machine ? machine->Get<MachineController>() : nullptr;
@@ -85,6 +111,9 @@ Sequence CustomersSpawner::InitCustomers(std::vector<Ref<SceneObject>> machines)
     }
 }
 
-void CustomersSpawner::UpgradeVIP() { isVIP = true; }
+void CustomersSpawner::UpgradeVIP() {
+    isVIP = true;
+    ReserveCustomers();
+}
 
 } // namespace gym

@@ -28,6 +28,8 @@ public:
 private:
     Sequence InitCustomers(std::vector<Ref<SceneObject>> machines);
     void     UpgradeVIP();
+    void     NewMachine(SceneObject* machine);
+    void     ReserveCustomers();
 
     std::vector<Ref<SceneObject>> activeMachines;
     bool                          isVIP = false;

@@ -12,6 +12,8 @@ constexpr float kFlightTime = 0.2f;  // a handed-over drink's flight to its slot
 constexpr float kVanishTime = 0.25f; // lifetime of the removal puff, seconds
 constexpr float kLowestItem = 0.01f; // drinkHeight limits: items neither merge nor leave the screen
 constexpr float kHighestItem = 10.0f;
+constexpr size_t kItemsReady = 8; // spare copies of each item a carrier adds at start-up
+constexpr size_t kPuffsReady = 2; // and of its removal puff, which lives a quarter second
 
 // The slot at `index`, or none when the index lies outside the array or the slot is absent.
 SceneObject* SlotAt(const std::vector<Ref<SceneObject>>& slots, int32_t index) {
@@ -41,6 +43,13 @@ void StackManager::OnStart() {
     nbrwater  = 0;
     nbrenergy = 0;
     SetRigWeight(0.0f);
+    // Each carrier adds copies of its two items to their templates' spares, enough for a full
+    // stack and the ones in flight, and of its removal puff, so that loading and handing over
+    // copy nothing afresh.
+    for (const TemplateRef* item : {&drinkTemplate, &waterTemplate}) {
+        if (const Template* source = item->Get()) source->Reserve(source->SpareCount() + kItemsReady);
+    }
+    if (const Template* puff = vanishFX.Get()) puff->Reserve(puff->SpareCount() + kPuffsReady);
 }
 
 SceneObject& StackManager::Root() const {

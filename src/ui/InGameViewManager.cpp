@@ -22,6 +22,10 @@ namespace gym {
 namespace {
 
 constexpr float  kCoinFlight     = 0.5f;  // seconds from the pile to the counter
+// Coins kept ready at start-up: a collection hides about a pile a frame, so one collection has
+// up to a flight's worth of frames in the air (30 at 60 Hz, 50 at 100 Hz); two at once, from
+// the runner and the cashier, fly from copies made before play rather than during it.
+constexpr size_t kCoinsReady = 100;
 constexpr float  kPopupLife      = 3.0f;  // seconds a popup stays
 constexpr int    kTapPrompts     = 5;     // prompts in one burst
 constexpr double kTapPromptDelay = 0.3;   // seconds between them
@@ -62,6 +66,7 @@ void InGameViewManager::Listen(Listeners& l) {
 }
 
 void InGameViewManager::OnStart() {
+    if (const Template* coin = moneyTemplate.Get()) coin->Reserve(kCoinsReady);
     currentLevel = StoredLevel();
     moneybalance = LoadBalance();
     if (GameManager* game = GameManager::Instance()) game->SetBalance(moneybalance);

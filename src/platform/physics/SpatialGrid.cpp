@@ -8,6 +8,7 @@ namespace {
 // Cell coordinates are clamped to 21 bits each so that a key packs into 64 bits; far-away
 // items share the edge cells, which stays correct (queries see a superset).
 constexpr int32_t kCellLimit = (1 << 20) - 1;
+constexpr size_t  kCellRoom  = 16;
 
 int32_t CellCoordinate(float value, float inverse) {
     const float cell = std::floor(value * inverse);
@@ -86,7 +87,9 @@ void SpatialGrid::File(uint32_t id, Item& item) {
         for (int32_t y = r.lo[1]; y <= r.hi[1]; ++y) {
             for (int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
                 const auto [it, added] = m_cellIndex.try_emplace(Key(x, y, z), uint32_t(m_cells.size()));
-                if (added) m_cells.emplace_back();
+                // A new cell starts with room for a crowd, so that colliders passing through
+                // it later seldom grow its list during play.
+                if (added) m_cells.emplace_back().reserve(kCellRoom);
                 m_cells[it->second].push_back(id);
             }
         }

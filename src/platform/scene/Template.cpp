@@ -249,6 +249,16 @@ bool Template::OfferSpare(std::unique_ptr<SceneObject>& copy) const {
     return true;
 }
 
+void Template::Reserve(size_t count) const {
+    count = std::min(count, kMaxSpares);
+    if (m_spares.size() >= count) return;
+    std::unique_ptr<SceneObject> first = TemplateCopier::Copy(*m_root);
+    if (!TemplateCopier::SameShape(*first, *m_root)) return;
+    m_spares.reserve(count);
+    m_spares.push_back(std::move(first));
+    while (m_spares.size() < count) m_spares.push_back(TemplateCopier::Copy(*m_root));
+}
+
 std::unique_ptr<SceneObject> Template::TakeSpare() const {
     if (m_spares.empty()) return nullptr;
     std::unique_ptr<SceneObject> spare = std::move(m_spares.back());

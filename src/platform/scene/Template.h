@@ -27,6 +27,10 @@ public:
     bool                         OfferSpare(std::unique_ptr<SceneObject>& copy) const;
     std::unique_ptr<SceneObject> TakeSpare() const;
     size_t                       SpareCount() const { return m_spares.size(); }
+    // Copies the template ahead of need until it holds `count` spares (at most kMaxSpares), so
+    // that as many copies out at once come from spares: for a level's start-up, where the
+    // copying costs no frame of play. A template whose copies cannot be refilled keeps none.
+    void Reserve(size_t count) const;
 
     // Enough for the coins of two payouts in flight at once (a VIP boxing payout is 60 piles,
     // one a frame, each flying 30 frames): the pool holds at most what was once out at once.

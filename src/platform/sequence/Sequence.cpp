@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstddef>
 #include <new>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 
@@ -13,6 +15,7 @@ namespace {
 // Size classes of 64 bytes up to 1 KiB; larger frames use the heap directly.
 constexpr size_t kClass   = 64;
 constexpr size_t kClasses = 16;
+constexpr size_t kBatch   = 16; // blocks taken from the heap at once when a class runs dry
 
 struct FreeBlock {
     FreeBlock* next;
@@ -36,12 +39,23 @@ void* Sequence::promise_type::operator new(size_t size) {
     const size_t c = ClassOf(size);
     if (c >= kClasses) return ::operator new(size);
     auto& pool = Pools()[c];
-    if (pool) {
-        FreeBlock* block = pool;
-        pool             = block->next;
-        return block;
+    if (!pool) {
+        // An empty class takes a batch of blocks at once, so that more sequences running at
+        // once than ever before reach the heap seldom. Blocks go back to their pool, never to
+        // the heap (a frame may end after static destruction): the batches stay listed, so
+        // they are reachable to the end.
+        static auto* const batches = new std::vector<std::byte*>();
+        const size_t       block   = (c + 1) * kClass;
+        batches->push_back(static_cast<std::byte*>(::operator new(block * kBatch)));
+        for (size_t i = kBatch; i-- > 0;) {
+            auto* free = reinterpret_cast<FreeBlock*>(batches->back() + i * block);
+            free->next = pool;
+            pool       = free;
+        }
     }
-    return ::operator new((c + 1) * kClass);
+    FreeBlock* taken = pool;
+    pool             = taken->next;
+    return taken;
 }
 
 void Sequence::promise_type::operator delete(void* memory, size_t size) {
