@@ -131,6 +131,7 @@ class Level:
         objs = {o.get("name"): o for o in scene["objects"]}
         gm = component(objs["GameManager"], "GameManager")
         self.max_zones = gm["maxnbractivatedzones"]
+        self.max_same = gm.get("maxsamezone", 3)
         self.kinds = [t[len("Zone"):-len("Placeholder")] for t in gm["zonesPlaceholdersTemplates"]]
         self.machines, self.supplies = [], []  # (template, x, z), (kind, x, z)
         first = None
@@ -172,7 +173,7 @@ class Level:
         # The growth, in the order the player meets it: the first spot, then per zone its spot
         # and then its machine and fridge spots.
         self.steps = [[first]]
-        for piece, kind, z in zones.walk(self.max_zones, len(self.kinds)):
+        for piece, kind, z in zones.walk(self.max_zones, len(self.kinds), self.max_same):
             name = self.kinds[kind]
             if piece == "placeholder":
                 zc = component(load("templates", f"Zone{name}Placeholder")["root"], "ZonePlaceholderController")

@@ -78,7 +78,7 @@ def walk(max_zones, kinds, max_same=3):
         out.append(("placeholder", index, z))
         # The spot was paid: the zone itself.
         bought += 1
-        if same > 2:
+        if same >= max_same:
             same = 1
             z -= 2.5
             out.append(("head", index, z))
