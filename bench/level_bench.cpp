@@ -4,9 +4,10 @@
 //
 // Exits non-zero when the level is not as busy as it should be (a machine that paid out
 // nothing, no coin landed, the staff missing), so a figure never comes from an idle level.
-// `--fail-on-allocation` also fails the program, after printing its figures, when a warm frame
-// allocated; `--trace-allocations` writes the call stack of every allocation in a warm frame
-// to standard error.
+// A warm frame that allocates also fails it, after its figures are printed (the run is seeded
+// on the headless clock, so the count is the same every run), unless `--allow-allocations`;
+// `--trace-allocations` writes the call stack of every allocation in a warm frame to standard
+// error.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -40,9 +41,9 @@ int32_t Balance() { return GameManager::Instance() ? GameManager::Instance()->Ge
 } // namespace
 
 int main(int argc, char** argv) {
-    bool failOnAllocation = false, traceAllocations = false;
+    bool failOnAllocation = true, traceAllocations = false;
     for (int i = 1; i < argc; ++i) {
-        failOnAllocation = failOnAllocation || std::strcmp(argv[i], "--fail-on-allocation") == 0;
+        failOnAllocation = failOnAllocation && std::strcmp(argv[i], "--allow-allocations") != 0;
         traceAllocations = traceAllocations || std::strcmp(argv[i], "--trace-allocations") == 0;
     }
     Log::SetStderr(false);
