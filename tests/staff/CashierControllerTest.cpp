@@ -71,6 +71,24 @@ TEST_F(CashierTest, CollectsTheChosenPayoutLikeTheRunner) {
     ASSERT_TRUE(RunUntil([&] { return cashier.CurrentState() == State::MOVINGTOSTARTPOS; }, 1.0));
 }
 
+// Every machine's payout is reached, also where the machine's body covers its own position
+// (the nearest walkable point is then a little further than 0.5 away).
+class CashierAtEveryMachine : public CashierTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CashierAtEveryMachine, CollectsThePayout) {
+    MachineController& machine = PlaceMachine(GetParam(), {3, 0, -3});
+    StartSequence(machine, machine.ShowMoney());
+    BuildNavMesh();
+    ASSERT_TRUE(RunUntil([&] { return machine.IsMoneyShown(); }, 1.0));
+    CashierController& cashier = AddCashier(kHome);
+    EXPECT_TRUE(RunUntil([&] { return machine.IsMoneyCollected(); }, 15.0))
+        << "the cashier stands " << Distance(cashier, machine.Object().Position()) << " from the machine";
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, CashierAtEveryMachine,
+                         ::testing::Values("Treadmill", "KettlebellMachine", "DumbellMachine", "BackflipMachine",
+                                           "BarbellMachine", "BoxingMachine"));
+
 // Arrival is tested strictly against 0.5: a cashier that cannot walk (speed 0) placed at the
 // distance collects or not.
 class CashierReach : public CashierTest, public ::testing::WithParamInterface<float> {};
