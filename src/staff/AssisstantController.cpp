@@ -68,6 +68,7 @@ void AssisstantController::OnCreate() {
     nbrDrinks       = 0;
     nbrWater        = 0;
     m_pickSerial    = 0;
+    m_noZone        = false;
     m_latest[kEnergy] = m_latest[kWater] = 0;
     m_latestArrived[kEnergy] = m_latestArrived[kWater] = true;
 }
@@ -103,13 +104,17 @@ CustomerController* AssisstantController::CurrentCustomer() const { return curre
 void AssisstantController::OnFrame() {
     switch (currentState) {
     case State::MOVINGTOSTACK:
-        if (CheckDestinationReached(target, kZoneArrival)) {
+        if (m_noZone) {
+            WaitForZone(kEnergy);
+        } else if (CheckDestinationReached(target, kZoneArrival)) {
             Stop();
             currentState = State::STACKING;
         }
         break;
     case State::MOVINGTOWATERSTACK:
-        if (CheckDestinationReached(target, kZoneArrival)) {
+        if (m_noZone) {
+            WaitForZone(kWater);
+        } else if (CheckDestinationReached(target, kZoneArrival)) {
             Stop();
             currentState = State::STACKINGWATER;
         }
@@ -152,9 +157,30 @@ Vec3 AssisstantController::GetWaterZonePosition() { return ZonePosition(tags::WA
 
 Vec3 AssisstantController::ZonePosition(std::string_view tag) {
     FindAllWithTag(tag, m_found);
-    if (m_found.empty()) return Vec3(0.0f);
+    // No zone of the kind is active (the guide may hide it): stay here, and choose again on
+    // later frames rather than stack where there is no zone.
+    m_noZone = m_found.empty();
+    if (m_noZone) return Object().Position();
     const int32_t pick = Random::Range(0, static_cast<int32_t>(m_found.size()));
     return m_found[static_cast<size_t>(pick)]->Position();
+}
+
+void AssisstantController::WaitForZone(Kind kind) {
+    target = kind == kEnergy ? GetDrinkZonePosition() : GetWaterZonePosition();
+    if (m_noZone && kind == kEnergy && nbrWater < maxWaterStack) {
+        // Water may be there while the drinks are not: fill up on water meanwhile, so a
+        // customer who wants it is not left waiting for a zone that only customers reveal.
+        target = GetWaterZonePosition();
+        if (!m_noZone) currentState = State::MOVINGTOWATERSTACK;
+    }
+    if (m_noZone) {
+        Stop();
+        // With something to hand over, serve with it; with nothing, wait here.
+        if (nbrDrinks + nbrWater > 0) currentState = State::SETTINGDESTINATION;
+        return;
+    }
+    HeadFor(target);
+    SetRun(true);
 }
 
 void AssisstantController::StackDrinks() { BeginPickUp(kEnergy); }

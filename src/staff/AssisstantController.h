@@ -60,6 +60,7 @@ private:
     Vec3     GetDrinkZonePosition();
     Vec3     GetWaterZonePosition();
     Vec3     ZonePosition(std::string_view tag);
+    void     WaitForZone(Kind kind);
     void     SetNewDestination();
     void     StackDrinks();
     void     StackWater();
@@ -90,6 +91,7 @@ private:
     // full. The serial of the latest pick-up of each kind tells a completion whether a later
     // pick-up of its kind has begun (and is counted already) before it arrived.
     uint32_t                  m_pickSerial = 0;
+    bool                      m_noZone     = false; ///< the zone last looked for had none active
     uint32_t                  m_latest[2]  = {0, 0};
     bool                      m_latestArrived[2] = {true, true};
     std::vector<SceneObject*> m_found;      // reused by the searches

@@ -122,13 +122,21 @@ TEST_F(AssistantTest, CustomerServedMeanwhileSendsItBackToChoosingWithItsLoad) {
     EXPECT_EQ(machine->currentdrinkshowindex, 0);
 }
 
-TEST_F(AssistantTest, WithoutAWaterZoneItHeadsForTheOrigin) {
-    scene->FindRoot("WATERZONE")->SetActive(false); // only active zones count
+// A hidden supply zone (the guide hides them at first) is no zone: nothing is stacked where
+// there is none; the assistant serves with what it carries and fetches water once it shows.
+TEST_F(AssistantTest, WithoutAWaterZoneItStacksNoWaterUntilOneIsActive) {
+    SceneObject& zone = *scene->FindRoot("WATERZONE");
+    zone.SetActive(false); // only active zones count
     AssisstantController& a = AddAssistant(kHome);
     ASSERT_TRUE(RunUntil([&] { return a.CurrentState() == State::MOVINGTOWATERSTACK; }, 20.0));
-    EXPECT_EQ(a.Target(), Vec3(0.0f));
-    ASSERT_TRUE(RunUntil([&] { return a.NbrWater() > 0; }, 20.0));
-    EXPECT_LT(Distance(a, Vec3(0.0f)), 0.5f);
+    RunUntil([] { return false; }, 10.0);
+    EXPECT_EQ(a.NbrWater(), 0) << "stacked water where there is no zone";
+    EXPECT_EQ(a.NbrDrinks(), 3);
+
+    zone.SetActive(true);
+    WaitingCustomer(*machine, 1, DrinkType::WATER);
+    ASSERT_TRUE(RunUntil([&] { return a.NbrWater() > 0; }, 40.0));
+    EXPECT_LT(Distance(a, kWaterZone), 0.5f);
 }
 
 // The two upgrades, bought before the assistant starts (the stored key) or while it loads
