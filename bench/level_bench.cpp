@@ -1,4 +1,4 @@
-// One frame of the busy level (bench/BusyLevel.h: eight machines cycling customers, three
+// One frame of the busy level (bench/BusyLevel.h: nine machines cycling customers, three
 // assistants and the cashier at work, coins flying to the HUD, the runner on the move): the
 // main thread's time per frame against the 60 Hz budget, and its heap allocations once warm.
 //
