@@ -205,23 +205,33 @@ void NativeGame::Frame(double delta, bool draw) {
 }
 
 int NativeGame::Play() {
-    Engine& engine = m_host.GetEngine();
-    auto    last   = std::chrono::steady_clock::now();
-    while (!engine.QuitRequested()) {
-        const auto   now   = std::chrono::steady_clock::now();
-        const double delta = std::min(0.1, std::chrono::duration<double>(now - last).count());
-        last               = now;
-        const bool idle    = m_paused || m_window->InBackground();
-        Frame(delta);
-        if (engine.QuitRequested()) break;
-        if (m_window->IsMinimised()) {
-            SDL_Delay(50);
-            continue;
-        }
-        m_window->Present();
-        if (idle) SDL_Delay(15); // the overlay needs no full frame rate
+    BeginPlay();
+    int rest = 0;
+    while (PlayFrame(&rest)) {
+        if (rest > 0) SDL_Delay(static_cast<Uint32>(rest));
     }
     return 0;
+}
+
+void NativeGame::BeginPlay() { m_last = std::chrono::steady_clock::now(); }
+
+bool NativeGame::PlayFrame(int* rest) {
+    if (rest) *rest = 0;
+    Engine& engine = m_host.GetEngine();
+    if (engine.QuitRequested()) return false;
+    const auto   now   = std::chrono::steady_clock::now();
+    const double delta = std::min(0.1, std::chrono::duration<double>(now - m_last).count());
+    m_last             = now;
+    const bool idle    = m_paused || m_window->InBackground();
+    Frame(delta);
+    if (engine.QuitRequested()) return false;
+    if (m_window->IsMinimised()) {
+        if (rest) *rest = 50;
+        return true;
+    }
+    m_window->Present();
+    if (idle && rest) *rest = 15;
+    return true;
 }
 
 bool NativeGame::PlayReplay(Replayer& replay, std::string& error) {
@@ -276,19 +286,28 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
 
 } // namespace
 
-int RunWindowed(GameHost& host, NativeGame& game, const Options& options, Recorder* recorder) {
+bool StartWindowed(GameHost& host, NativeGame& game, const Options& options, Recorder* recorder, int& status) {
     std::string error;
+    status = 1;
     if (!game.Open(options, false, error)) {
         std::cerr << "gym: cannot open the game's window: " << error
                   << "; run it with --headless (driver commands) or --screenshot FILE (an offscreen picture)\n";
-        return 1;
+        return false;
     }
     if (options.autoplay) game.EnableAutoplay();
     if (!host.GetEngine().LoadSceneNow("Boot")) {
         std::cerr << "gym: " << host.GetEngine().LastLoadError() << "\n";
-        return 1;
+        return false;
     }
     if (recorder) recorder->SceneLoaded("Boot");
+    game.BeginPlay();
+    status = 0;
+    return true;
+}
+
+int RunWindowed(GameHost& host, NativeGame& game, const Options& options, Recorder* recorder) {
+    int status = 0;
+    if (!StartWindowed(host, game, options, recorder, status)) return status;
     return game.Play();
 }
 

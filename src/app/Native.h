@@ -2,6 +2,7 @@
 // the same frame rendered offscreen into a PNG (--screenshot).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <istream>
 #include <memory>
@@ -51,8 +52,17 @@ public:
     // One frame of `delta` real seconds: events, then the game's frame unless it is paused
     // (overlay open, window in the background), then drawing unless `draw` is false.
     void Frame(double delta, bool draw = true);
-    // Frames at the display's rate until the player quits.
+    // Frames at the display's rate until the player quits: BeginPlay, then PlayFrame until it
+    // returns false, resting between frames as it says.
     int Play();
+    // The real clock starts: the first frame's length is measured from here.
+    void BeginPlay();
+    // One frame of play at the real pace (its length measured since the last one, capped at
+    // 0.1 s), shown unless the window is minimised; false once the game has quit. `rest` is
+    // how long the caller may sleep before the next frame (milliseconds; 0 for none): a
+    // minimised window or the pause overlay needs no full frame rate. A browser's frame
+    // callback calls it and ignores `rest`.
+    bool PlayFrame(int* rest = nullptr);
 
     void Draw(bool withOverlay);
     void EnableAutoplay() { m_autoplay = std::make_unique<Autoplay>(); }
@@ -76,12 +86,17 @@ private:
     bool                        m_paused    = false;
     bool                        m_offscreen = false;
     bool                        m_replaying = false; // the window's input and size do not reach the game
+    std::chrono::steady_clock::time_point m_last;    // when the last frame of play began
 };
 
 // Plays in a window until the player quits; the process exit status. With no display it says
 // so in one line and returns 1.
 // `game` may have its window open already (OpenWindow); it is opened here otherwise.
 int RunWindowed(GameHost& host, NativeGame& game, const Options& options, Recorder* recorder = nullptr);
+// The first half of RunWindowed: opens the window and its sound, boots the game and starts
+// the real clock; frames then follow through game.PlayFrame. False with the message said and
+// `status` set when the window or the boot scene fails.
+bool StartWindowed(GameHost& host, NativeGame& game, const Options& options, Recorder* recorder, int& status);
 // Replays the recording in a window opened at its recorded size; the exit status.
 int RunWindowedReplay(GameHost& host, const Options& options, const Recording& recording);
 
