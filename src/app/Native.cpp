@@ -76,6 +76,10 @@ void PauseOverlay::Layout(Vec2 window) {
     const Color colours[] = {Color(0.24f, 0.86f, 0.52f, 1.0f), Color(0.35f, 0.62f, 1.0f, 1.0f),
                              Color(1.0f, 0.42f, 0.36f, 1.0f)};
     for (int i = 0; i < 3; ++i) {
+        if (i == 2 && !withQuit) {
+            buttons[i] = {};
+            break;
+        }
         const Vec2 at = c + Vec2(0.0f, unit * (-0.08f + 0.18f * static_cast<float>(i)));
         buttons[i]    = {at - button * 0.5f, at + button * 0.5f};
         items.push_back({buttons[i], colours[i], "", labels[i], unit * 0.06f, Color(1.0f)});
@@ -83,7 +87,7 @@ void PauseOverlay::Layout(Vec2 window) {
 }
 
 PauseOverlay::Action PauseOverlay::Hit(Vec2 pointer) const {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < (withQuit ? 3 : 2); ++i) {
         if (buttons[i].Contains(pointer)) return static_cast<Action>(i + 1);
     }
     return Action::None;
@@ -122,21 +126,36 @@ bool NativeGame::Open(const Options& options, bool offscreen, std::string& error
     Log::Info("render: " + m_renderer->Description() + (m_window->Samples() > 0 ? ", multisampled" : ""));
     m_host.Input().SetWindowSize(m_window->Size());
     m_host.Input().SetSource(m_window.get());
-    if (!offscreen) {
-        const char* asked = std::getenv("SDL_AUDIODRIVER");
-        const bool  quiet = asked && std::string_view(asked) == "dummy";
-        auto        mixer = std::make_unique<MixerAudioBackend>();
-        std::string audioError;
-        if (mixer->Open(audioError)) {
-            // The one line a player without a sound device sees.
-            if (mixer->DriverName() == "dummy" && !quiet) std::cerr << "gym: no sound device; the game plays silently\n";
-            m_host.Audio().SetBackend(std::move(mixer));
-        } else {
-            std::cerr << "gym: " << audioError << "; the game plays silently\n";
-        }
-        SoundToggle::ApplySound(SoundToggle::IsSoundOn());
-    }
+    if (!offscreen && !m_soundAfterGesture) OpenSound();
     return true;
+}
+
+void NativeGame::OpenSound() {
+    m_soundOpen       = true;
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    const bool  quiet = asked && std::string_view(asked) == "dummy";
+    auto        mixer = std::make_unique<MixerAudioBackend>();
+    std::string audioError;
+    if (mixer->Open(audioError)) {
+        // The one line a player without a sound device sees.
+        if (mixer->DriverName() == "dummy" && !quiet) std::cerr << "gym: no sound device; the game plays silently\n";
+        m_host.Audio().SetBackend(std::move(mixer));
+    } else {
+        std::cerr << "gym: " << audioError << "; the game plays silently\n";
+    }
+    SoundToggle::ApplySound(SoundToggle::IsSoundOn());
+}
+
+// A press, or a key that steers, is the gesture after which a page may make sound.
+void NativeGame::OpenSoundOnGesture() {
+    if (!m_soundAfterGesture || m_soundOpen || m_offscreen) return;
+    for (const InputSystem* input : {&m_host.Input(), &m_overlayInput}) {
+        const FrameInput& now = input->Current();
+        if (now.pointer.held || now.pointer.wentDown || now.keyAxes != Vec2(0.0f)) {
+            OpenSound();
+            return;
+        }
+    }
 }
 
 void NativeGame::Draw(bool withOverlay) {
@@ -187,6 +206,7 @@ void NativeGame::Frame(double delta, bool draw) {
             case PauseOverlay::Action::None: break;
             }
         }
+        OpenSoundOnGesture();
         if (draw && !m_window->IsMinimised()) Draw(m_paused);
         return;
     }
@@ -197,6 +217,7 @@ void NativeGame::Frame(double delta, bool draw) {
         PrintProgress(*m_autoplay);
     }
     engine.Step(delta);
+    OpenSoundOnGesture();
     if (m_window->TakeBackRequest()) {
         m_paused = true;
         if (!m_replaying) m_window->ReleaseInput(m_host.Input());

@@ -32,6 +32,7 @@ public:
 
     std::vector<OverlayItem> items;
     PixelRect                buttons[3];
+    bool                     withQuit = true; // a browser tab has nothing to quit to
 };
 
 // One running native game: its window, renderer and audio around the host.
@@ -66,6 +67,14 @@ public:
 
     void Draw(bool withOverlay);
     void EnableAutoplay() { m_autoplay = std::make_unique<Autoplay>(); }
+    // The browser's ways, asked for before Open: sound opens at the player's first press or
+    // key (a page may make sound only after a gesture, and an audio device opened before one
+    // is refused with a console warning), and the pause overlay has no Quit.
+    void UseBrowserRules() {
+        m_soundAfterGesture = true;
+        m_overlay.withQuit  = false;
+    }
+    bool SoundOpen() const { return m_soundOpen; }
     // Plays `replay` at the pace it was recorded, until it ends or the player quits; false
     // with `error` set when a step of it fails.
     bool PlayReplay(Replayer& replay, std::string& error);
@@ -86,6 +95,10 @@ private:
     bool                        m_paused    = false;
     bool                        m_offscreen = false;
     bool                        m_replaying = false; // the window's input and size do not reach the game
+    bool                        m_soundAfterGesture = false;
+    bool                        m_soundOpen         = false;
+    void                        OpenSound();
+    void                        OpenSoundOnGesture();
     std::chrono::steady_clock::time_point m_last;    // when the last frame of play began
 };
 

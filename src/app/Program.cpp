@@ -46,6 +46,8 @@ Program::~Program() {
     if (!m_finished) Finish();
 }
 
+void Program::UseStore(std::unique_ptr<SettingsStore> store) { m_store = std::move(store); }
+
 bool Program::Fail(const std::string& text, int status) {
     std::cerr << "gym: " << text << "\n";
     m_status = status;
@@ -79,6 +81,7 @@ bool Program::Start(const Options& options, const char* argv0) {
     // failed is tried again, and its error told, where the game opens it. The browser has
     // no threads for us: there the assets are read first.
     m_native               = std::make_unique<NativeGame>(*m_host);
+    if (m_browser) m_native->UseBrowserRules();
     const bool replaying   = !m_options.replayPath.empty();
     const bool opensWindow = !replaying && (!m_options.screenshotPath.empty() || !m_options.headless);
     bool       loaded      = false;
@@ -105,7 +108,9 @@ bool Program::Start(const Options& options, const char* argv0) {
     }
 
     const fs::path dataDir = m_options.dataDir.empty() ? DefaultDataDir() : fs::path(m_options.dataDir);
-    if (m_options.memoryStore || replaying) { // a replay never changes the player's progress
+    if (m_store) {
+        // given by the frontend
+    } else if (m_options.memoryStore || replaying) { // a replay never changes the player's progress
         m_store = std::make_unique<MemorySettingsStore>();
     } else {
         m_store = SqliteSettingsStore::Open(m_options.storePath.empty() ? dataDir / "progress.db"

@@ -37,6 +37,10 @@ public:
     // call Frame() until it returns false). After false, Finish() gives the exit status.
     // `argv0` helps find the installed assets when options.assetsDir is empty.
     bool Start(const Options& options, const char* argv0 = "");
+    // The store Start uses instead of opening options' file (the browser build's); before Start.
+    void UseStore(std::unique_ptr<SettingsStore> store);
+    // The window follows the browser's rules (NativeGame::UseBrowserRules); before Start.
+    void UseBrowserRules() { m_browser = true; }
 
     // One frame of the windowed game at the real pace; false once the game has quit (and for
     // a run that Start finished). `rest`, when given, is how long the native loop may sleep
@@ -66,6 +70,7 @@ private:
     int                                 m_status   = 0;
     bool                                m_windowed = false; // Frame() runs the game
     bool                                m_finished = false;
+    bool                                m_browser  = false;
 };
 
 // The data folder of a native run: $XDG_DATA_HOME/gym, else ~/.local/share/gym.

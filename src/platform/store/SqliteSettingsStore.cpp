@@ -404,9 +404,18 @@ bool SqliteSettingsStore::OpenForWriting(std::string& why) {
     return true;
 }
 
+// The browser build copies the file to IndexedDB between frames, one file after another: with
+// a rollback journal the database file alone is complete between two saves, where a
+// write-ahead journal would need both files copied at the same moment (docs/web.md).
+#ifdef __EMSCRIPTEN__
+constexpr const char* kJournalMode = "delete";
+#else
+constexpr const char* kJournalMode = "wal";
+#endif
+
 bool SqliteSettingsStore::Prepare(std::string& why) {
-    Query journal(m_db, "PRAGMA journal_mode = WAL");
-    if (journal.Prepared() && journal.Step() == SQLITE_ROW && ColumnText(journal.Get(), 0) != "wal") {
+    Query journal(m_db, (std::string("PRAGMA journal_mode = ") + kJournalMode).c_str());
+    if (journal.Prepared() && journal.Step() == SQLITE_ROW && ColumnText(journal.Get(), 0) != kJournalMode) {
         Log::Info("stored settings: " + Quoted(m_file) +
                   " cannot use a write-ahead journal here; saves are slower");
     }

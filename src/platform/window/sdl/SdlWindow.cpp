@@ -149,9 +149,11 @@ void SdlWindow::Handle(const SDL_Event& e, InputSystem& into) {
             m_input.ReleaseAll(into);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: // a browser tab in the background
             m_minimised = true;
             m_input.ReleaseAll(into);
             break;
+        case SDL_WINDOWEVENT_SHOWN: m_minimised = false; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             m_minimised = false;
