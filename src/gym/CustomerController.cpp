@@ -143,6 +143,8 @@ void CustomerController::SetCurrentMachine(MachineController* machine) { current
 MachineController* CustomerController::GetCurrentMachine() const { return currentmachine.Get(); }
 
 void CustomerController::SetHasDrinked() {
+    // Served once: a second call while drinking would take the drinks up again.
+    if (hasDrinked) return;
     hasDrinked = true;
     isInPlace  = false;
     SetActiveIfPresent(colacanvas, false);

@@ -43,6 +43,7 @@ void MachineController::Describe(FieldVisitor& v) {
     v.State("isVip", isVip);
     v.State("currentdrinkshowindex", currentdrinkshowindex);
     v.State("currentdrinkhideindex", currentdrinkhideindex);
+    v.State("runnersInside", runnersInside);
 }
 
 void MachineController::OnStart() {
@@ -61,12 +62,18 @@ void MachineController::OnStart() {
 
 void MachineController::OnTriggerEnter(Collider& other) {
     if (!other.Object().HasTag(tags::Player)) return;
+    ++runnersInside;
+    CollectForRunner();
+}
+
+void MachineController::CollectForRunner() {
     if (!isMoneyShown || isMoneyCollected) return;
     StartSequence(*this, HideMoney());
 }
 
 void MachineController::OnTriggerLeave(Collider& other) {
     SceneObject& leaving = other.Object();
+    if (leaving.HasTag(tags::Player) && runnersInside > 0) --runnersInside;
     if (!leaving.HasTag(tags::CUSTOMER) || !isMoneyShown) return;
     if (CustomerController* customer = leaving.Get<CustomerController>())
         customer->SetCurrentMachine(nullptr);
@@ -93,7 +100,10 @@ Sequence MachineController::ShowMoney() {
             co_await Wait(0.01);
         }
     }
-    if (self) isMoneyShown = true;
+    if (!self) co_return;
+    isMoneyShown = true;
+    // A runner already standing on the machine collects it now, as if it had just walked on.
+    if (runnersInside > 0) CollectForRunner();
 }
 
 Sequence MachineController::HideMoney() {

@@ -65,9 +65,13 @@ private:
     // Empties the slot at currentdrinkhideindex and moves the index on (or back to 0).
     void EmptySlot(const std::vector<Ref<SceneObject>>& slots);
 
-    bool isMoneyShown     = false;
-    bool isMoneyCollected = false;
-    bool isVip            = false;
+    // Collects the payout for the runner unless another collector has claimed it.
+    void CollectForRunner();
+
+    bool    isMoneyShown     = false;
+    bool    isMoneyCollected = false;
+    bool    isVip            = false;
+    int32_t runnersInside    = 0; // runner colliders inside the trigger volume now
 };
 
 } // namespace gym

@@ -165,6 +165,17 @@ Vec3 AssisstantController::ZonePosition(std::string_view tag) {
     return m_found[static_cast<size_t>(pick)]->Position();
 }
 
+bool AssisstantController::BothZonesActive() const {
+    return FindWithTag(tags::DRINKZONE) != nullptr && FindWithTag(tags::WATERZONE) != nullptr;
+}
+
+bool AssisstantController::CanServe(CustomerController::DrinkType kind) const {
+    const bool          energy  = kind == CustomerController::DrinkType::ENERGY;
+    const StackManager* carried = stack.Get();
+    if (carried && (energy ? carried->nbrenergy : carried->nbrwater) > 0) return true;
+    return FindWithTag(energy ? tags::DRINKZONE : tags::WATERZONE) != nullptr;
+}
+
 void AssisstantController::WaitForZone(Kind kind) {
     target = kind == kEnergy ? GetDrinkZonePosition() : GetWaterZonePosition();
     if (m_noZone && kind == kEnergy && nbrWater < maxWaterStack) {
@@ -241,9 +252,15 @@ void AssisstantController::SetNewDestination() {
     FindAllWithTag(tags::CUSTOMER, m_found);
     if (m_found.empty()) return; // nobody at all: stay and look again next frame
     m_waiting.clear();
+    // With both kinds of zone active every waiting customer may be chosen. With one missing
+    // (the guide has not revealed it yet) only those whose kind it carries or can fetch: it
+    // would only walk to the others to hand over nothing.
+    const bool bothZones = BothZonesActive();
     for (SceneObject* object : m_found) {
         CustomerController* customer = object->Get<CustomerController>();
-        if (customer && customer->IsInPlace() && !customer->HasDrinked()) m_waiting.push_back(customer);
+        if (customer && customer->IsInPlace() && !customer->HasDrinked() &&
+            (bothZones || CanServe(customer->drinktype)))
+            m_waiting.push_back(customer);
     }
     if (m_waiting.empty()) {
         if (CheckDestinationReached(startPos, kZoneArrival)) return; // waiting at home
@@ -308,8 +325,10 @@ Sequence AssisstantController::DistackDrinks() {
     }
 
     if (energy) {
-        // An energy customer counts as served once the assistant has been there, whatever it got.
-        if (CustomerController* c = customerRef.Get()) c->SetHasDrinked();
+        // An energy customer counts as served once the assistant has been there, whatever it
+        // got; only while a zone is missing does one that got nothing from it stay waiting.
+        CustomerController* c = customerRef.Get();
+        if (c && (m > 0 || BothZonesActive())) c->SetHasDrinked();
         currentState = State::MOVINGTOSTACK;
         target       = GetDrinkZonePosition();
     } else {

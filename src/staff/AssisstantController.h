@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gym/CustomerController.h"
 #include "platform/engine/Engine.h"
 #include "platform/sequence/Sequence.h"
 
@@ -61,6 +62,9 @@ private:
     Vec3     GetWaterZonePosition();
     Vec3     ZonePosition(std::string_view tag);
     void     WaitForZone(Kind kind);
+    bool     BothZonesActive() const;
+    // It carries drinks of `kind`, or a zone of that kind is active to fetch them from.
+    bool     CanServe(CustomerController::DrinkType kind) const;
     void     SetNewDestination();
     void     StackDrinks();
     void     StackWater();

@@ -71,7 +71,7 @@ void InGameViewManager::OnStart() {
     moneybalance = LoadBalance();
     if (GameManager* game = GameManager::Instance()) game->SetBalance(moneybalance);
     ShowBalance();
-    price = currentLevel == 1 ? 10 : 5;
+    price = gym::CoinValue(currentLevel);
 }
 
 void InGameViewManager::ShowBalance() {

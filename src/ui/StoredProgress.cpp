@@ -23,4 +23,8 @@ int32_t AddToBalance(int32_t balance, int64_t delta) {
     return static_cast<int32_t>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
 }
 
+int32_t CoinValue(int32_t level) { return level == 1 ? 10 : 5; }
+
+void CreditStoredBalance(int32_t level) { Store(keys::BALANCE, AddToBalance(LoadBalance(), CoinValue(level))); }
+
 } // namespace gym

@@ -12,4 +12,11 @@ int32_t LoadBalance();
 // `balance` + `delta`, held within 0 and the largest 32-bit value instead of wrapping.
 int32_t AddToBalance(int32_t balance, int64_t delta);
 
+// What one collected money pile is worth in `level`: 10 in level 1, 5 later.
+int32_t CoinValue(int32_t level);
+
+// A pile collected while the HUD is not up (the main menu, the win screen): its value goes
+// straight to the stored balance, which the HUD reads when it starts.
+void CreditStoredBalance(int32_t level);
+
 } // namespace gym

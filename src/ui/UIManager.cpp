@@ -12,6 +12,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
+#include "ui/StoredProgress.h"
 
 namespace gym {
 
@@ -39,6 +40,16 @@ void UIManager::Listen(Listeners& l) {
     l.On<&UIManager::LevelFailHandler>(EventManager::OnLevelFail());
     l.On<&UIManager::ShowUpgradeView>(EventManager::OnShowUpgradeView());
     l.On<&UIManager::HideUpgradeView>(EventManager::OnHideUpgradeView());
+    l.On<&UIManager::CollectWhileHidden>(EventManager::OnCollectMoney());
+}
+
+// The HUD counts the money it sees collected; while it is hidden (the cashier collects behind
+// the main menu or the win screen) nobody would, so the pile goes to the stored balance, which
+// the HUD reads when it starts.
+void UIManager::CollectWhileHidden(Vec3) {
+    const SceneObject* hud = InGameView.Get();
+    if (hud && hud->ActiveInHierarchy()) return;
+    CreditStoredBalance(StoredLevel());
 }
 
 void UIManager::OnStart() {

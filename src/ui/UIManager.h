@@ -31,6 +31,7 @@ public:
     void LevelFailHandler();
     void ShowUpgradeView();
     void HideUpgradeView();
+    void CollectWhileHidden(Vec3 pos);
 
 private:
     Sequence LevelSuccess();

@@ -1,5 +1,7 @@
 // The autoplay player wins real levels end to end, through the joystick and taps only: from an
 // empty data folder, level after level, and from a stored level (a replayed scene above 10).
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "app/GameHost.h"
@@ -135,6 +137,48 @@ TEST_F(AutoplayGame, FromAnEmptyStoreWinsALevelWhileTheGuideHidesTheDrinkZone) {
     ASSERT_GT(took, 0.0) << "Level2 not won from an empty store in 40 game minutes; balance "
                          << Game()->GetBalance();
     EXPECT_EQ(scene, "Level3");
+}
+
+// From an empty store Level2 starts with its supply zones hidden by the guide, and the player
+// soon buys an assistant. Whoever marks a customer served has handed it drinks first: no
+// customer is ever marked served still wanting all it asked for.
+TEST(AutoplayStaff, NoCustomerIsMarkedServedWithNothingHandedOver) {
+    for (const uint64_t seed : {1, 2, 3, 4}) {
+        MemorySettingsStore store;
+        Log::SetStderr(false);
+        StoredSettings::Use(&store);
+        Random::Seed(seed);
+        {
+            GameHost host;
+            host.GetEngine().Clock().frameLength = 1.0 / 60.0;
+            std::string error;
+            ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
+            Engine& engine = host.GetEngine();
+            Store(keys::CURRENT_LEVEL, 2);
+            ASSERT_TRUE(engine.LoadSceneNow("Boot"));
+            Autoplay                              bot;
+            std::set<uint32_t>                    served; // by object id: copies are recycled
+            int                                   empty = 0, marked = 0;
+            std::vector<CustomerController*>      customers;
+            while (engine.Clock().now < 1500.0 && bot.Current().levelsWon == 0) {
+                bot.Step(engine);
+                engine.Step();
+                customers.clear();
+                FindAllComponents(customers);
+                for (const CustomerController* c : customers) {
+                    if (!c->HasDrinked() || !served.insert(c->Object().Id()).second) continue;
+                    ++marked;
+                    if (c->nbrdrinks == c->startdrinksnbr) ++empty;
+                }
+            }
+            EXPECT_EQ(bot.Current().levelsWon, 1) << "seed " << seed;
+            EXPECT_GT(marked, 20) << "seed " << seed;
+            EXPECT_EQ(empty, 0) << "seed " << seed << ": " << empty << " of " << marked
+                                << " customers marked served with nothing handed over";
+        }
+        StoredSettings::Use(nullptr);
+        Log::SetStderr(true);
+    }
 }
 
 // Staff pay off: over several seeds Level1 is won sooner with staff bought than without.

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <set>
 
 #include "GymFloorFixture.h"
 #include "core/StoredKeys.h"
@@ -376,6 +377,40 @@ TEST_F(CustomerHelp, OnlyTheFirstCustomerToLeaveShowsTheMoneyArrow) {
     DanceAndLeave(Arrive(second, Drink::WATER, "CustomerFatman"));
     EXPECT_EQ(Raised("OnShowMoneyArrow"), 1);
     ASSERT_TRUE(RunUntil([&] { return second.IsMoneyShown(); }, 1.0));
+}
+
+// A server may mark a customer served again while it takes its drinks (an assistant's hand-over
+// does, after the last drink): the customer still picks its drinks up once.
+TEST_F(CustomerHelp, ASecondServedMarkWhileDrinkingChangesNothing) {
+    MachineController&  machine  = PlaceMachine("Treadmill", {0, 0, 0});
+    BuildNavMesh();
+    CustomerController& customer = Arrive(machine, CustomerController::DrinkType::ENERGY);
+    customer.nbrdrinks = customer.startdrinksnbr = 2;
+    for (int i = 0; i < 2; ++i) {
+        machine.ShowEnergyDrink();
+        customer.RemoveDrink();
+    }
+    const std::string flying = customer.drinkTemplate.Get()->Name();
+    std::set<int64_t> flights; // every flying drink seen, by id
+    const auto        count  = [&] {
+        scene->ForEachObject([&](SceneObject& o) {
+            if (o.Name() == flying) flights.insert(static_cast<int64_t>(o.Id()));
+        });
+    };
+    customer.SetHasDrinked();
+    for (int i = 0; i < 40; ++i) { // 0.5 s wait, then the first drink is taken
+        engine.Step();
+        count();
+    }
+    customer.SetHasDrinked();
+    EXPECT_TRUE(customer.HasDrinked());
+    for (int i = 0; i < 120; ++i) {
+        engine.Step();
+        count();
+    }
+    EXPECT_EQ(flights.size(), 2u) << "two drinks asked for, two taken into the hand";
+    EXPECT_EQ(machine.currentdrinkshowindex, 0);
+    EXPECT_EQ(machine.currentdrinkhideindex, 0);
 }
 
 TEST_F(CustomerHelp, WithoutAMachineItStillWalksOutButPaysNothing) {

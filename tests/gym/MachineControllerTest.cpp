@@ -85,24 +85,35 @@ INSTANTIATE_TEST_SUITE_P(Customers, CollectingPayout,
                              return std::string(param.param.customer);
                          });
 
-TEST_F(MachinePayout, OnlyAnEntryAfterThePayoutIsReadyCollects) {
+TEST_F(MachinePayout, ARunnerStandingOnItCollectsThePayoutOnceItIsReady) {
     MachineController& machine = MachineWithPayoutShowing("CustomerNormal1");
     SceneObject&       runner  = AddRunner(kAway);
     engine.Step(); // the first piles are out, the payout is not ready yet
     ASSERT_FALSE(machine.IsMoneyShown());
     runner.SetPosition(InsideVolume(machine));
-    ASSERT_TRUE(RunUntil([&] { return machine.IsMoneyShown(); }, 1.0));
-    engine.Advance(30); // standing inside when it became ready
-    EXPECT_FALSE(machine.IsMoneyCollected());
+    engine.Advance(2);
+    EXPECT_FALSE(machine.IsMoneyCollected()) << "nothing to collect while the piles are still coming";
     EXPECT_EQ(Raised("OnCollectMoney"), 0);
-    EXPECT_EQ(MoneyCues(), 0);
-
-    runner.SetPosition(kAway);
-    engine.Advance(3);
-    runner.SetPosition(InsideVolume(machine));
+    // The frame the payout is ready, the runner standing there claims it, as an entry would.
+    ASSERT_TRUE(RunUntil([&] { return machine.IsMoneyShown(); }, 1.0));
+    EXPECT_TRUE(machine.IsMoneyCollected());
     ASSERT_TRUE(RunUntil([&] { return !machine.IsMoneyShown(); }, 1.0));
     EXPECT_EQ(Raised("OnCollectMoney"), static_cast<int>(machine.money.size()));
     EXPECT_EQ(Raised("OnSpawnCustomer"), 1);
+    EXPECT_EQ(MoneyCues(), 1);
+
+    // Having walked off, the runner no longer counts as standing there: the next payout waits
+    // for it to come back.
+    runner.SetPosition(kAway);
+    engine.Advance(3);
+    machine.currentcustomer = Place("CustomerNormal1", {6, 0, 6});
+    StartSequence(machine, machine.ShowMoney());
+    ASSERT_TRUE(RunUntil([&] { return machine.IsMoneyShown(); }, 1.0));
+    engine.Advance(10);
+    EXPECT_FALSE(machine.IsMoneyCollected());
+    runner.SetPosition(InsideVolume(machine));
+    ASSERT_TRUE(RunUntil([&] { return !machine.IsMoneyShown(); }, 1.0));
+    EXPECT_EQ(Raised("OnSpawnCustomer"), 2);
 }
 
 TEST_F(MachinePayout, OnlyTheRunnerCollects) {

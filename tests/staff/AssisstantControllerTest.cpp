@@ -65,9 +65,9 @@ TEST_F(AssistantTest, ServesTwoOfItsThreeDrinksThenRefillsAndGoesHome) {
     EXPECT_EQ(stack.nbrenergy, 1);
     EXPECT_EQ(a.NbrDrinks(), 1);
     EXPECT_EQ(customer.nbrdrinks, 0);
-    // Two flights to the slots; the customer was marked served twice, so it takes its two
-    // drinks into its hand twice.
-    EXPECT_EQ(flights.size(), 6u);
+    // Two flights to the slots and two into the hand: marked served a second time after the
+    // loop, the customer does not take its drinks again.
+    EXPECT_EQ(flights.size(), 4u);
 
     // Back to a drink zone for two more; the water load is still full, so it chooses again,
     // finds nobody waiting and walks home.
@@ -137,6 +137,22 @@ TEST_F(AssistantTest, WithoutAWaterZoneItStacksNoWaterUntilOneIsActive) {
     WaitingCustomer(*machine, 1, DrinkType::WATER);
     ASSERT_TRUE(RunUntil([&] { return a.NbrWater() > 0; }, 40.0));
     EXPECT_LT(Distance(a, kWaterZone), 0.5f);
+}
+
+// While the guide still hides the drink zone, an assistant that carries only water serves the
+// water customers and leaves the energy ones waiting for someone who has drinks for them.
+TEST_F(AssistantTest, WithoutADrinkZoneItLeavesEnergyCustomersItCannotServeWaiting) {
+    scene->FindRoot("DRINKZONE")->SetActive(false);
+    CustomerController&   thirsty = WaitingCustomer(*machine, 2, DrinkType::ENERGY);
+    AssisstantController& a       = AddAssistant(kHome);
+    ASSERT_TRUE(RunUntil([&] { return a.NbrWater() == 3; }, 30.0));
+    EXPECT_EQ(a.NbrDrinks(), 0);
+    bool walkedToIt = false;
+    RunUntil([] { return false; }, 20.0, [&] { walkedToIt |= a.CurrentCustomer() == &thirsty; });
+    EXPECT_FALSE(walkedToIt) << "it had nothing to hand over";
+    EXPECT_FALSE(thirsty.HasDrinked()) << "marked served with nothing handed over";
+    EXPECT_EQ(thirsty.nbrdrinks, 2);
+    EXPECT_EQ(StackOf(a).nbrwater, 3);
 }
 
 // The two upgrades, bought before the assistant starts (the stored key) or while it loads

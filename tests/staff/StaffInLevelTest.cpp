@@ -134,6 +134,27 @@ TEST_F(LevelPlay, BoughtStaffRunTheFloorWhileTheRunnerStandsStill) {
     EXPECT_LT(glm::distance(runner->Position(), stand), 0.01f) << "the runner never moved";
 }
 
+// Bought staff work while the main menu is still up: every pile the cashier collects before
+// the first tap is in the balance the HUD shows once the game starts.
+TEST_F(LevelPlay, MoneyTheCashierCollectsBeforeTheFirstTapCounts) {
+    for (const StoredKey& key : {keys::CASHIER, keys::ASSISSANT1, keys::ASSISSANT2})
+        Store(key, 1);
+    Store(keys::BALANCE, 35);
+    Random::Seed(11);
+    std::string error;
+    host = std::make_unique<GameHost>();
+    ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
+    ASSERT_TRUE(Eng().LoadSceneNow("Level1")) << Eng().LastLoadError();
+    for (int frame = 0; frame < 120 * 60; ++frame) Eng().Step(); // two minutes at the main menu
+    const int piles = raised["OnCollectMoney"];
+    ASSERT_GT(piles, 10) << "the cashier collected nothing before the tap";
+    EXPECT_EQ(Load(keys::BALANCE), 35 + 10 * piles);
+
+    EventManager::OnGameStart().Raise();
+    Eng().Step();
+    EXPECT_EQ(Balance(), 35 + 10 * piles) << "the HUD starts from every pile collected";
+}
+
 // The runner serves Level1's treadmill by hand from a fresh installation. The guide reveals the
 // gym step by step, each step once; a second launch repeats none of it.
 class FirstPlay : public LevelPlay {
