@@ -148,7 +148,11 @@ def hall(n):
             "name": "Camera",
             "position": [0, 12, -4],
             "rotation": [52, 0, 0],
-            "components": [{"type": "Camera", "fieldOfView": 50},
+            # An upright phone keeps the width a 4:3 landscape shows around the runner, looking
+            # more steeply down, the runner a little above the middle: the hall still to build
+            # lies below it.
+            "components": [{"type": "Camera", "fieldOfView": 50, "fitWidthAspect": 1.3333, "narrowTilt": 30,
+                            "narrowFocusHeight": 0.45},
                            {"type": "CameraFollow", "player": "Runner", "Offset": [0, 12, -9],
                             "OnboardingOffset": [0, 12, -9]}],
         },

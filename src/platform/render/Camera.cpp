@@ -30,6 +30,10 @@ void Camera::Describe(FieldVisitor& v) {
     v.Field("nearClip", nearClip);
     v.Field("farClip", farClip);
     v.Field("isMain", isMain);
+    v.Field("fitWidthAspect", fitWidthAspect).Min(0.0f).Max(10.0f);
+    v.Field("maxFieldOfView", maxFieldOfView).Min(1.0f).Max(120.0f);
+    v.Field("narrowFocusHeight", narrowFocusHeight).Min(0.2f).Max(0.8f);
+    v.Field("narrowTilt", narrowTilt).Min(0.0f).Max(60.0f);
 }
 
 void Camera::OnActivate() {
@@ -78,14 +82,57 @@ float Camera::Far() const {
     return std::isfinite(farClip) ? std::max(farClip, n * 1.001f + 1e-4f) : std::max(500.0f, n * 2.0f);
 }
 
-Mat4 Camera::View() const {
+Vec3 Camera::Focus() const {
     const SceneObject& o       = Object();
-    const Quat         inverse = glm::conjugate(o.Rotation());
-    return glm::mat4_cast(inverse) * glm::translate(Mat4(1.0f), -o.Position());
+    const Vec3         forward = o.Forward();
+    const Vec3         at      = o.Position();
+    float              t       = forward.y < -0.05f ? -at.y / forward.y : 12.0f;
+    t                          = std::clamp(t, 0.0f, 60.0f);
+    return at + forward * t;
+}
+
+Camera::Framing Camera::FramingFor(float aspect) const {
+    const SceneObject& o = Object();
+    Framing            f{o.Position(), o.Rotation(), FieldOfView(), 0.0f};
+    const float        fit = std::isfinite(fitWidthAspect) ? std::clamp(fitWidthAspect, 0.0f, 10.0f) : 0.0f;
+    if (!(aspect > 1e-4f) || !std::isfinite(aspect) || aspect >= fit) return f;
+    // The width wanted at the focus, as a factor of what this window's own view shows there.
+    const float k       = fit / aspect;
+    const float tanHalf = std::tan(glm::radians(f.fieldOfView) * 0.5f);
+    const float widest  = std::isfinite(maxFieldOfView) ? std::clamp(maxFieldOfView, f.fieldOfView, 179.0f) : f.fieldOfView;
+    const float tanWide = std::min(tanHalf * k, std::tan(glm::radians(widest) * 0.5f));
+    f.fieldOfView       = glm::degrees(2.0f * std::atan(tanWide));
+    // What the wider view does not give, backing away does: the width grows with the distance.
+    const float back     = k * tanHalf / tanWide;
+    const Vec3  focus    = Focus();
+    const float distance = glm::length(focus - f.eye);
+    const float tilt     = std::isfinite(narrowTilt) ? std::clamp(narrowTilt, 0.0f, 60.0f) * (1.0f - aspect / fit) : 0.0f;
+    f.rotation           = o.Rotation() * glm::angleAxis(glm::radians(tilt), Vec3(1.0f, 0.0f, 0.0f));
+    f.eye                = focus - (f.rotation * Vec3(0.0f, 0.0f, 1.0f)) * (distance * back);
+    const float height   = std::isfinite(narrowFocusHeight) ? std::clamp(narrowFocusHeight, 0.2f, 0.8f) : 0.5f;
+    f.shift              = 1.0f - 2.0f * height;
+    return f;
+}
+
+Vec3 Camera::Eye(float aspect) const { return FramingFor(aspect).eye; }
+
+Mat4 Camera::View() const { return View(Aspect(Input::WindowSize())); }
+
+Mat4 Camera::View(float aspect) const {
+    const Framing f       = FramingFor(aspect);
+    const Quat    inverse = glm::conjugate(f.rotation);
+    return glm::mat4_cast(inverse) * glm::translate(Mat4(1.0f), -f.eye);
 }
 
 Mat4 Camera::Projection(float aspect) const {
-    return glm::perspectiveLH_NO(glm::radians(FieldOfView()), std::max(aspect, 1e-4f), Near(), Far());
+    const Framing f = FramingFor(aspect);
+    Mat4 p = glm::perspectiveLH_NO(glm::radians(f.fieldOfView), std::max(aspect, 1e-4f), Near(), Far());
+    // The shift moves the picture, not the perspective: clip y gains shift times w.
+    p[0][1] += f.shift * p[0][3];
+    p[1][1] += f.shift * p[1][3];
+    p[2][1] += f.shift * p[2][3];
+    p[3][1] += f.shift * p[3][3];
+    return p;
 }
 
 Vec3 Camera::WorldToScreen(const Vec3& world) const { return WorldToScreen(world, Input::WindowSize()); }
@@ -99,8 +146,10 @@ const Mat4& Camera::ViewProjection(float aspect) const {
     // recomputed every time.
     if (std::memcmp(&p.position, &position, sizeof position) != 0 ||
         std::memcmp(&p.rotation, &rotation, sizeof rotation) != 0 || p.fieldOfView != fieldOfView ||
-        p.nearClip != nearClip || p.farClip != farClip || p.aspect != aspect) {
-        p = {position, rotation, fieldOfView, nearClip, farClip, aspect, Projection(aspect) * View()};
+        p.nearClip != nearClip || p.farClip != farClip || p.aspect != aspect || p.fitWidthAspect != fitWidthAspect ||
+        p.maxFieldOfView != maxFieldOfView || p.narrowFocusHeight != narrowFocusHeight || p.narrowTilt != narrowTilt) {
+        p = {position,       rotation,       fieldOfView,       nearClip,   farClip, aspect,
+             fitWidthAspect, maxFieldOfView, narrowFocusHeight, narrowTilt, Projection(aspect) * View(aspect)};
     }
     return p.matrix;
 }
@@ -119,11 +168,11 @@ Ray Camera::ScreenToRay(Vec2 pixel) const { return ScreenToRay(pixel, Input::Win
 
 Ray Camera::ScreenToRay(Vec2 pixel, Vec2 viewport) const {
     const Vec2         size = glm::max(viewport, Vec2(1.0f));
-    const Vec2         ndc(pixel.x / size.x * 2.0f - 1.0f, 1.0f - pixel.y / size.y * 2.0f);
-    const float        tanHalf = std::tan(glm::radians(FieldOfView()) * 0.5f);
+    const Framing      f    = FramingFor(Aspect(size));
+    const Vec2         ndc(pixel.x / size.x * 2.0f - 1.0f, 1.0f - pixel.y / size.y * 2.0f - f.shift);
+    const float        tanHalf = std::tan(glm::radians(f.fieldOfView) * 0.5f);
     const Vec3         local(ndc.x * tanHalf * Aspect(size), ndc.y * tanHalf, 1.0f);
-    const SceneObject& o = Object();
-    return {o.Position(), glm::normalize(o.Rotation() * local)};
+    return {f.eye, glm::normalize(f.rotation * local)};
 }
 
 void RegisterCameraComponents() { ComponentTypes::Register<Camera>(); }

@@ -270,14 +270,10 @@ void GatherScene(const Scene& scene, float aspect, DrawList& out) {
         const Camera* main = Camera::Main();
         if (main) camera = main;
         out.hasCamera      = true;
-        out.view           = camera->View();
+        out.view           = camera->View(aspect);
         out.projection     = camera->Projection(aspect);
-        const SceneObject& o = camera->Object();
-        out.cameraPosition   = o.Position();
-        const Vec3 forward   = o.Forward();
-        float      t         = forward.y < -0.05f ? -out.cameraPosition.y / forward.y : 12.0f;
-        t                    = std::clamp(t, 0.0f, 60.0f);
-        out.focus            = out.cameraPosition + forward * t;
+        out.cameraPosition = camera->Eye(aspect);
+        out.focus          = camera->Focus();
     }
 
     static thread_local std::vector<Model*>                          models;

@@ -724,9 +724,11 @@ void GlRenderer::DrawUi(const FrameSource& frame) {
     for (const OverlayItem& item : frame.overlay) {
         const glm::mat3 identity(1.0f);
         if (item.color.w > 0.0f) {
-            const Vec2 size = item.rect.Size();
+            // A shade over the whole window keeps square corners, as the UI's full-screen ones do.
+            const Vec2 size   = item.rect.Size();
+            const bool screen = size.x >= window.x * 0.98f && size.y >= window.y * 0.98f;
             AddImage(item.rect, identity, item.color, IconKind(item.icon), 1.0f, 0,
-                     std::min(size.x, size.y) * 0.25f);
+                     screen ? 0.0f : std::min(size.x, size.y) * 0.25f);
         }
         AddText(item.text, item.rect, identity, item.fontSize, Vec2(0.5f), item.textColor);
     }

@@ -1,0 +1,110 @@
+// How the level camera frames the gym in windows of every shape: an upright phone sees the
+// supply zones and the first machine spot around the runner, as a landscape window does, and a
+// landscape window keeps the camera's own view.
+#include <gtest/gtest.h>
+
+#include "app/GameHost.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/store/MemorySettingsStore.h"
+#include "platform/store/StoredSettings.h"
+
+namespace gym {
+namespace {
+
+class FramedLevel : public ::testing::Test {
+protected:
+    FramedLevel() {
+        Log::SetStderr(false);
+        StoredSettings::Use(&store);
+    }
+    ~FramedLevel() override {
+        StoredSettings::Use(nullptr);
+        Log::SetStderr(true);
+    }
+    void Open(int level, Vec2 window) {
+        std::string error;
+        ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
+        Input::ScriptWindowSize(window);
+        ASSERT_TRUE(host.GetEngine().LoadSceneNow("Level" + std::to_string(level)));
+        for (int i = 0; i < 30; ++i) host.GetEngine().Step();
+        camera = Camera::Main();
+        ASSERT_NE(camera, nullptr);
+    }
+    SceneObject& Root(const char* name) {
+        SceneObject* o = host.GetEngine().CurrentScene()->FindRoot(name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    // The point lies in the window, in front of the camera.
+    ::testing::AssertionResult Shows(const Vec3& world, Vec2 window) {
+        const Vec3 s = camera->WorldToScreen(world, window);
+        if (s.z > 0.0f && s.x >= 0.0f && s.x <= window.x && s.y >= 0.0f && s.y <= window.y)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "(" << world.x << ", " << world.y << ", " << world.z << ") shows at ("
+                                             << s.x << ", " << s.y << ") depth " << s.z;
+    }
+
+    MemorySettingsStore store;
+    GameHost            host;
+    Camera*             camera = nullptr;
+};
+
+class Framing : public FramedLevel, public ::testing::WithParamInterface<Vec2> {};
+
+// The supply zones' pads and the props behind them, and the first machine spot, around the
+// runner where the level starts it.
+TEST_P(Framing, AnUprightPhoneSeesTheSupplyZonesAndTheFirstMachineSpot) {
+    const Vec2 window = GetParam();
+    Open(1, window);
+    for (const char* zone : {"DrinkZone", "WaterZone"}) {
+        const Vec3 at = Root(zone).Position();
+        for (const Vec3 corner : {Vec3(-1.5f, 0, 1.5f), Vec3(1.5f, 0, 1.5f), Vec3(-1.6f, 1.2f, -2.4f), Vec3(1.6f, 1.2f, -2.4f)})
+            EXPECT_TRUE(Shows(at + corner, window)) << zone;
+    }
+    const Vec3 spot = Root("FirstMachineSpot").Position();
+    EXPECT_TRUE(Shows(spot + Vec3(-1.0f, 0, -1.0f), window));
+    EXPECT_TRUE(Shows(spot + Vec3(1.0f, 1.5f, 1.0f), window));
+    EXPECT_TRUE(Shows(Root("Runner").Position() + Vec3(0, 1.8f, 0), window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Framing,
+                         ::testing::Values(Vec2(540, 960), Vec2(1080, 2340)));
+
+TEST_F(FramedLevel, LandscapeKeepsTheCamerasOwnView) {
+    Open(1, Vec2(1280, 720));
+    const Camera::Framing f = camera->FramingFor(1280.0f / 720.0f);
+    EXPECT_EQ(f.eye, camera->Object().Position());
+    EXPECT_EQ(f.fieldOfView, camera->FieldOfView());
+    EXPECT_EQ(f.shift, 0.0f);
+}
+
+// The eye a narrow window uses shows, at the focus, the width the fitted aspect shows there, and
+// a ray through a pixel comes back to that pixel.
+TEST_F(FramedLevel, ANarrowWindowKeepsTheFittedWidthAtTheFocus) {
+    Open(1, Vec2(540, 960));
+    const Vec3  focus = camera->Focus();
+    const float fit   = camera->fitWidthAspect;
+    ASSERT_GT(fit, 1.0f);
+    // The floor's width across the screen's height at the focus, in a window of each aspect.
+    const auto widthAtFocus = [&](Vec2 window) {
+        const Vec3  at    = camera->WorldToScreen(focus, window);
+        const Ray   left  = camera->ScreenToRay(Vec2(0.0f, at.y), window);
+        const Ray   right = camera->ScreenToRay(Vec2(window.x, at.y), window);
+        const auto  floor = [](const Ray& r) { return r.origin + r.direction * (-r.origin.y / r.direction.y); };
+        return glm::distance(floor(left), floor(right));
+    };
+    const float wide = widthAtFocus(Vec2(fit * 720.0f, 720.0f));
+    EXPECT_GE(widthAtFocus(Vec2(540, 960)), wide * 0.98f);
+    EXPECT_GE(widthAtFocus(Vec2(1080, 2340)), wide * 0.98f);
+    const Vec3 back = camera->WorldToScreen(focus, Vec2(540, 960));
+    EXPECT_NEAR(back.y / 960.0f, camera->narrowFocusHeight, 0.01f);
+    const Ray ray = camera->ScreenToRay(Vec2(100, 700), Vec2(540, 960));
+    const Vec3 again = camera->WorldToScreen(ray.origin + ray.direction * 20.0f, Vec2(540, 960));
+    EXPECT_NEAR(again.x, 100.0f, 0.05f);
+    EXPECT_NEAR(again.y, 700.0f, 0.05f);
+}
+
+} // namespace
+} // namespace gym
