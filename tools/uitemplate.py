@@ -22,13 +22,16 @@ SHOP = [
     ("ASSISTANT 2", "BuyAssissant2", 800, "assisstant2", "#4DB6AC"),
     ("ASSISTANT 3", "BuyAssissant3", 1200, "assisstant3", "#4DB6AC"),
     ("YOUR\nCAPACITY", "BuyYourCapacity", 300, "yourCapacity", "#7E8CE0"),
-    ("YOUR\nSPEED", "BuyYourChargeSpeed", 300, "yourChargeSpeed", "#7E8CE0"),
+    ("YOUR\nPICK-UP SPEED", "BuyYourChargeSpeed", 300, "yourChargeSpeed", "#7E8CE0"),
     ("HELPER\nCAPACITY", "BuyAssisstantCapacity", 500, "assisstantCapacity", "#E57373"),
-    ("HELPER\nSPEED", "BuyAssisstantChargeSpeed", 500, "assisstantChargeSpeed", "#E57373"),
+    ("HELPER\nPICK-UP SPEED", "BuyAssisstantChargeSpeed", 500, "assisstantChargeSpeed", "#E57373"),
     ("VIP\nCLIENTS", "BuyVIPClient", 1000, "vip", "#BA68C8"),
 ]
 
 INK = "#26313B"
+# The smallest side of anything a finger presses, in reference pixels: 48 dp on a phone held
+# upright whose 1080 px short side spans 411 dp (2.625 px per dp; see docs/ui.md).
+TOUCH = 128
 GOOD = "#3DBE6A"
 GOLD = "#FFC83D"
 
@@ -83,19 +86,40 @@ def joystick_view():
                 {"name": "Handle", "components": [rect(size=(130, 130)), image("#FFFFFFC0", "circle")]}]}]}]}
 
 
+def pause_icon():
+    # Two white bars.
+    return [{"name": "Bar" + side, "components": [rect((0.5, 0.5), size=(18, 54), position=(dx, 0)), image("#FFFFFF")]}
+            for side, dx in (("L", -15), ("R", 15))]
+
+
 def in_game_view():
     return {"name": "InGameView", "active": False, "components": [
         {"type": "InGameViewManager", "scoreText": "InGameView/Money/Score", "moneyTemplate": "UiCoin",
          "moneyTarget": "InGameView/Money/Icon", "floatingCheeringText": "UiCheeringText",
-         "floatingTapText": "UiTapText"}],
+         "floatingTapText": "UiTapText"},
+        {"type": "HudStatus", "levelText": "InGameView/Status/Level", "progressBar": "InGameView/Status/Bar",
+         "progressText": "InGameView/Status/Bar/Caption"}],
         "children": [
         {"name": "Money", "components": [rect((1, 0), size=(360, 116), position=(-36, 72), pivot=(1, 0)),
                                          image("#00000070")],
          "children": [
             {"name": "Icon", "components": [rect((0, 0.5), size=(88, 88), position=(16, 0), pivot=(0, 0.5)),
-                                            image(GOLD, "circle")]},
+                                            image(GOLD, "coin")]},
             {"name": "Score", "components": [rect((0, 0), (1, 1), (-136, 0), position=(52, 0)),
-                                             text("0", 68)]}]}]}
+                                             text("0", 68)]}]},
+        {"name": "Status", "components": [rect((0.5, 0), size=(400, 150), position=(-110, 60), pivot=(0.5, 0))],
+         "children": [
+            label("Level", "LEVEL 1", 56, box=rect((0.5, 0), size=(400, 70), pivot=(0.5, 0))),
+            {"name": "Bar", "components": [rect((0.5, 0), size=(400, 56), position=(0, 82), pivot=(0.5, 0)),
+                                           image("#00000080"),
+                                           {"type": "ProgressBar", "fill": "InGameView/Status/Bar/Fill"}],
+             "children": [
+                {"name": "Fill", "components": [rect((0, 0), (1, 1), (-10, -10)), image(GOOD),]},
+                label("Caption", "NEXT ZONE", 34)]}]},
+        {"name": "Pause", "components": [rect((0, 0), size=(TOUCH, TOUCH), position=(36, 66), pivot=(0, 0)),
+                                         image("#00000070"),
+                                         {"type": "Button", "target": "InGameView", "operation": "Pause"}],
+         "children": pause_icon()}]}
 
 
 def main_menu_view():
@@ -110,39 +134,81 @@ def main_menu_view():
 
 # The sound on/off switch in the menu's top-right corner; its choice is stored.
 def sound_button():
-    o = button("Sound", rect((1, 0), size=(330, 96), position=(-40, 60), pivot=(1, 0)), "#2F80EDE6",
+    o = button("Sound", rect((1, 0), size=(360, TOUCH), position=(-40, 60), pivot=(1, 0)), "#2F80EDE6",
                "SOUND: ON", "MainMenuView/Sound", "ToggleSound")
     o["components"].append({"type": "SoundToggle", "label": "MainMenuView/Sound/Caption"})
     o["children"][0]["components"][1]["fontSize"] = 46
     return o
 
 
+def part(name, box, color, icon=None, rotation=None):
+    o = {"name": name, "components": [box, image(color, icon)]}
+    if rotation is not None:
+        o["rotation"] = [0, 0, rotation]
+    return o
+
+
+def person(dx=0, scale=1.0, color="#FFFFFF"):
+    # A head over shoulders.
+    return [part("Head", rect(size=(34 * scale, 34 * scale), position=(dx, -20 * scale)), color, "circle"),
+            part("Body", rect(size=(56 * scale, 34 * scale), position=(dx, 18 * scale)), color)]
+
+
+def cans(color="#FFFFFF"):
+    # Three cans stacked two and one: carrying more.
+    at = ((-20, 16), (20, 16), (0, -22))
+    return [part("Can%d" % i, rect(size=(42, 42), position=p), color, "energy-drink") for i, p in enumerate(at)]
+
+
+def speed_lines(color="#FFFFFF"):
+    # A can with lines trailing behind it: picking up faster.
+    lines = [part("Line%d" % i, rect(size=(26 - 6 * abs(i - 1), 7), position=(-30, -14 + 14 * i)), color)
+             for i in range(3)]
+    return lines + [part("Can", rect(size=(54, 54), position=(14, 0)), color, "energy-drink")]
+
+
+# What each card's badge shows, drawn from the UI's own shapes.
+def badge_icon(operation):
+    if operation == "BuyCashier":
+        return person(-14, 0.9) + [part("Coin", rect(size=(44, 44), position=(24, 14)), GOLD, "coin")]
+    if operation.startswith("BuyAssissant"):
+        return person(0, 1.1) + [part("Number", rect(size=(34, 34), position=(30, -26)), INK, "circle"),
+                                 label("Digit", operation[-1], 26, box=rect(size=(34, 34), position=(30, -26)))]
+    if operation == "BuyYourCapacity" or operation == "BuyAssisstantCapacity":
+        return cans()
+    if operation == "BuyYourChargeSpeed" or operation == "BuyAssisstantChargeSpeed":
+        return speed_lines()
+    return [part("Coin", rect(size=(84, 84)), GOLD, "circle"), label("Vip", "VIP", 34, INK, rect(size=(84, 84)))]
+
+
 def shop_card(index, item):
     name, operation, price, field, color = item
     column, row = index % 3, index // 3
     box = rect((0.5, 0), size=(300, 410), position=((column - 1) * 320, 200 + row * 430), pivot=(0.5, 0))
-    slot = rect((0.5, 1), size=(260, 110), position=(0, -24), pivot=(0.5, 1))
+    slot = rect((0.5, 1), size=(264, TOUCH), position=(0, -18), pivot=(0.5, 1))
+    long_name = max(len(line) for line in name.split("\n")) > 9
     return {"name": operation[3:], "components": [box, image("#FFFFFF")], "children": [
-        label("Name", name, 44, INK, rect((0.5, 0), size=(280, 120), position=(0, 16), pivot=(0.5, 0))),
-        {"name": "Badge", "components": [rect((0.5, 0), size=(120, 120), position=(0, 146), pivot=(0.5, 0)),
-                                         image(color, "circle")]},
+        label("Name", name, 36 if long_name else 44, INK, rect((0.5, 0), size=(290, 110), position=(0, 12), pivot=(0.5, 0))),
+        {"name": "Badge", "components": [rect((0.5, 0), size=(116, 116), position=(0, 128), pivot=(0.5, 0)),
+                                         image(color, "circle")], "children": badge_icon(operation)},
         button("Buy", slot, GOOD, str(price), ".", operation, price),
-        {"name": "Check", "active": False, "components": [slot, image("#8A929C")],
-         "children": [label("Caption", "OWNED", 52)]}]}
+        {"name": "Check", "active": False, "components": [slot, image("#3DBE6A59")],
+         "children": [label("Caption", "OWNED", 52, GOOD)]}]}
 
 
 def upgrade_view():
-    top = rect((0.5, 0), size=(760, 130), position=(0, 36), pivot=(0.5, 0))
+    top = rect((0.5, 0), size=(680, 130), position=(-20, 36), pivot=(0.5, 0))
     panel = {"name": "Panel", "components": [rect(size=(1000, 1540), blocks=True), image("#F4F1EA")],
              "children": [
         {"name": "NotEnoughFunds", "components": [top, image("#E5484D")],
          "children": [label("Caption", "NOT ENOUGH MONEY", 60)]},
         {"name": "Title", "components": [top, image("#2F6FED")], "children": [label("Caption", "UPGRADES", 72)]},
-        button("Close", rect((1, 0), size=(100, 100), position=(-18, 51), pivot=(1, 0)), "#E5484D", "X",
+        button("Close", rect((1, 0), size=(TOUCH, TOUCH), position=(-12, 37), pivot=(1, 0)), "#E5484D", "X",
                ".", "HideUpgradeUI"),
     ]}
     panel["children"] += [shop_card(i, item) for i, item in enumerate(SHOP)]
-    return {"name": "UpgradeView", "active": False, "components": [fill(blocks=True), image("#00000080")],
+    return {"name": "UpgradeView", "active": False,
+            "components": [fill(blocks=True), image("#00000080"), {"type": "ShopCards"}],
             "children": [panel]}
 
 

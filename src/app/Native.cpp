@@ -218,7 +218,9 @@ void NativeGame::Frame(double delta, bool draw) {
     }
     engine.Step(delta);
     OpenSoundOnGesture();
-    if (m_window->TakeBackRequest()) {
+    // Escape, a phone's back button, or the HUD's pause button.
+    const bool asked = engine.TakePauseRequest();
+    if (m_window->TakeBackRequest() || asked) {
         m_paused = true;
         if (!m_replaying) m_window->ReleaseInput(m_host.Input());
     }

@@ -66,7 +66,20 @@ void GameManager::OnStart() { Analytics::GameStarted(); }
 
 void GameManager::OnQuit() { Analytics::GameFinished(static_cast<float>(moneybalance)); }
 
-void GameManager::StartGame() { isGameStarted = true; }
+void GameManager::StartGame() {
+    isGameStarted = true;
+    // The held steps run now, each through the ordinary gate: a flag set meanwhile skips it.
+    std::vector<HeldHelp> held;
+    held.swap(heldHelp);
+    for (const HeldHelp& h : held) ShowHelpOnce(*h.flag, *h.step);
+}
+
+void GameManager::HoldHelp(const StoredKey& flag, Event<>& step) {
+    for (const HeldHelp& h : heldHelp) {
+        if (h.flag->name == flag.name) return;
+    }
+    heldHelp.push_back({&flag, &step});
+}
 
 void GameManager::GameOver() { isGameOver = true; }
 

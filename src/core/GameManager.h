@@ -9,6 +9,7 @@
 #include "platform/scene/Singleton.h"
 #include "platform/math/Math.h"
 #include "platform/scene/SceneObject.h"
+#include "core/StoredKeys.h"
 
 namespace gym {
 
@@ -50,6 +51,10 @@ public:
 
     void    StartGame();
     bool    IsGameStarted() const { return isGameStarted; }
+    // A help step that came before play began: it runs (if its flag still reads 0) when the
+    // game starts, in the order the steps came.
+    void    HoldHelp(const StoredKey& flag, Event<>& step);
+    size_t  HeldHelpCount() const { return heldHelp.size(); }
     void    GameOver();
     bool    IsGameOver() const { return isGameOver; }
     void    GameRestart();
@@ -61,6 +66,12 @@ public:
     void NewMachine(SceneObject* go);
 
 private:
+    struct HeldHelp {
+        const StoredKey* flag;
+        Event<>*         step;
+    };
+    std::vector<HeldHelp> heldHelp; // help steps waiting for the game to start
+
     void                   SpawnNextPlaceHolder();
     void                   RebuildZones();
     int32_t                StoredZoneCount() const;

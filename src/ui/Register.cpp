@@ -1,8 +1,10 @@
 #include "ui/Register.h"
 
 #include "ui/Billboard.h"
+#include "ui/HudStatus.h"
 #include "ui/InGameViewManager.h"
 #include "ui/OnBoardingManager.h"
+#include "ui/ShopCards.h"
 #include "ui/SoundManager.h"
 #include "ui/SoundToggle.h"
 #include "ui/UIManager.h"
@@ -17,6 +19,8 @@ void RegisterUiComponents() {
     ComponentTypes::Register<WinViewManager>();
     ComponentTypes::Register<LoseViewManager>();
     ComponentTypes::Register<InGameViewManager>();
+    ComponentTypes::Register<HudStatus>();
+    ComponentTypes::Register<ShopCards>();
     ComponentTypes::Register<OnBoardingManager>();
     ComponentTypes::Register<Billboard>();
 }

@@ -12,6 +12,7 @@
 #include "app/Native.h"
 #include "app/GameHost.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/scene/ObjectPath.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 #include "platform/ui/UiImage.h"
@@ -230,6 +231,29 @@ TEST_F(NativeGameTest, EscapePausesUnderTheOverlayAndResumeGoesOn) {
     Frames(3);
     EXPECT_FALSE(game.IsPaused());
     EXPECT_GT(host.GetEngine().Clock().now, paused);
+}
+
+// The HUD's pause button, tapped with a finger, opens the same pause as Escape.
+TEST_F(NativeGameTest, TheHudPauseButtonOpensThePause) {
+    Run("boot");
+    Run("tap");
+    Frames(5, true);
+    const SceneObject* pause = FindByPath(*host.GetEngine().CurrentScene(), "UI/InGameView/Pause");
+    ASSERT_NE(pause, nullptr);
+    const Vec2 at = host.Ui().DrawnCentre(*pause) / game.Window().Size();
+    SDL_Event  e{};
+    e.type             = SDL_FINGERDOWN;
+    e.tfinger.x        = at.x;
+    e.tfinger.y        = at.y;
+    e.tfinger.fingerId = 1;
+    Push(e);
+    e.type = SDL_FINGERUP;
+    Frames(2, true);
+    Push(e);
+    ASSERT_TRUE(game.IsPaused());
+    const double paused = host.GetEngine().Clock().now;
+    Frames(10);
+    EXPECT_DOUBLE_EQ(host.GetEngine().Clock().now, paused);
 }
 
 // A store whose saves fail, as on a full disk: the values stay set in memory.

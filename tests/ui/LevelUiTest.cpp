@@ -36,7 +36,7 @@ TEST(LevelUi, EveryLevelHoldsOneUIManagerWithItsSixViews) {
             }
             std::vector<Button*> buttons;
             ui.Object().GetAllInChildren<Button>(buttons, true);
-            EXPECT_EQ(buttons.size(), 13u) << name << ": nine buy buttons, close, win, lose and the sound switch";
+            EXPECT_EQ(buttons.size(), 14u) << name << ": nine buy buttons, close, win, lose, the sound switch and pause";
             for (const Button* b : buttons) EXPECT_EQ(b->CheckBinding(), "") << name << " " << b->Object().Path();
         }
     }

@@ -24,6 +24,7 @@ class PayIn : public GymFloorTest {
 protected:
     PayIn() {
         game = &scene->CreateObject("GameManager").Add<GameManager>();
+        game->isGameStarted = true; // past the main menu: help steps run at once
         scene->CreateObject("Counter").Add<CounterStandIn>();
         runner = &AddRunner({0.0f, 0.0f, 6.0f});
         EventObserver::Set([this](std::string_view name, const EventPayload& payload) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/Listeners.h"
@@ -135,6 +136,12 @@ public:
     void Quit();
     bool QuitRequested() const { return m_quit; }
 
+    // The game asks its frontend for the pause screen (the HUD's pause button: phones have no
+    // Escape key). The frontend takes the request after the frame and opens the same pause as
+    // Escape does; headless, nothing takes it and the game goes on.
+    void RequestPause() { m_pauseRequested = true; }
+    bool TakePauseRequest() { return std::exchange(m_pauseRequested, false); }
+
 private:
     // The current scene's destroy hook: sequences and tweens end with what they belong to.
     class EndRoutines final : public DestroyHook {
@@ -174,6 +181,7 @@ private:
     bool                                    m_inFrame  = false;
     bool                                    m_waking   = false; // a new scene's lifecycle runs
     bool                                    m_quit     = false;
+    bool                                    m_pauseRequested = false;
     Engine*                                 m_previous = nullptr;
 };
 

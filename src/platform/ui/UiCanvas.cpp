@@ -56,4 +56,9 @@ void UiCanvas::CollectActive(const Scene& scene, std::vector<UiCanvas*>& out) {
     });
 }
 
+float PixelsPerDp(Vec2 window) {
+    const float shortSide = std::min(window.x, window.y);
+    return std::isfinite(shortSide) ? std::max(1.0f, shortSide / kPhoneShortSideDp) : 1.0f;
+}
+
 } // namespace gym

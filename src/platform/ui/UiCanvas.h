@@ -34,4 +34,12 @@ public:
     static void CollectActive(const Scene& scene, std::vector<UiCanvas*>& out);
 };
 
+// UI pixels per density-independent pixel (dp) in a window of `window` UI pixels. The short
+// side of a phone spans about 411 dp whatever its pixels (1080 px phones report 2.625 px per
+// dp), so a window is taken to be that wide across its short side, and one dp is never less
+// than one UI pixel: a page that lays out in CSS pixels (already dp) gets 1. On a desktop
+// window this overstates the dp, which only makes touch targets measured with it larger.
+inline constexpr float kPhoneShortSideDp = 411.0f;
+float PixelsPerDp(Vec2 window);
+
 } // namespace gym

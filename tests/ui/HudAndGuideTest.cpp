@@ -1,0 +1,143 @@
+// The HUD's level, progress and pause button, touch targets of at least 48 dp, and the guide
+// that waits for play to begin before it reveals anything.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/GameHost.h"
+#include "core/StoredKeys.h"
+#include "platform/events/Event.h"
+#include "platform/input/Input.h"
+#include "platform/scene/ObjectPath.h"
+#include "platform/store/MemorySettingsStore.h"
+#include "platform/store/StoredSettings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/UiText.h"
+#include "ui/OnBoardingManager.h"
+#include "ui/UIManager.h"
+
+namespace gym {
+namespace {
+
+class HudAndGuide : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StoredSettings::Use(&store);
+        host = std::make_unique<GameHost>();
+        std::string error;
+        ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
+        EventObserver::Set([this](std::string_view name, const EventPayload&) {
+            events.push_back({std::string(name), Engine::Current() ? Engine::Current()->Clock().frame : 0});
+        });
+    }
+    void TearDown() override {
+        EventObserver::Set(nullptr);
+        host.reset();
+        StoredSettings::Use(nullptr);
+    }
+    Engine& Game() { return host->GetEngine(); }
+    SceneObject* Find(std::string_view path) {
+        const UIManager* ui = FindComponent<UIManager>();
+        return ui ? FindByPath(ui->Object(), path) : nullptr;
+    }
+    int Count(std::string_view name) const {
+        int n = 0;
+        for (const auto& e : events) n += e.first == name;
+        return n;
+    }
+    void Tap() {
+        Input::ScriptTap();
+        Game().Advance(3);
+    }
+
+    MemorySettingsStore                            store;
+    std::unique_ptr<GameHost>                      host;
+    std::vector<std::pair<std::string, uint64_t>> events;
+};
+
+// Behind the main menu a customer takes the treadmill, which would reveal a supply zone and
+// pan the camera to it: nobody would see either. The step waits, its flag still 0, and runs
+// at the tap that starts play.
+TEST_F(HudAndGuide, TheGuideWaitsForPlayToBeginBeforeItsFirstReveal) {
+    ASSERT_TRUE(Game().LoadSceneNow("Level1")) << Game().LastLoadError();
+    const OnBoardingManager* guide = FindComponent<OnBoardingManager>();
+    ASSERT_NE(guide, nullptr);
+    Game().Advance(60 * 40); // forty seconds at the menu: the first customer is at the treadmill
+    const SceneObject* water = guide->waterzone.Get();
+    const SceneObject* drink = guide->drinkzone.Get();
+    ASSERT_TRUE(water && drink);
+    EXPECT_EQ(Load(keys::IS_WATER_HELP_SHOWN) + Load(keys::IS_DRINK_HELP_SHOWN), 0);
+    EXPECT_FALSE(water->ActiveSelf() || drink->ActiveSelf());
+    EXPECT_EQ(Count("OnShowHelp"), 0);
+    EXPECT_EQ(Count("OnShowWaterZone") + Count("OnShowDrinkZone"), 0);
+
+    Tap();
+    EXPECT_EQ(Count("OnShowHelp"), 1);
+    EXPECT_EQ(Load(keys::IS_WATER_HELP_SHOWN) + Load(keys::IS_DRINK_HELP_SHOWN), 1);
+    EXPECT_TRUE(water->ActiveSelf() || drink->ActiveSelf());
+    // The arrow of the revealed zone points at it: the player has something to follow.
+    const SceneObject* arrow = water->ActiveSelf() ? guide->waterzonearrow.Get() : guide->drinkzonearrow.Get();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(arrow->ActiveInHierarchy());
+    for (const auto& e : events) {
+        if (e.first == "OnShowHelp") {
+            EXPECT_GE(e.second, 60u * 40u) << "a help view before the tap";
+        }
+    }
+}
+
+// The HUD shows the level number, a progress bar and a pause button; the button asks the
+// frontend for its pause screen.
+TEST_F(HudAndGuide, TheHudShowsTheLevelAndItsPauseButtonAsksForThePause) {
+    Store(keys::CURRENT_LEVEL, 3);
+    ASSERT_TRUE(Game().LoadSceneNow("Level3")) << Game().LastLoadError();
+    Game().Advance(2);
+    Tap();
+    const SceneObject* level = Find("InGameView/Status/Level");
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(level->Get<UiText>(), nullptr);
+    EXPECT_EQ(level->Get<UiText>()->text, "LEVEL 3");
+    const SceneObject* bar = Find("InGameView/Status/Bar");
+    ASSERT_TRUE(bar && bar->Get<ProgressBar>());
+    EXPECT_TRUE(bar->ActiveInHierarchy());
+    EXPECT_EQ(bar->Get<ProgressBar>()->Value(), 0.0f); // nothing bought yet
+
+    SceneObject* pause = Find("InGameView/Pause");
+    ASSERT_TRUE(pause && pause->Get<Button>());
+    EXPECT_FALSE(Game().TakePauseRequest());
+    Input::ScriptTap(host->Ui().DrawnCentre(*pause));
+    Game().Advance(2);
+    EXPECT_TRUE(Game().TakePauseRequest()) << "the tap on the pause button asked for no pause";
+    EXPECT_FALSE(Game().TakePauseRequest()) << "one tap, one request";
+}
+
+// Everything a finger presses is at least 48 dp on its shorter side, on phones held upright.
+TEST_F(HudAndGuide, EveryTouchTargetIsAtLeast48Dp) {
+    ASSERT_TRUE(Game().LoadSceneNow("Level1"));
+    Game().Step();
+    SceneObject* ui = &FindComponent<UIManager>()->Object();
+    for (size_t i = 0; i < ui->ChildCount(); ++i) ui->Child(i)->SetActive(true);
+    for (const Vec2 window : {Vec2(1080, 2340), Vec2(540, 960), Vec2(1080, 1920)}) {
+        Input::ScriptWindowSize(window);
+        Game().Step();
+        host->Ui().Layout();
+        const float least = 48.0f * PixelsPerDp(window);
+        int         seen  = 0;
+        for (const UiElement& e : host->Ui().Elements()) {
+            const SceneObject* o = e.object.Get();
+            if (!o || !o->Get<Button>()) continue;
+            ++seen;
+            const Vec2 size = e.rect.max - e.rect.min;
+            EXPECT_GE(std::min(size.x, size.y) + 0.5f, least)
+                << o->Path() << " at " << window.x << "x" << window.y << ": " << size.x << "x" << size.y;
+        }
+        EXPECT_EQ(seen, 14) << "every button is drawn";
+    }
+}
+
+} // namespace
+} // namespace gym
