@@ -137,7 +137,10 @@ TEST_F(LevelPlay, BoughtStaffRunTheFloorWhileTheRunnerStandsStill) {
 // Bought staff work while the main menu is still up: every pile the cashier collects before
 // the first tap is in the balance the HUD shows once the game starts.
 TEST_F(LevelPlay, MoneyTheCashierCollectsBeforeTheFirstTapCounts) {
-    for (const StoredKey& key : {keys::CASHIER, keys::ASSISSANT1, keys::ASSISSANT2})
+    // A player who has bought staff has been shown both supply zones (behind the menu the
+    // guide reveals nothing, so a zone not yet revealed would stay hidden until the tap).
+    for (const StoredKey& key : {keys::CASHIER, keys::ASSISSANT1, keys::ASSISSANT2, keys::IS_WATER_HELP_SHOWN,
+                                 keys::IS_DRINK_HELP_SHOWN})
         Store(key, 1);
     Store(keys::BALANCE, 35);
     Random::Seed(11);
