@@ -6,7 +6,10 @@
 #include "app/GameHost.h"
 #include "gym/MachineController.h"
 #include "platform/input/Input.h"
+#include "core/StoredKeys.h"
 #include "platform/log/Log.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/ObjectPath.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 
@@ -90,6 +93,28 @@ TEST_F(Hall, TheFarWallEndsTheBareHall) {
     const Vec3 far = RunFor(0.05f, -1.0f, 12.0);
     EXPECT_GT(far.z, -20.0f);
     EXPECT_LT(far.z, -18.0f) << "the concrete is walkable up to the far wall";
+}
+
+// Pushing at a slant against the props behind the supply zones, the runner slides along them
+// at most of its pace (the sideways part alone would be a third of it) and stays out of them.
+TEST_F(Hall, TheRunnerSlidesAlongTheFridgeAndThePallet) {
+    for (const StoredKey& key : {keys::IS_DRINK_HELP_SHOWN, keys::IS_WATER_HELP_SHOWN, keys::IS_UPGRADE_HELP_SHOWN})
+        StoredSettings::Set(key.name, 1);
+    Open(1);
+    struct Case {
+        const char* prop;
+        Vec3        from;
+        float       seconds;
+    };
+    for (const Case c : {Case{"DrinkZone/Fridge", Vec3(-5.8f, 0, 2.8f), 0.5f}, Case{"WaterZone/Pallet", Vec3(3.0f, 0, 2.8f), 0.2f}}) {
+        SCOPED_TRACE(c.prop);
+        SceneObject* prop = FindByPath(*host.GetEngine().CurrentScene(), c.prop);
+        ASSERT_TRUE(prop && prop->ActiveInHierarchy());
+        Teleport(*runner, c.from);
+        const Vec3 to = RunFor(0.34f, -0.94f, c.seconds); // 20 degrees off straight at it
+        EXPECT_GE(to.x - c.from.x, 5.0f * c.seconds * 0.7f);
+        EXPECT_GT(to.z, prop->Position().z + 0.3f) << "in front of it, not through";
+    }
 }
 
 TEST_F(Hall, CustomersComeInThroughTheDoorway) {

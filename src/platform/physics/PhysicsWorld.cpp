@@ -327,7 +327,8 @@ void PhysicsWorld::MoveBodies(float step) {
         }
         // Bodies at rest are still pushed out of scenery that moved into them.
         const Vec3 wanted = delta;
-        if (!body->isKinematic) delta = Block(b, delta, byVelocity ? &body->velocity : nullptr);
+        if (!body->isKinematic)
+            delta = Block(b, delta, byVelocity ? &body->velocity : nullptr, byMove && body->keepsPaceAlongWalls);
         if (delta == Vec3(0.0f) || !IsFinite(delta)) continue;
         object.SetPosition(byMove && delta == wanted ? body->m_targetPosition : start + delta);
         for (const uint32_t c : b.colliders) RefreshEntry(c);
@@ -337,7 +338,12 @@ void PhysicsWorld::MoveBodies(float step) {
 // The part of `delta` the body can travel: sub-steps no longer than half its thinnest solid
 // shape, each followed by pushes out of the solid scenery it reached, so it stops at walls,
 // slides along them and cannot pass through one. A velocity loses its part into the walls.
-Vec3 PhysicsWorld::Block(const BodyEntry& body, const Vec3& delta, Vec3* velocity) {
+//
+// With `keepPace`, a move that meets scenery at a slant is turned along it: the sideways part
+// of the move alone would crawl when the move points nearly into the wall (a finger aiming at
+// something behind a shelf), so the slide gains pace the more the move slants, up to the move's
+// own length from 30 degrees off the wall's normal; a move within 6 degrees of it still stops.
+Vec3 PhysicsWorld::Block(const BodyEntry& body, const Vec3& delta, Vec3* velocity, bool keepPace) {
     m_bodyShapes.resize(0);
     float thickness = std::numeric_limits<float>::max();
     Aabb  sweep;
@@ -362,16 +368,36 @@ Vec3 PhysicsWorld::Block(const BodyEntry& body, const Vec3& delta, Vec3* velocit
     });
     if (m_candidates.empty()) return delta;
 
+    Vec3       pushed(0.0f);
+    const Vec3 reached = Sweep(delta, steps, velocity, pushed);
+    if (!keepPace || length <= 1e-6f) return reached;
+    // The wall's normal across the floor, from the pushes this move met.
+    Vec3 normal(pushed.x, 0.0f, pushed.z);
+    if (glm::length(normal) < 1e-6f || glm::length(reached) >= length * 0.999f) return reached;
+    normal                = glm::normalize(normal);
+    const Vec3  flat      = Vec3(delta.x, 0.0f, delta.z);
+    const Vec3  along     = flat - normal * glm::dot(flat, normal);
+    const float slant     = glm::length(along) / length; // the sine of the angle off the normal
+    const float t         = std::clamp((slant - 0.1f) / 0.4f, 0.0f, 1.0f);
+    const float pace      = slant + (1.0f - slant) * t * t * (3.0f - 2.0f * t);
+    if (glm::length(along) < 1e-6f || pace <= slant + 1e-4f) return reached;
+    const Vec3 turned     = glm::normalize(along) * (length * pace) + Vec3(0.0f, delta.y, 0.0f);
+    Vec3       unused(0.0f);
+    const Vec3 slid       = Sweep(turned, steps, velocity, unused);
+    return glm::length(slid) > glm::length(reached) ? slid : reached;
+}
+
+Vec3 PhysicsWorld::Sweep(const Vec3& delta, int steps, Vec3* velocity, Vec3& pushed) {
     const Vec3 move = delta / float(steps);
     Vec3       offset(0.0f);
     for (int k = 0; k < steps; ++k) {
         offset += move;
-        Depenetrate(offset, velocity);
+        Depenetrate(offset, velocity, pushed);
     }
     return offset;
 }
 
-void PhysicsWorld::Depenetrate(Vec3& offset, Vec3* velocity) {
+void PhysicsWorld::Depenetrate(Vec3& offset, Vec3* velocity, Vec3& pushedAlong) {
     for (int pass = 0; pass < kPushPasses; ++pass) {
         bool pushed = false;
         for (const WorldShape& shape : m_bodyShapes) {
@@ -379,6 +405,7 @@ void PhysicsWorld::Depenetrate(Vec3& offset, Vec3* velocity) {
                 const Contact contact = Penetration(shape.Translated(offset), m_entries[id].shape);
                 if (!contact.hit || contact.depth <= kSlop) continue;
                 offset += contact.normal * contact.depth;
+                pushedAlong += contact.normal * contact.depth;
                 pushed = true;
                 if (velocity) {
                     const float into = glm::dot(*velocity, contact.normal);

@@ -117,8 +117,9 @@ private:
     void    RefreshEntry(uint32_t slot);
     void    MarkDirty(uint32_t slot);
     void    MoveBodies(float step);
-    Vec3    Block(const BodyEntry& body, const Vec3& delta, Vec3* velocity);
-    void    Depenetrate(Vec3& offset, Vec3* velocity);
+    Vec3    Block(const BodyEntry& body, const Vec3& delta, Vec3* velocity, bool keepPace);
+    Vec3    Sweep(const Vec3& delta, int steps, Vec3* velocity, Vec3& pushed);
+    void    Depenetrate(Vec3& offset, Vec3* velocity, Vec3& pushed);
     void    DetectOverlaps();
     void    Pair(uint32_t a, uint32_t b);
     void    Unpair(uint32_t a, uint32_t b);

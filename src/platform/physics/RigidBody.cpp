@@ -9,6 +9,7 @@ namespace gym {
 void RigidBody::Describe(FieldVisitor& v) {
     v.Field("velocity", velocity);
     v.Field("isKinematic", isKinematic);
+    v.Field("keepsPaceAlongWalls", keepsPaceAlongWalls);
 }
 
 void RigidBody::OnActivate() {

@@ -64,6 +64,40 @@ TEST_F(PhysicsBlocking, ARunnerPushingDiagonallyIntoAWallSlidesAlongIt) {
     EXPECT_NEAR(runner.Position().z, 6.0f, 0.05f); // the sideways part of the move is kept
 }
 
+// A body that keeps its pace along walls, moved at 5 units/s into a wall at an angle off the
+// wall's normal: how far it gets along the wall in a second. Straight on it stops; at a slant it
+// slides at nearly the whole pace, where a plain body keeps only the sideways part.
+struct SlantCase {
+    const char* name;
+    float       degrees; // off the wall's normal
+    bool        keepsPace;
+    float       least, most; // distance along the wall after one second
+};
+void PrintTo(const SlantCase& c, std::ostream* os) { *os << c.name; }
+
+class PhysicsSlidesAlongWalls : public PhysicsScene, public ::testing::WithParamInterface<SlantCase> {};
+
+TEST_P(PhysicsSlidesAlongWalls, AtThePaceItsSlantGives) {
+    const SlantCase& c = GetParam();
+    Wall(Vec3(2.5f, 1.0f, 0.0f), Vec3(1.0f, 2.0f, 40.0f));
+    SceneObject& runner                          = Runner(Vec3(1.7f, 0.0f, 0.0f));
+    runner.Get<RigidBody>()->keepsPaceAlongWalls = c.keepsPace;
+    const float a                                = glm::radians(c.degrees);
+    runner.Get<Walker>()->velocity               = Vec3(std::cos(a), 0.0f, std::sin(a)) * 5.0f;
+    RunSeconds(1.0);
+    EXPECT_NEAR(runner.Position().x, 1.7f, 2e-3f) << "it stays out of the wall";
+    EXPECT_GE(runner.Position().z, c.least);
+    EXPECT_LE(runner.Position().z, c.most);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PhysicsSlidesAlongWalls,
+                         ::testing::Values(SlantCase{"StraightOnStops", 0.0f, true, 0.0f, 1e-3f},
+                                           SlantCase{"NearlyStraightCrawls", 4.0f, true, 0.2f, 0.45f},
+                                           SlantCase{"TwentyDegreesKeepsMostOfThePace", 20.0f, true, 3.5f, 4.2f},
+                                           SlantCase{"FortyFiveDegreesKeepsAllOfIt", 45.0f, true, 4.8f, 5.05f},
+                                           SlantCase{"APlainBodyKeepsTheSidewaysPart", 20.0f, false, 1.6f, 1.8f}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 TEST_F(PhysicsBlocking, AVelocityIntoAWallLosesItsPartIntoTheWall) {
     Wall(Vec3(2.5f, 1.0f, 0.0f), Vec3(1.0f, 2.0f, 40.0f));
     SceneObject& runner = Runner(Vec3(0.0f));
