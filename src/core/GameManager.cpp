@@ -11,6 +11,7 @@
 #include "platform/log/Log.h"
 #include "platform/nav/NavMeshBuilder.h"
 #include "platform/scene/Listeners.h"
+#include "platform/scene/Operations.h"
 #include "platform/store/StoredSettings.h"
 
 namespace gym {
@@ -41,6 +42,7 @@ void GameManager::Describe(FieldVisitor& v) {
     v.State("nbrsamezone", nbrsamezone);
     v.State("nbractivatedzones", nbractivatedzones);
     v.State("spawnpos", spawnpos);
+    v.State("openspots", openspots);
     v.Op<&GameManager::GameRestart>("GameRestart");
     v.Op<&GameManager::LevelSuccess>("LevelSuccess");
 }
@@ -124,12 +126,12 @@ const Template* GameManager::At(const std::vector<TemplateRef>& list, int32_t in
     return list[static_cast<size_t>(index)].Get();
 }
 
-void GameManager::Place(const Template* piece) {
+SceneObject* GameManager::Place(const Template* piece) {
     if (!piece) {
         Log::Error("GameManager: no zone template for kind " + std::to_string(currentZoneIndex));
-        return;
+        return nullptr;
     }
-    Instantiate(*piece, spawnpos, IdentityRotation());
+    return &Instantiate(*piece, spawnpos, IdentityRotation());
 }
 
 void GameManager::NewMachine(SceneObject*) {
@@ -162,7 +164,12 @@ void GameManager::SpawnNextPlaceHolder() {
 
 void GameManager::SpawnNewZone(Vec3) {
     nbractivatedzones += 1;
-    Store(keys::ACTIVATED_ZONES, nbractivatedzones);
+    // The new zone is the area being built now: nothing of it is bought or paid yet. One save.
+    StoredSettings::Set(keys::ACTIVATED_ZONES.name, nbractivatedzones);
+    StoredSettings::Set(keys::BOUGHT_SPOTS.name, 0);
+    for (const StoredKey& paid : keys::kSpotPaid) StoredSettings::Set(paid.name, 0);
+    StoredSettings::Set(keys::ZONE_PAID.name, 0);
+    StoredSettings::Save();
     const Template* piece;
     if (nbrsamezone >= maxsamezone) { // a new kind begins with its head piece
         Log::Info("HEAD : " + std::to_string(nbractivatedzones));
@@ -174,6 +181,7 @@ void GameManager::SpawnNewZone(Vec3) {
         nbrsamezone += 1;
     }
     Place(piece);
+    FindOpenSpots();
     RebuildNavMesh();
 }
 
@@ -197,7 +205,77 @@ void GameManager::RebuildZones() {
             Place(At(last ? zonesHeadsTemplates : zonesHeadsFullTemplates, currentZoneIndex));
         }
     }
-    RebuildNavMesh();
+    FindOpenSpots();
+    RestoreBoughtSpots();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paid work in the area being built
+
+void GameManager::FindOpenSpots() {
+    std::vector<SceneObject*> found;
+    FindAllWithTag(tags::MACHINEPLACEHOLDER, found);
+    openspots.assign(found.begin(), found.end());
+    if (openspots.size() > static_cast<size_t>(keys::kKeptSpots)) {
+        Log::Error("GameManager: the area being built has " + std::to_string(openspots.size()) +
+                   " machine spots; what is paid into those past the " + std::to_string(keys::kKeptSpots) +
+                   "th is not kept across a relaunch");
+    }
+}
+
+int32_t GameManager::SpotSlot(const SceneObject& spot) const {
+    for (size_t i = 0; i < openspots.size() && i < static_cast<size_t>(keys::kKeptSpots); ++i) {
+        if (openspots[i].Get() == &spot) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+const StoredKey* GameManager::PaidKeyOf(const SceneObject& spot) const {
+    const int32_t slot = SpotSlot(spot);
+    return slot < 0 ? nullptr : &keys::kSpotPaid[static_cast<size_t>(slot)];
+}
+
+void GameManager::SpotBought(const SceneObject& spot) {
+    const int32_t slot = SpotSlot(spot);
+    if (slot < 0) return;
+    StoredSettings::Set(keys::BOUGHT_SPOTS.name, Load(keys::BOUGHT_SPOTS) | (1 << slot));
+    StoredSettings::Set(keys::kSpotPaid[static_cast<size_t>(slot)].name, 0);
+    StoredSettings::Save();
+}
+
+// A relaunch: the spots stored as bought are built again, quietly (no effect, no sound, no
+// events: the spawner's start-up finds the machines like the others). When every spot of the
+// area is bought, the next zone spot or the exit stood there too. One navigation-mesh build.
+void GameManager::RestoreBoughtSpots() {
+    const int32_t count  = static_cast<int32_t>(std::min<size_t>(openspots.size(), keys::kKeptSpots));
+    const int32_t all    = (1 << count) - 1;
+    int32_t       bought = Load(keys::BOUGHT_SPOTS);
+    if (bought < 0 || (bought & ~all) != 0) {
+        Log::Error("stored BOUGHT_SPOTS " + std::to_string(bought) + " names spots the area being built does not have (" +
+                   std::to_string(count) + "); taking " + std::to_string(bought < 0 ? 0 : bought & all));
+        bought = bought < 0 ? 0 : bought & all;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        SceneObject* spot = openspots[static_cast<size_t>(i)].Get();
+        if ((bought & (1 << i)) == 0 || !spot) continue;
+        if (spot == initPlaceholder.Get()) {
+            // The starting spot has its machine standing by in the scene.
+            spot->SetActive(false);
+            if (SceneObject* treadmill = initTreadmill.Get()) treadmill->SetActive(true);
+            continue;
+        }
+        OperationInfo build;
+        if (Component* seller = FindOperationOn(*spot, kBuildBought, build)) {
+            build.invoke(*seller, 0);
+        } else {
+            Log::Error("GameManager: the bought spot " + spot->Path() + " has no " + std::string(kBuildBought));
+        }
+    }
+    if (count > 0 && bought == all) {
+        SpawnNextPlaceHolder(); // rebuilds the navigation mesh
+    } else {
+        RebuildNavMesh();
+    }
 }
 
 void GameManager::RebuildNavMesh() {

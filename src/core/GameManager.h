@@ -41,6 +41,7 @@ public:
     int32_t                  nbrsamezone          = 1;   ///< slot counter within the kind
     int32_t                  nbractivatedzones    = 0;   ///< zones bought in this level
     Vec3                     spawnpos{0.0f};             ///< where the last piece went, world units
+    std::vector<Ref<SceneObject>> openspots; ///< spots of the area being built, in scene order
 
     void Describe(FieldVisitor& v) override;
 
@@ -65,6 +66,18 @@ public:
     void SpawnNewZone(Vec3 pos);
     void NewMachine(SceneObject* go);
 
+    // The machine and fridge spots of the area being built (the newest zone piece, or the
+    // starting area before any zone is bought) keep what was paid into them and whether they
+    // are bought in the store, each under its place in that area. The key of `spot`'s paid
+    // amount, or none when it is not one of them.
+    const StoredKey* PaidKeyOf(const SceneObject& spot) const;
+    // `spot` has been bought: stored at once, its paid amount cleared.
+    void SpotBought(const SceneObject& spot);
+
+    // The name of the operation a spot declares that builds what it sells at once, quietly,
+    // for a relaunch that finds the spot bought.
+    static constexpr std::string_view kBuildBought = "BuildBought";
+
 private:
     struct HeldHelp {
         const StoredKey* flag;
@@ -78,7 +91,10 @@ private:
     void                   RebuildNavMesh();
     void                   StepBack(float distance) { spawnpos -= kWorldForward * distance; }
     static const Template* At(const std::vector<TemplateRef>& list, int32_t index);
-    void                   Place(const Template* piece);
+    SceneObject*           Place(const Template* piece);
+    int32_t                SpotSlot(const SceneObject& spot) const;
+    void                   FindOpenSpots();
+    void                   RestoreBoughtSpots();
 };
 
 } // namespace gym

@@ -1,6 +1,10 @@
 #include "core/StoredKeys.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/GameManager.h"
+#include "platform/log/Log.h"
 #include "platform/store/StoredSettings.h"
 
 namespace gym {
@@ -10,6 +14,17 @@ int32_t Load(const StoredKey& key) { return StoredSettings::Get(key.name, key.de
 void Store(const StoredKey& key, int32_t value) {
     StoredSettings::Set(key.name, value);
     StoredSettings::Save();
+}
+
+int32_t LoadPaid(const StoredKey& key, int32_t price) {
+    const int32_t stored = Load(key);
+    const int32_t most   = std::max(0, price - 1);
+    if (stored >= 0 && stored <= most) return stored;
+    const int32_t taken = std::clamp(stored, 0, most);
+    Log::Error("stored " + std::string(key.name) + " " + std::to_string(stored) + " is outside 0.." +
+               std::to_string(most) + " for a spot of price " + std::to_string(price) + "; taking " +
+               std::to_string(taken));
+    return taken;
 }
 
 bool IsBought(const StoredKey& key) { return Load(key) == 1; }

@@ -1,6 +1,7 @@
 #include "unlocks/FridgePlaceholderController.h"
 
 #include "core/EventManager.h"
+#include "core/GameManager.h"
 #include "core/Names.h"
 #include "platform/ui/UiText.h"
 #include "ui/SoundManager.h"
@@ -14,9 +15,20 @@ void FridgePlaceholderController::Describe(FieldVisitor& v) {
     v.Field("priceText", priceText);
     v.Field("machineTemplate", machineTemplate);
     stay.Describe(v);
+    v.Op<&FridgePlaceholderController::BuildBought>(GameManager::kBuildBought);
 }
 
-void FridgePlaceholderController::OnStart() { payin::Show(priceText, std::to_string(price)); }
+void FridgePlaceholderController::OnStart() {
+    // What was paid into this spot before a relaunch is kept under its place in the area.
+    const Ref<SceneObject> self(Object());
+    stay.paidKey = [self]() -> const StoredKey* {
+        const GameManager* game = GameManager::Instance();
+        const SceneObject* spot = self.Get();
+        return game && spot ? game->PaidKeyOf(*spot) : nullptr;
+    };
+    stay.Restore(price);
+    payin::Show(priceText, std::to_string(price));
+}
 
 void FridgePlaceholderController::OnTriggerEnter(Collider& other) {
     if (!payin::IsRunner(other)) return;
@@ -35,12 +47,21 @@ void FridgePlaceholderController::Complete() {
     SceneObject& spot = Object();
     // Untagged first: the zone walk, told below, must not count this spot any more.
     spot.SetTag(std::string(tags::Untagged));
+    if (GameManager* game = GameManager::Instance()) game->SpotBought(spot);
     SceneObject* fridge = nullptr;
     if (const Template* sold = machineTemplate.Get())
         fridge = &Instantiate(*sold, spot.Position(), IdentityRotation());
     payin::SpawnEffect(spawnFX, spot.Position());
     EventManager::OnNewMachine().Raise(fridge);
     if (SoundManager* sound = SoundManager::Instance()) sound->PlaySpawnSound();
+    stay.Stop();
+    Destroy(spot);
+}
+
+void FridgePlaceholderController::BuildBought() {
+    SceneObject& spot = Object();
+    spot.SetTag(std::string(tags::Untagged));
+    if (const Template* sold = machineTemplate.Get()) Instantiate(*sold, spot.Position(), IdentityRotation());
     stay.Stop();
     Destroy(spot);
 }

@@ -4,6 +4,7 @@
 
 #include "core/EventManager.h"
 #include "core/LevelRule.h"
+#include "core/StoredKeys.h"
 #include "platform/ui/UiText.h"
 #include "ui/SoundManager.h"
 #include "unlocks/PayIn.h"
@@ -27,7 +28,13 @@ int32_t NextLevelPlaceholder::PriceOf(int32_t level) {
 void NextLevelPlaceholder::OnStart() {
     nextlevelnbr = StoredLevel();
     price        = PriceOf(nextlevelnbr);
-    payin::Show(priceText, std::to_string(price / 1000) + "k");
+    stay.paidKey = []() -> const StoredKey* { return &keys::EXIT_PAID; };
+    // The thousands until the first payment; after a relaunch with something paid, the rest.
+    if (stay.Restore(price)) {
+        payin::Show(priceText, std::to_string(price));
+    } else {
+        payin::Show(priceText, std::to_string(price / 1000) + "k");
+    }
     payin::Show(levelText, "Level " + std::to_string(nextlevelnbr));
 }
 
@@ -47,9 +54,9 @@ Sequence NextLevelPlaceholder::PayMoney() {
         const int32_t balance = payin::Balance();
         if (tick == payin::kBulkTick) {
             // The fiftieth tick takes the rest, or as much of it as the balance holds.
-            payin::Pay(balance >= price ? price : balance, price);
+            payin::Pay(balance >= price ? price : balance, price, stay);
         } else {
-            payin::Pay(1, price);
+            payin::Pay(1, price, stay);
         }
         payin::Show(priceText, std::to_string(price));
         if (price <= 0) {

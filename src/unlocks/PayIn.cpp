@@ -3,6 +3,8 @@
 #include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "core/Names.h"
+#include "core/StoredKeys.h"
+#include "platform/store/StoredSettings.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/UiText.h"
 
@@ -15,13 +17,26 @@ int32_t Balance() {
     return game ? game->GetBalance() : 0;
 }
 
-void Pay(int32_t amount, int32_t& price) {
+void Pay(int32_t amount, int32_t& price, const Stay& stay) {
     price -= amount;
+    const StoredKey* kept = stay.paidKey ? stay.paidKey() : nullptr;
+    // Set, not saved: the HUD's answer to the payment saves it with the new balance.
+    if (kept) StoredSettings::Set(kept->name, stay.fullPrice - price);
     EventManager::OnPayMoney().Raise(amount);
+    if (kept) StoredSettings::Save();
 }
 
-void PayTick(int32_t tick, int32_t balance, int32_t& price) {
-    Pay(tick == kBulkTick && balance >= price ? price : 1, price);
+void PayTick(int32_t tick, int32_t balance, int32_t& price, const Stay& stay) {
+    Pay(tick == kBulkTick && balance >= price ? price : 1, price, stay);
+}
+
+bool Stay::Restore(int32_t& price) {
+    fullPrice              = price;
+    const StoredKey* kept  = paidKey ? paidKey() : nullptr;
+    if (!kept || price <= 0) return false;
+    const int32_t paid = LoadPaid(*kept, price);
+    price -= paid;
+    return paid > 0;
 }
 
 void Show(const Ref<UiText>& label, const std::string& value) {
@@ -71,7 +86,7 @@ Sequence PayUntilBuilt(int32_t& price, const Ref<UiText>& priceText, Stay& stay,
     }
     while (stay.isPlayerInside && Balance() > 0) {
         ++tick;
-        PayTick(tick, Balance(), price);
+        PayTick(tick, Balance(), price, stay);
         Show(priceText, std::to_string(price));
         if (price <= 0) {
             complete(); // the spot is gone from here on

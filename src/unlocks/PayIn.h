@@ -13,6 +13,7 @@ namespace gym {
 
 class Collider;
 class UiText;
+struct StoredKey;
 
 namespace payin {
 
@@ -26,6 +27,14 @@ struct Stay {
     bool           isPlayerInside = false;
     SequenceHandle moneycouroutine;
     std::string    shown = "none"; // "present" while the paying sequence runs
+    // What has been paid is kept in the store across a relaunch: the spot's full price, and
+    // the key it is kept under (asked at every payment; none: not kept).
+    int32_t                           fullPrice = 0;
+    std::function<const StoredKey*()> paidKey;
+
+    // At start-up: the spot of `price` takes back what the store says was paid into it
+    // before a relaunch; true when something was.
+    bool Restore(int32_t& price);
 
     // Shows the stay as the spot's run-time state.
     void Describe(FieldVisitor& v);
@@ -48,9 +57,10 @@ bool IsRunner(const Collider& other);
 int32_t Balance();
 // One tick of the ordinary rule: on the bulk tick with a balance that covers the rest, the
 // rest at once; otherwise one unit. Lowers `price`, raises OnPayMoney with the amount.
-void PayTick(int32_t tick, int32_t balance, int32_t& price);
-// Raises OnPayMoney(amount) and lowers `price` by it.
-void Pay(int32_t amount, int32_t& price);
+void PayTick(int32_t tick, int32_t balance, int32_t& price, const Stay& stay);
+// Lowers `price` by `amount` and raises OnPayMoney(amount). The paid total is stored with the
+// balance the HUD stores in answer, in the same save: a kill at any moment keeps both or none.
+void Pay(int32_t amount, int32_t& price, const Stay& stay);
 // Shows `value` on the label, when the label is there.
 void Show(const Ref<UiText>& label, const std::string& value);
 // The build burst at `position`, turned -90 degrees about x, gone after three seconds.

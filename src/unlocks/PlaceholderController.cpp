@@ -1,6 +1,7 @@
 #include "unlocks/PlaceholderController.h"
 
 #include "core/EventManager.h"
+#include "core/GameManager.h"
 #include "core/Names.h"
 #include "core/StoredKeys.h"
 #include "platform/ui/UiText.h"
@@ -15,9 +16,20 @@ void PlaceholderController::Describe(FieldVisitor& v) {
     v.Field("priceText", priceText);
     v.Field("machineTemplate", machineTemplate);
     stay.Describe(v);
+    v.Op<&PlaceholderController::BuildBought>(GameManager::kBuildBought);
 }
 
-void PlaceholderController::OnStart() { payin::Show(priceText, std::to_string(price)); }
+void PlaceholderController::OnStart() {
+    // What was paid into this spot before a relaunch is kept under its place in the area.
+    const Ref<SceneObject> self(Object());
+    stay.paidKey = [self]() -> const StoredKey* {
+        const GameManager* game = GameManager::Instance();
+        const SceneObject* spot = self.Get();
+        return game && spot ? game->PaidKeyOf(*spot) : nullptr;
+    };
+    stay.Restore(price);
+    payin::Show(priceText, std::to_string(price));
+}
 
 void PlaceholderController::OnTriggerEnter(Collider& other) {
     if (!payin::IsRunner(other)) return;
@@ -37,6 +49,7 @@ void PlaceholderController::Complete() {
     SceneObject& spot = Object();
     // Untagged first: the zone walk, told below, must not count this spot any more.
     spot.SetTag(std::string(tags::Untagged));
+    if (GameManager* game = GameManager::Instance()) game->SpotBought(spot);
     SceneObject* machine = nullptr;
     if (const Template* sold = machineTemplate.Get())
         machine = &Instantiate(*sold, spot.Position(), spot.Rotation());
@@ -44,6 +57,14 @@ void PlaceholderController::Complete() {
     EventManager::OnNewMachine().Raise(machine);
     if (machine) EventManager::OnSpawnCustomer().Raise(machine);
     if (SoundManager* sound = SoundManager::Instance()) sound->PlaySpawnSound();
+    stay.Stop();
+    Destroy(spot);
+}
+
+void PlaceholderController::BuildBought() {
+    SceneObject& spot = Object();
+    spot.SetTag(std::string(tags::Untagged));
+    if (const Template* sold = machineTemplate.Get()) Instantiate(*sold, spot.Position(), spot.Rotation());
     stay.Stop();
     Destroy(spot);
 }

@@ -31,6 +31,9 @@ public:
     Sequence PayMoney();
     bool     IsPlayerInside() const { return stay.isPlayerInside; }
 
+    // Builds what is sold at once, without effect, sound or events: a relaunch found it bought.
+    void BuildBought();
+
 private:
     void Complete();
 

@@ -1,6 +1,7 @@
 #include "unlocks/ZonePlaceholderController.h"
 
 #include "core/EventManager.h"
+#include "core/StoredKeys.h"
 #include "platform/ui/UiText.h"
 #include "ui/SoundManager.h"
 #include "unlocks/PayIn.h"
@@ -14,7 +15,12 @@ void ZonePlaceholderController::Describe(FieldVisitor& v) {
     stay.Describe(v);
 }
 
-void ZonePlaceholderController::OnStart() { payin::Show(priceText, std::to_string(price)); }
+void ZonePlaceholderController::OnStart() {
+    // One zone spot is open at a time: what was paid into it is kept under one key.
+    stay.paidKey = []() -> const StoredKey* { return &keys::ZONE_PAID; };
+    stay.Restore(price);
+    payin::Show(priceText, std::to_string(price));
+}
 
 void ZonePlaceholderController::OnTriggerEnter(Collider& other) {
     if (!payin::IsRunner(other)) return;

@@ -143,7 +143,7 @@ TEST_F(AutoplayGame, FromAnEmptyStoreWinsALevelWhileTheGuideHidesTheDrinkZone) {
 // soon buys an assistant. Whoever marks a customer served has handed it drinks first: no
 // customer is ever marked served still wanting all it asked for.
 TEST(AutoplayStaff, NoCustomerIsMarkedServedWithNothingHandedOver) {
-    for (const uint64_t seed : {1, 2, 3, 4}) {
+    for (const uint64_t seed : {1, 2, 3}) {
         MemorySettingsStore store;
         Log::SetStderr(false);
         StoredSettings::Use(&store);

@@ -153,6 +153,8 @@ TEST_F(GameFlow, LevelSuccessClearsThePerLevelProgressAndAdvancesTheLevel) {
     StoredSettings::Set("CURRENT_LEVEL", 3);
     StoredSettings::Set("ACTIVATED_ZONES", 4);
     StoredSettings::Set("CASHIER", 1);
+    StoredSettings::Set("EXIT_PAID", 1200);
+    StoredSettings::Set("SPOT2_PAID", 40);
     StoredSettings::Set("IS_MONEY_HELP_SHOWN", 1);
     StoredSettings::Set("LAST_RANDOM_LEVEL", 6);
     ASSERT_TRUE(engine.LoadSceneNow("Level3"));

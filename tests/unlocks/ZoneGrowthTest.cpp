@@ -10,7 +10,11 @@
 #include "platform/random/Random.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
+#include "ui/InGameViewManager.h"
 #include "unlocks/NextLevelPlaceholder.h"
+#include "unlocks/PlaceholderController.h"
+#include "core/EventManager.h"
+#include "platform/ui/UiText.h"
 #include "unlocks/ZonePlaceholderController.h"
 
 namespace gym::test {
@@ -159,7 +163,9 @@ TEST_F(ZoneGrowth, RelaunchAtEveryStoredCountRebuildsThePiecesAndReachesTheExit)
         for (int32_t count = 0; count <= zones; ++count) {
             SCOPED_TRACE("level " + std::to_string(level) + ", stored count " + std::to_string(count));
             wins = 0;
+            // A store with the count alone (as a version that kept nothing else wrote it).
             StoredSettings::Set("ACTIVATED_ZONES", count);
+            StoredSettings::Set("BOUGHT_SPOTS", 0);
             Open(level);
             std::vector<std::pair<std::string, float>> expected = played[static_cast<size_t>(count)];
             for (size_t i = 0; i + 1 < expected.size(); ++i) {
@@ -178,6 +184,129 @@ TEST_F(ZoneGrowth, RelaunchAtEveryStoredCountRebuildsThePiecesAndReachesTheExit)
         }
     }
     EXPECT_EQ(ErrorLines(), 0);
+}
+
+// A relaunch keeps every machine bought in the zone being built and what was paid into the
+// spots still open, the exit's included; the balance is what is left after those payments.
+class PaidWork : public ZoneGrowth {
+protected:
+    // The level as launched and started by the first tap: the real HUD holds the balance.
+    void Launch(int level) {
+        StoredSettings::Set("CURRENT_LEVEL", level);
+        ASSERT_TRUE(Eng().LoadSceneNow("Level" + std::to_string(level))) << Eng().LastLoadError();
+        Eng().Step();
+        EventManager::OnGameStart().Raise();
+        Eng().Step();
+        runner = FindWithTag("Player");
+        ASSERT_NE(runner, nullptr);
+        home = runner->Position();
+    }
+    // The runner stands on the spot for `frames` frames, then walks off.
+    void Stand(SceneObject& spot, int frames) {
+        Teleport(*runner, spot.Position());
+        Eng().Advance(frames);
+        Teleport(*runner, home);
+        Eng().Advance(2);
+    }
+    int32_t Hud() { return FindComponent<InGameViewManager>()->Balance(); }
+    static bool MachineAt(const Vec3& at) {
+        std::vector<SceneObject*> machines;
+        FindAllWithTag("WORKOUTZONE", machines);
+        for (const SceneObject* m : machines) {
+            if (glm::distance(m->Position(), at) < 1e-3f) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(PaidWork, ARelaunchKeepsTheMachinesBoughtAndWhatWasPaidInTheZoneBeingBuilt) {
+    StoredSettings::Set("BALANCE", 20000);
+    Launch(1);
+    while (Manager().nbractivatedzones < Manager().maxnbractivatedzones) {
+        SceneObject* spot = NextSpot();
+        ASSERT_NE(spot, nullptr);
+        ASSERT_TRUE(Buy(*spot));
+    }
+    // The last zone: its first machine bought, the second paid in part.
+    std::vector<SceneObject*> open;
+    FindAllWithTag("MACHINEPLACEHOLDER", open);
+    ASSERT_EQ(open.size(), 2u);
+    const Vec3 boughtAt = open[0]->Position(), partAt = open[1]->Position();
+    auto&      part     = *open[1]->Get<PlaceholderController>();
+    const int32_t full  = part.price;
+    ASSERT_TRUE(Buy(*open[0]));
+    Stand(*open[1], 30);
+    const int32_t paid    = full - part.price;
+    const int32_t balance = Hud();
+    ASSERT_GT(paid, 20);
+    ASSERT_LT(paid, full);
+
+    Launch(1); // the relaunch
+    EXPECT_EQ(Manager().nbractivatedzones, Manager().maxnbractivatedzones);
+    EXPECT_TRUE(MachineAt(boughtAt)) << "the machine bought in the last zone is back";
+    FindAllWithTag("MACHINEPLACEHOLDER", open);
+    ASSERT_EQ(open.size(), 1u) << "only the spot still open is for sale";
+    EXPECT_LT(glm::distance(open[0]->Position(), partAt), 1e-3f);
+    auto& again = *open[0]->Get<PlaceholderController>();
+    EXPECT_EQ(again.price, full - paid);
+    EXPECT_EQ(again.priceText->text, std::to_string(full - paid));
+    EXPECT_EQ(Hud(), balance);
+    EXPECT_EQ(FindComponent<NextLevelPlaceholder>(), nullptr);
+
+    // Bought: the exit comes; paid in part, then the relaunch.
+    ASSERT_TRUE(Buy(*open[0]));
+    auto* exit = FindComponent<NextLevelPlaceholder>();
+    ASSERT_NE(exit, nullptr);
+    const int32_t exitPrice = exit->Price();
+    Stand(exit->Object(), 40);
+    const int32_t exitPaid = exitPrice - exit->Price();
+    const int32_t left     = Hud();
+    ASSERT_GT(exitPaid, 30);
+
+    Launch(1);
+    EXPECT_TRUE(MachineAt(boughtAt));
+    EXPECT_TRUE(MachineAt(partAt));
+    FindAllWithTag("MACHINEPLACEHOLDER", open);
+    EXPECT_TRUE(open.empty());
+    exit = FindComponent<NextLevelPlaceholder>();
+    ASSERT_NE(exit, nullptr) << "the exit stood there: it is back";
+    EXPECT_EQ(exit->Price(), exitPrice - exitPaid);
+    EXPECT_EQ(exit->priceText->text, std::to_string(exitPrice - exitPaid));
+    EXPECT_EQ(Hud(), left);
+
+    // Won: nothing of it is kept for the next level.
+    ASSERT_TRUE(Buy(exit->Object()));
+    EXPECT_EQ(wins, 1);
+    for (const char* key : {"BOUGHT_SPOTS", "SPOT1_PAID", "SPOT2_PAID", "ZONE_PAID", "EXIT_PAID"})
+        EXPECT_EQ(StoredSettings::Get(key, -1), 0) << key;
+    EXPECT_EQ(ErrorLines(), 0);
+}
+
+// The zone spot keeps what was paid into it too, and a damaged value is held to its price.
+TEST_F(PaidWork, TheZoneSpotKeepsWhatWasPaidAndADamagedValueIsHeldToItsPrice) {
+    StoredSettings::Set("BALANCE", 20000);
+    Launch(1);
+    ASSERT_TRUE(Buy(*NextSpot())); // the starting spot: the first zone spot comes
+    auto* zone = FindComponent<ZonePlaceholderController>();
+    ASSERT_NE(zone, nullptr);
+    const int32_t full = zone->price;
+    Stand(zone->Object(), 20);
+    const int32_t paid = full - zone->price;
+    ASSERT_GT(paid, 10);
+    Launch(1);
+    EXPECT_TRUE(Current().FindRoot("FirstMachine")->ActiveSelf()) << "the starting spot was bought";
+    EXPECT_FALSE(Current().FindRoot("FirstMachineSpot")->ActiveSelf());
+    zone = FindComponent<ZonePlaceholderController>();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->price, full - paid);
+    EXPECT_EQ(ErrorLines(), 0);
+
+    StoredSettings::Set("ZONE_PAID", 99999);
+    Launch(1);
+    zone = FindComponent<ZonePlaceholderController>();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->price, 1) << "never paid in full by the store alone";
+    EXPECT_EQ(ErrorLines(), 1);
 }
 
 } // namespace
