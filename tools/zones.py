@@ -53,9 +53,11 @@ KINDS = [
 KIND_NAMES = [k[0] for k in KINDS]
 
 # Where things stand inside a piece (local x, z): clear lanes in the middle and along the
-# back let the runner and the customers through.
+# back let the runner and the customers through. A head piece lands 2.5 behind the zone spot
+# that sells it, so its machine spots stand far enough back (z -1, 3.5 behind that spot) that
+# a runner still on the zone spot is out of their reach: it does not go on paying for them.
 REGULAR_SLOTS = [(-4.0, 0.3), (3.5, 0.3)]
-HEAD_SLOTS = [(1.0, 1.0), (5.0, 1.0)]
+HEAD_SLOTS = [(1.0, -1.0), (5.0, -1.0)]
 HEAD_FRIDGE = (-4.5, 0.5)
 
 EXIT_COLOR, EXIT_ACCENT = "#E8F5E1", "#3DBE5A"

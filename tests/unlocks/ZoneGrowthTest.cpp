@@ -13,6 +13,10 @@
 #include "ui/InGameViewManager.h"
 #include "unlocks/NextLevelPlaceholder.h"
 #include "unlocks/PlaceholderController.h"
+#include "unlocks/FridgePlaceholderController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Shapes.h"
+#include <map>
 #include "core/EventManager.h"
 #include "platform/ui/UiText.h"
 #include "unlocks/ZonePlaceholderController.h"
@@ -80,16 +84,40 @@ protected:
         if (auto* exit = FindComponent<NextLevelPlaceholder>()) return &exit->Object();
         return nullptr;
     }
-    // Pays every spot until the exit has been paid; the spots bought, in order, by name.
+    // Every pay-in spot standing now (machine, fridge, zone, exit), by id, with its trigger.
+    std::map<uint32_t, const Collider*> Spots() {
+        std::map<uint32_t, const Collider*> out;
+        Current().ForEachObject([&](SceneObject& o) {
+            if (o.IsDestroyed() || !o.ActiveInHierarchy()) return;
+            if (!o.Get<PlaceholderController>() && !o.Get<FridgePlaceholderController>() &&
+                !o.Get<ZonePlaceholderController>() && !o.Get<NextLevelPlaceholder>())
+                return;
+            if (const Collider* trigger = o.Get<Collider>()) out[o.Id()] = trigger;
+        });
+        return out;
+    }
+    // Pays every spot until the exit has been paid; the spots bought, in order, by name. A
+    // spot that a purchase places must lie out of reach of a runner still standing anywhere
+    // on the spot it paid: each one that does not is noted in `overlaps`.
     std::vector<std::string> PlayToTheExit() {
         std::vector<std::string> bought;
+        const SceneObject* player = FindWithTag("Player");
+        const float reach = player && player->Get<Collider>() ? player->Get<Collider>()->radius : 0.0f;
         while (wins == 0 && bought.size() < 200) {
             SceneObject* spot = NextSpot();
             if (!spot) break;
             const bool isExit = spot->Get<NextLevelPlaceholder>() != nullptr;
             bought.push_back(spot->Parent() ? spot->Parent()->Name() : spot->Name());
+            const auto before = Spots();
+            const Aabb paidOn = spot->Get<Collider>()->WorldShapeNow().Bounds().Expanded(reach);
             EXPECT_TRUE(Buy(*spot)) << bought.back();
             if (isExit) break;
+            for (const auto& [id, trigger] : Spots()) {
+                if (before.count(id) || !trigger->WorldShapeNow().Bounds().Overlaps(paidOn)) continue;
+                const Vec3 at = trigger->Object().Position();
+                overlaps.push_back(trigger->Object().Path() + " at (" + std::to_string(at.x) + ", " +
+                                   std::to_string(at.z) + "), placed by " + bought.back());
+            }
         }
         return bought;
     }
@@ -117,6 +145,7 @@ protected:
     SceneObject*        runner = nullptr;
     Vec3                home{0.0f};
     int                 wins = 0;
+    std::vector<std::string> overlaps;
 };
 
 class EveryLevel : public ZoneGrowth, public ::testing::WithParamInterface<int> {};
@@ -129,6 +158,7 @@ TEST_P(EveryLevel, GrowsZoneByZoneToItsExitAndIsWon) {
     ASSERT_FALSE(bought.empty());
     EXPECT_EQ(bought.back(), "ExitPlaceholder");
     EXPECT_EQ(wins, 1);
+    EXPECT_EQ(overlaps, std::vector<std::string>{}) << "a spot placed where the runner that paid for it stands";
     int zoneSpots = 0;
     for (const std::string& name : bought)
         zoneSpots += name.find("Placeholder") != std::string::npos && name.rfind("Zone", 0) == 0;
