@@ -55,7 +55,7 @@ void CashierController::OnFrame() {
         MachineController* machine = currentMachine.Get();
         if (machine && machine->IsMoneyCollected()) {
             Stop(); // somebody else claimed this payout first
-        } else if (CheckDestinationReached(target, kArrival) || AtNearestWalkablePoint()) {
+        } else if (CheckDestinationReached(target, kArrival)) {
             Stop();
             if (machine && !machine->IsMoneyCollected()) StartSequence(*this, machine->HideMoney());
         }
@@ -95,17 +95,6 @@ void CashierController::SetNewDestination() {
 
 bool CashierController::CheckDestinationReached(const Vec3& destination, float dist) const {
     return glm::distance(Object().Position(), destination) < dist;
-}
-
-// A machine whose body covers its own position may leave no walkable point within the arrival
-// distance: the agent's destination is then the nearest walkable point, and standing near it
-// counts as arriving. Where the machine can be come near, only the distance to it counts.
-bool CashierController::AtNearestWalkablePoint() const {
-    const NavAgent* agent = myAgent.Get();
-    if (!agent || !agent->HasDestination()) return false;
-    const Vec3& onMesh = agent->Destination();
-    if (glm::distance(onMesh, target) < kArrival) return false;
-    return CheckDestinationReached(onMesh, kArrival);
 }
 
 void CashierController::Stop() {

@@ -33,7 +33,6 @@ public:
 private:
     void SetNewDestination();
     bool CheckDestinationReached(const Vec3& destination, float dist) const;
-    bool AtNearestWalkablePoint() const;
     void Stop();
     void HeadFor(const Vec3& destination);
     void SetRun(bool run);

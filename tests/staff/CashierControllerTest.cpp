@@ -71,18 +71,25 @@ TEST_F(CashierTest, CollectsTheChosenPayoutLikeTheRunner) {
     ASSERT_TRUE(RunUntil([&] { return cashier.CurrentState() == State::MOVINGTOSTARTPOS; }, 1.0));
 }
 
-// Every machine's payout is reached, also where the machine's body covers its own position
-// (the nearest walkable point is then a little further than 0.5 away).
+// Every machine leaves walkable ground strictly closer than 0.5 to its own position, where the
+// cashier walks to collect; so every payout is collected, standing that close to the machine.
 class CashierAtEveryMachine : public CashierTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(CashierAtEveryMachine, CollectsThePayout) {
+TEST_P(CashierAtEveryMachine, CollectsThePayoutStandingCloserThanHalfAUnit) {
     MachineController& machine = PlaceMachine(GetParam(), {3, 0, -3});
     StartSequence(machine, machine.ShowMoney());
     BuildNavMesh();
+    const Vec3 at = machine.Object().Position();
+    Vec3       walkable{0.0f};
+    ASSERT_TRUE(navigation.NearestPoint(at, walkable));
+    EXPECT_LT(glm::distance(Vec3(walkable.x, at.y, walkable.z), at), 0.5f) << "no walkable point near the machine";
     ASSERT_TRUE(RunUntil([&] { return machine.IsMoneyShown(); }, 1.0));
     CashierController& cashier = AddCashier(kHome);
-    EXPECT_TRUE(RunUntil([&] { return machine.IsMoneyCollected(); }, 15.0))
-        << "the cashier stands " << Distance(cashier, machine.Object().Position()) << " from the machine";
+    float              when    = -1.0f;
+    EXPECT_TRUE(RunUntil([&] { return machine.IsMoneyCollected(); }, 15.0,
+                         [&] { when = Distance(cashier, at); }))
+        << "the cashier stands " << Distance(cashier, at) << " from the machine";
+    EXPECT_LT(when, 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, CashierAtEveryMachine,
