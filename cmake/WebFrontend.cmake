@@ -8,7 +8,8 @@ set(GYM_WEB_DIR ${PROJECT_SOURCE_DIR}/web)
 add_executable(gym_web ${PROJECT_SOURCE_DIR}/src/app/Web.cpp)
 set_target_properties(gym_web PROPERTIES OUTPUT_NAME game SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_compile_options(gym_web PRIVATE ${GYM_WARNINGS})
+# EM_ASM names its arguments $0, $1...
+target_compile_options(gym_web PRIVATE ${GYM_WARNINGS} -Wno-dollar-in-identifier-extension)
 target_link_libraries(gym_web PRIVATE gym_app)
 target_link_options(gym_web PRIVATE
   -fexceptions
