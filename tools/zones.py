@@ -108,7 +108,9 @@ def label(offset, width, texts):
         top = 1 - i / rows
         children.append({"name": name, "components": [
             {"type": "UiRect", "anchorMin": [0, top - 1 / rows, 0], "anchorMax": [1, top, 0], "size": [0, 0, 0]},
-            {"type": "UiText", "text": text, "fontSize": size, "bold": True, "color": color}]})
+            # A dark outline: the label reads on a white pad, an orange floor, a green exit.
+            {"type": "UiText", "text": text, "fontSize": size, "bold": True, "color": color,
+             "outlineColor": [0.1, 0.12, 0.18, 0.9], "outlineWidth": 4}]})
     return {"name": "Label", "components": [
         {"type": "UiCanvas", "sortOrder": -1},
         {"type": "UiRect", "size": [width, 70 * rows, 0], "pivot": [0.5, 1, 0]},

@@ -74,9 +74,11 @@ Mat4 About(const Vec3& pivot, const Quat& rotation) {
     return glm::translate(Mat4(1.0f), pivot) * glm::mat4_cast(rotation) * glm::translate(Mat4(1.0f), -pivot);
 }
 
-Quat Swing(float forwardDegrees, float sideDegrees) {
-    // Negative x turns a hanging limb forward (+z); z raises it sideways.
-    return glm::angleAxis(Rad(sideDegrees), Vec3(0, 0, 1)) * glm::angleAxis(Rad(-forwardDegrees), Vec3(1, 0, 0));
+Quat Swing(float forwardDegrees, float sideDegrees, float yawDegrees = 0.0f) {
+    // Negative x turns a hanging limb forward (+z); z raises it sideways; y then turns a limb
+    // held forward toward +x.
+    return glm::angleAxis(Rad(yawDegrees), Vec3(0, 1, 0)) * glm::angleAxis(Rad(sideDegrees), Vec3(0, 0, 1)) *
+           glm::angleAxis(Rad(-forwardDegrees), Vec3(1, 0, 0));
 }
 
 std::string Lower(std::string_view s) {
@@ -89,6 +91,7 @@ std::string Lower(std::string_view s) {
 // outward positive.
 struct Motion {
     float armL = 0, armR = 0, armSideL = 0, armSideR = 0;
+    float armIn = 0; // arms held forward turn this much toward the middle (fists before the face)
     float legL = 0, legR = 0;
     float lean = 0, twist = 0, flip = 0;
     Vec3  shift{0.0f};
@@ -143,12 +146,16 @@ Motion MotionOf(std::string_view clipName, float time, float length) {
         m.armSideL = m.armSideR = 150 + 25 * press;
         m.shift.y               = -0.06f * (1.0f - press);
     } else if (clip == "boxing") {
-        m.armL  = 70 + 25 * std::max(0.0f, s);
-        m.armR  = 70 + 25 * std::max(0.0f, -s);
-        m.twist = 12 * s;
-        m.legL  = 10;
-        m.legR  = -10;
+        // A guard with the fists before the face, one straight punch after the other, the body
+        // lunging a little toward the bag with each.
+        m.armL    = 70 + 25 * std::max(0.0f, s);
+        m.armR    = 70 + 25 * std::max(0.0f, -s);
+        m.armIn   = 22 - 10 * std::abs(s);
+        m.twist   = 12 * s;
+        m.legL    = 10;
+        m.legR    = -10;
         m.shift.y = 0.03f * std::abs(std::sin(2 * p));
+        m.shift.z = 0.1f * std::abs(s);
     } else if (clip == "backflip") {
         // Crouch, jump and turn over backwards, land.
         const float f = std::clamp((u - 0.2f) / 0.6f, 0.0f, 1.0f);
@@ -170,6 +177,9 @@ Motion MotionOf(std::string_view clipName, float time, float length) {
     }
     return m;
 }
+
+// A body's width across x and z as its slimming blend shape goes from slim (0) to as authored (1).
+float SlimWidth(float fat) { return 0.72f + 0.28f * fat; }
 
 struct CharacterPose {
     Mat4 rootWorld{1.0f};
@@ -220,8 +230,20 @@ void BuildPose(const SceneObject& root, const Animator& animator, CharacterPose&
     const Vec3 centre(0.0f, waist.y + 0.25f, 0.0f);
 
     for (Mat4& m4 : pose.part) m4 = Mat4(1.0f);
-    pose.part[int(BodyPart::ArmL)]     = About(shoulderL, Swing(m.armL, -m.armSideL));
-    pose.part[int(BodyPart::ArmR)]     = About(shoulderR, Swing(m.armR, m.armSideR));
+    // A slimming body takes its arms in with it, so they hang at its sides, not beside them.
+    float inward = 0.0f;
+    if (const SceneObject* body = root.FindChild("Rig") ? root.FindChild("Rig")->FindChild("Body") : root.FindChild("Body")) {
+        const SkinnedMesh* mesh  = body->Get<SkinnedMesh>();
+        const Model*       model = body->Get<Model>();
+        if (mesh && model && mesh->BlendShapeCount() > 0) {
+            const float fat = std::clamp(mesh->GetBlendShapeWeight(0) / SkinnedMesh::kMaxWeight, 0.0f, 1.0f);
+            inward          = 0.5f * model->size.x * (1.0f - SlimWidth(fat));
+        }
+    }
+    pose.part[int(BodyPart::ArmL)] =
+        glm::translate(Mat4(1.0f), Vec3(inward, 0, 0)) * About(shoulderL, Swing(m.armL, -m.armSideL, m.armIn));
+    pose.part[int(BodyPart::ArmR)] =
+        glm::translate(Mat4(1.0f), Vec3(-inward, 0, 0)) * About(shoulderR, Swing(m.armR, m.armSideR, -m.armIn));
     pose.part[int(BodyPart::BothArms)] = About((shoulderL + shoulderR) * 0.5f, Swing((m.armL + m.armR) * 0.5f, 0.0f));
     pose.part[int(BodyPart::LegL)]     = About(hipL, Swing(m.legL, 0.0f));
     pose.part[int(BodyPart::LegR)]     = About(hipR, Swing(m.legR, 0.0f));
@@ -241,7 +263,7 @@ Mat4 ModelLocal(const Model& model, const SceneObject& object) {
     if (const SkinnedMesh* mesh = object.Get<SkinnedMesh>(); mesh && mesh->BlendShapeCount() > 0) {
         // Weight 100 is the body as authored; 0 is the slim one.
         const float fat = mesh->GetBlendShapeWeight(0) / SkinnedMesh::kMaxWeight;
-        const float xz  = 0.72f + 0.28f * fat;
+        const float xz  = SlimWidth(fat);
         local           = local * glm::scale(Mat4(1.0f), Vec3(xz, 1.0f, xz));
     }
     return local;

@@ -10,6 +10,8 @@ void UiText::Describe(FieldVisitor& v) {
     v.Field("color", color);
     v.Enum("alignment", alignment, kTextAlignNames);
     v.Field("bold", bold);
+    v.Field("outlineColor", outlineColor);
+    v.Field("outlineWidth", outlineWidth).Min(0.0f).Max(16.0f);
 }
 
 Vec2 UiText::AlignmentPoint() const {

@@ -716,6 +716,20 @@ void GlRenderer::DrawUi(const FrameSource& frame) {
                          static_cast<int>(image->fillDirection), radius);
             }
             if (const UiText* text = object->Get<UiText>()) {
+                const float width = std::clamp(text->outlineWidth, 0.0f, 16.0f) * e.scale;
+                if (text->outlineColor.w > 0.0f && width > 0.0f && text->color.w > 0.0f) {
+                    // The outline: the text in its colour, shifted round the glyphs in eight
+                    // directions, under the text itself.
+                    Color outline = text->outlineColor;
+                    outline.w *= text->color.w;
+                    for (int k = 0; k < 8; ++k) {
+                        const float a = static_cast<float>(k) * 0.7853982f;
+                        glm::mat3   shifted(1.0f);
+                        shifted[2] = glm::vec3(std::cos(a) * width, std::sin(a) * width, 1.0f);
+                        AddText(text->text, e.rect, e.transform * shifted, text->fontSize * e.scale,
+                                text->AlignmentPoint(), outline);
+                    }
+                }
                 AddText(text->text, e.rect, e.transform, text->fontSize * e.scale, text->AlignmentPoint(), text->color);
             }
         }
