@@ -300,9 +300,9 @@ def guide(n, objects):
     """The onboarding guide: it hides the supply zones, the upgrade zone and the first machine
     spot until their step comes, and six arrows that point at where to go next. The arrow of a
     place hangs below it, so it shows only while the place does; the treadmill and money arrows
-    stand on their own. The places get camera-facing signs. Levels without a treadmill at the
-    start leave the supply zones alone: only customers at a treadmill reveal them, so hiding
-    them there could never be undone."""
+    stand on their own. The places get camera-facing signs. Every level hands the guide both
+    supply zones, so a zone still to be revealed is hidden alike in every level (a player
+    reaches the levels without a treadmill having revealed both in levels 1 and 2)."""
     design = LEVELS[n]
     by_name = {o["name"]: o for o in objects}
     for name, (color, icon) in SIGNS.items():
@@ -314,9 +314,8 @@ def guide(n, objects):
     fields = {"drinkzonearrow": "DrinkZone/Arrow", "waterzonearrow": "WaterZone/Arrow",
               "treadmillzonearrow": "Arrows/TreadmillArrow", "moneyarrow": "Arrows/MoneyArrow",
               "upgradezone": "UpgradeZone", "upgradezonearrow": "UpgradeZone/Arrow",
-              "treadmillplaceholder": "FirstMachineSpot", "placeholderarrow": "FirstMachineSpot/Arrow"}
-    if any(m[0] == "Treadmill" for m in machines):
-        fields.update({"drinkzone": "DrinkZone", "waterzone": "WaterZone"})
+              "treadmillplaceholder": "FirstMachineSpot", "placeholderarrow": "FirstMachineSpot/Arrow",
+              "drinkzone": "DrinkZone", "waterzone": "WaterZone"}
     return [
         {"name": "OnBoardingManager", "components": [{"type": "OnBoardingManager", **fields}]},
         {"name": "Arrows", "children": [

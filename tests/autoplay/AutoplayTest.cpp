@@ -231,6 +231,10 @@ TEST_P(AutoplayFromStoredLevel, WinsTheStoredLevel) {
     Store(keys::CURRENT_LEVEL, c.level);
     if (c.lastRandom) Store(keys::LAST_RANDOM_LEVEL, c.lastRandom);
     Store(keys::BALANCE, c.balance);
+    // A player reaches these levels having revealed both supply zones in levels 1 and 2; the
+    // levels without a treadmill could reveal neither.
+    Store(keys::IS_DRINK_HELP_SHOWN, 1);
+    Store(keys::IS_WATER_HELP_SHOWN, 1);
     Boot();
     scene = Eng().CurrentScene()->Name();
     ASSERT_EQ(scene, c.scene);

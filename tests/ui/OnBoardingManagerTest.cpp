@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/GameHost.h"
 #include "core/EventManager.h"
 #include "core/StoredKeys.h"
 #include "platform/engine/Engine.h"
@@ -156,6 +157,29 @@ TEST_F(OnBoardingTest, AnInactiveGuideListensToNothing) {
     EXPECT_FALSE(Active("drinkzone"));
     EXPECT_FALSE(Active("upgradezone"));
     EXPECT_TRUE(helpViews.empty());
+}
+
+// Every level hands the guide both supply zones: a player who has revealed only the water zone
+// finds the drink zone hidden in every level alike, not shown in one and hidden in the next.
+TEST(GuideInEveryLevel, HidesTheSupplyZoneStillToBeRevealedInEveryLevel) {
+    MemorySettingsStore store;
+    StoredSettings::Use(&store);
+    Store(keys::IS_WATER_HELP_SHOWN, 1);
+    for (int level = 1; level <= 10; ++level) {
+        SCOPED_TRACE("Level" + std::to_string(level));
+        GameHost    host;
+        std::string error;
+        ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
+        ASSERT_TRUE(host.GetEngine().LoadSceneNow("Level" + std::to_string(level)));
+        host.GetEngine().Step();
+        const OnBoardingManager* guide = FindComponent<OnBoardingManager>();
+        ASSERT_NE(guide, nullptr);
+        ASSERT_NE(guide->drinkzone.Get(), nullptr);
+        ASSERT_NE(guide->waterzone.Get(), nullptr);
+        EXPECT_FALSE(guide->drinkzone->ActiveSelf());
+        EXPECT_TRUE(guide->waterzone->ActiveSelf());
+    }
+    StoredSettings::Use(nullptr);
 }
 
 } // namespace
