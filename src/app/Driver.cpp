@@ -269,7 +269,12 @@ bool Driver::Store(const Args& a) {
     if (!ParseInt32(a[2], value)) return Fail("store: \"" + a[2] + "\" is not a 32-bit whole number");
     StoredSettings::Set(a[1], value);
     // The game plays on with the value in memory, but the script must not take it as saved.
-    if (!StoredSettings::Save()) return Fail("store: " + a[1] + " is not saved: " + StoredSettings::SaveProblem());
+    // The value is set all the same, so a recording holds the command: its replay ends in the
+    // same state.
+    if (!StoredSettings::Save()) {
+        if (m_recorder) m_recorder->DriverCommand("store " + a[1] + " " + a[2]);
+        return Fail("store: " + a[1] + " is not saved: " + StoredSettings::SaveProblem());
+    }
     return Ok("store");
 }
 

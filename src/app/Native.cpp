@@ -13,6 +13,7 @@
 #include "autoplay/Autoplay.h"
 #include "app/Driver.h"
 #include "app/GameHost.h"
+#include "app/OutputFile.h"
 #include "app/Recording.h"
 #include "app/Replay.h"
 #include "core/StoredKeys.h"
@@ -109,6 +110,7 @@ bool NativeGame::OpenWindow(const Options& options, bool offscreen, std::string&
     wo.fullscreen = options.fullscreen && !offscreen;
     wo.hidden     = offscreen;
     wo.vsync      = !offscreen;
+    wo.needsDisplay = !offscreen;
     m_window      = SdlWindow::Open(wo, error);
     if (!m_window) return false;
     m_renderer            = std::make_unique<GlRenderer>(&SdlWindow::GetProc, m_window->IsEs());
@@ -295,7 +297,8 @@ namespace {
 // flat colours compress as well that way as with the writer's search for the best filter of
 // each row and its slow default level, at a sixth of the time (which was a fifth of the time
 // to the first picture).
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+// The file is written whole or not at all (WriteOutputFile); false with `error` set.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height, std::string& error) {
     std::vector<uint8_t> rgb(rgba.size() / 4 * 3);
     for (size_t i = 0, o = 0; i + 3 < rgba.size(); i += 4, o += 3) {
         rgb[o]     = rgba[i];
@@ -304,7 +307,15 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
     }
     stbi_write_png_compression_level = 1;
     stbi_write_force_png_filter      = 0;
-    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+    std::string png;
+    const auto  append = [](void* into, void* data, int size) {
+        static_cast<std::string*>(into)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3) == 0) {
+        error = "\"" + path + "\": the picture could not be encoded";
+        return false;
+    }
+    return WriteOutputFile(path, png, error);
 }
 
 } // namespace
@@ -385,8 +396,12 @@ int RunScreenshot(GameHost& host, NativeGame& game, const Options& options, std:
     game.Draw(false);
     std::vector<uint8_t> pixels;
     int                  width = 0, height = 0;
-    if (!game.Renderer().ReadPixels(pixels, width, height) || !WritePng(options.screenshotPath, pixels, width, height)) {
-        std::cerr << "gym: cannot write the screenshot \"" << options.screenshotPath << "\"\n";
+    if (!game.Renderer().ReadPixels(pixels, width, height)) {
+        std::cerr << "gym: cannot write the screenshot \"" << options.screenshotPath << "\": the frame could not be read\n";
+        return 1;
+    }
+    if (!WritePng(options.screenshotPath, pixels, width, height, error)) {
+        std::cerr << "gym: cannot write the screenshot " << error << "\n";
         return 1;
     }
     const RenderStats stats = game.Renderer().Stats();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/Driver.h"
+#include "app/OutputFile.h"
 #include "app/Replay.h"
 #include "app/StateHash.h"
 #include "platform/analytics/Analytics.h"
@@ -57,6 +58,19 @@ bool Program::Fail(const std::string& text, int status) {
 bool Program::Start(const Options& options, const char* argv0) {
     m_options = options;
     std::string error;
+
+    // An output written over the stored progress would destroy it: refused before anything is written.
+    const fs::path storeFile = m_options.storePath.empty()
+                                   ? (m_options.dataDir.empty() ? DefaultDataDir() : fs::path(m_options.dataDir)) / "progress.db"
+                                   : fs::path(m_options.storePath);
+    for (const auto& [option, output] : {std::pair{"--screenshot", m_options.screenshotPath},
+                                         std::pair{"--record", m_options.recordPath}}) {
+        if (!output.empty() && NamesStoredProgress(output, storeFile)) {
+            return Fail(std::string(option) + " \"" + output + "\" is the stored progress (\"" + storeFile.string() +
+                            "\" or its journal); choose another file",
+                        2);
+        }
+    }
 
     // A replay takes its seed, frame rate and stored progress from the recording.
     if (!m_options.replayPath.empty()) {

@@ -18,6 +18,14 @@ namespace {
 constexpr std::string_view kMagic   = "gym-recording";
 constexpr int              kVersion = 1;
 
+// What one recording may hold, so that a replay ends and its file fits in memory: frames in
+// all (46 hours at 60 frames a second, four times what the ten levels take without staff; a
+// headless replay runs some 10 000 to 30 000 frames a second, so minutes), the bytes of one
+// line (a driver command with its JSON value) and of the whole file.
+constexpr uint64_t kMaxFrames    = 10'000'000;
+constexpr size_t   kMaxLineBytes = 64 * 1024;
+constexpr uint64_t kMaxFileBytes = uint64_t{512} << 20;
+
 // Driver commands that change the game without going through input; a replay runs them again.
 constexpr std::string_view kReplayedCommands[] = {"store", "set", "teleport", "raise", "invoke"};
 
@@ -56,6 +64,25 @@ std::vector<std::string> Words(std::string_view line) {
     std::string              w;
     while (in >> w) words.push_back(w);
     return words;
+}
+
+// One line without its end; false at the end of the input. A line longer than kMaxLineBytes
+// is cut there, with `tooLong` set (the rest is not read).
+bool NextLine(std::streambuf& in, std::string& line, bool& tooLong, uint64_t& bytes) {
+    line.clear();
+    tooLong  = false;
+    bool any = false;
+    for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+        any = true;
+        ++bytes;
+        if (c == '\n') return true;
+        if (line.size() >= kMaxLineBytes) {
+            tooLong = true;
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return any;
 }
 
 template <class T>
@@ -154,6 +181,12 @@ bool Recorder::Finish(uint64_t hash, std::string& error) {
     if (!IsOpen()) return true;
     CatchUp(m_engine->Clock().frame);
     FlushFrames();
+    if (m_lastFrame > kMaxFrames) {
+        m_out.close();
+        error = "the recording \"" + m_path.string() + "\" holds " + std::to_string(m_lastFrame) +
+                " frames, more than a replay plays (" + std::to_string(kMaxFrames) + ")";
+        return false;
+    }
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     m_out << "end " << m_lastFrame << ' ' << text << '\n';
@@ -168,9 +201,28 @@ bool Recorder::Finish(uint64_t hash, std::string& error) {
 // ---- reading ----
 
 bool ReadRecording(const fs::path& path, Recording& out, std::string& error) {
+    const std::string name = "the recording \"" + path.string() + "\"";
+    std::error_code   statusError;
+    const auto        status = fs::status(path, statusError);
+    const bool        known  = !statusError;
+    if (known && fs::is_directory(status)) {
+        error = "cannot read " + name + ": it is a folder";
+        return false;
+    }
+    if (known && (fs::is_character_file(status) || fs::is_block_file(status) || fs::is_socket(status))) {
+        error = "cannot read " + name + ": it is a device, not a file";
+        return false;
+    }
+    if (known && fs::is_regular_file(status)) {
+        if (const uintmax_t size = fs::file_size(path, statusError); !statusError && size > kMaxFileBytes) {
+            error = "cannot read " + name + ": it is " + std::to_string(size) + " bytes, more than a recording holds (" +
+                    std::to_string(kMaxFileBytes >> 20) + " MiB)";
+            return false;
+        }
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read the recording \"" + path.string() + "\"";
+        error = "cannot read " + name;
         return false;
     }
     out         = Recording{};
@@ -182,9 +234,13 @@ bool ReadRecording(const fs::path& path, Recording& out, std::string& error) {
     bool        sawMagic = false, inBody = false, ended = false;
     uint32_t    pending  = 0; // reports waiting for their frame
     uint64_t    frames   = 0;
+    uint64_t    bytes    = 0;
+    bool        tooLong  = false;
     std::string line;
-    while (std::getline(in, line)) {
+    while (NextLine(*in.rdbuf(), line, tooLong, bytes)) {
         ++number;
+        if (tooLong) return fail("a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        if (bytes > kMaxFileBytes) return fail("more than a recording holds (" + std::to_string(kMaxFileBytes >> 20) + " MiB)");
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::vector<std::string> w = Words(line);
         if (w.empty() || w[0][0] == '#') continue;
@@ -265,11 +321,13 @@ bool ReadRecording(const fs::path& path, Recording& out, std::string& error) {
         } else if (key == "frames" || key == "frame") {
             RecordedStep step{RecordedStep::Kind::Frames, 1, 1.0 / h.fps, 0, 0, {}, number};
             if (key == "frames") {
-                if (w.size() != 2 || !Parse(w[1], step.count) || step.count < 1 || step.count > 100'000'000)
-                    return fail("frames: expected a count from 1 to 100000000");
+                if (w.size() != 2 || !Parse(w[1], step.count) || step.count < 1 || step.count > kMaxFrames)
+                    return fail("frames: expected a count from 1 to " + std::to_string(kMaxFrames));
             } else if (w.size() != 2 || !Parse(w[1], step.length) || step.length < 0.0 || step.length > 10.0) {
                 return fail("frame: expected a frame length from 0 to 10 seconds");
             }
+            if (frames + step.count > kMaxFrames)
+                return fail("the recording runs past " + std::to_string(kMaxFrames) + " frames, more than a replay plays");
             step.first   = static_cast<uint32_t>(out.reports.size() - pending);
             step.reports = pending;
             pending      = 0;

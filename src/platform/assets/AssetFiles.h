@@ -30,9 +30,25 @@ bool ListAssetFiles(const std::filesystem::path& folder, std::string_view extens
 // The whole file; false with `error` naming the file.
 bool ReadAssetFile(const std::filesystem::path& file, std::string& text, std::string& error);
 
-// JSON text to a value; false with `problem` saying what and where (without a file name).
+// Where in JSON text a fault is: its line and column (from 1, in bytes), and the keys and
+// array indices that lead from the top to the value there.
+struct JsonPlace {
+    struct Step {
+        std::string key;   ///< in an object
+        size_t      index = 0;
+        bool        inArray = false;
+    };
+    size_t            line   = 0;
+    size_t            column = 0;
+    std::vector<Step> path;
+    bool              number = false; ///< the fault is a number too large for a double
+    nlohmann::json    read;           ///< what was read before the fault, for naming the place
+};
+
+// JSON text to a value; false with `problem` saying what and where (line and column, without
+// a file name), and `place` (when given) filled in for the fault.
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& problem,
-                   size_t maxDepth = AssetLimits::kMaxJsonDepth);
+                   size_t maxDepth = AssetLimits::kMaxJsonDepth, JsonPlace* place = nullptr);
 
 // The deepest nesting of arrays and objects in JSON text, counted without parsing it (strings
 // are skipped); stops counting once past `limit`.

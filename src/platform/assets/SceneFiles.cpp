@@ -30,7 +30,78 @@ std::string Format(std::string_view file, const BuildError& e) {
     return text + e.problem;
 }
 
-bool Parse(std::string_view text, json& out, std::string& problem) { return ParseJsonText(text, out, problem); }
+std::string ChildPathOf(const std::string& parent, const std::string& name, int index) {
+    std::string segment = index > 0 ? name + "[" + std::to_string(index) + "]" : name;
+    return parent.empty() ? segment : parent + "/" + segment;
+}
+
+std::string NameOf(const json& node) {
+    return node.is_object() && node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
+                                                                                 : std::string("?");
+}
+
+// The object and field a place in a scene or template file names, as the builder would name
+// them, from what was read before the fault. `steps` start inside the object at `node`.
+void NamePlace(const json& node, std::string path, const std::vector<JsonPlace::Step>& steps, size_t at,
+               BuildError& out) {
+    out.object = path.empty() ? "(root)" : path;
+    if (at >= steps.size() || steps[at].inArray || !node.is_object()) return;
+    const std::string& key  = steps[at].key;
+    const bool         list = at + 1 < steps.size() && steps[at + 1].inArray && node.contains(key) &&
+                      node[key].is_array() && steps[at + 1].index < node[key].size();
+    if (key == "children" && list) {
+        const json&  children = node[key];
+        const size_t i        = steps[at + 1].index;
+        const std::string name = NameOf(children[i]);
+        int same = 0;
+        for (size_t k = 0; k < i; ++k) same += NameOf(children[k]) == name ? 1 : 0;
+        NamePlace(children[i], ChildPathOf(path, name, same), steps, at + 2, out);
+        return;
+    }
+    if (key == "components" && list && at + 2 < steps.size() && !steps[at + 2].inArray) {
+        const json& c    = node[key][steps[at + 1].index];
+        const bool  type = c.is_object() && c.contains("type") && c["type"].is_string();
+        out.field        = (type ? c["type"].get<std::string>() : std::string("?")) + "." + steps[at + 2].key;
+        return;
+    }
+    if (key == "overrides" && at + 1 < steps.size() && !steps[at + 1].inArray) {
+        // "inner/path:Type.field" reaches into the copy: its object is the one at that path.
+        out.field = steps[at + 1].key;
+        if (const size_t colon = out.field.find(':'); colon != std::string::npos) {
+            out.object = (path.empty() ? std::string() : path + "/") + out.field.substr(0, colon);
+        }
+        return;
+    }
+    out.field = key;
+}
+
+// Parses a scene (or template) file's text; false with `error` naming the file and, for a
+// number no field can hold, the object and field it is in, like every other fault.
+bool ParseDoc(std::string_view file, std::string_view text, json& out, std::string& error, bool isTemplate) {
+    std::string problem;
+    JsonPlace   place;
+    if (ParseJsonText(text, out, problem, AssetLimits::kMaxJsonDepth, &place)) return true;
+    error = std::string(file) + ": " + problem;
+    const auto& steps = place.path;
+    if (!place.number || steps.size() < (isTemplate ? 1u : 2u) || steps[0].inArray) return false;
+    BuildError where;
+    if (isTemplate) {
+        if (steps[0].key != "root" || !place.read.contains("root")) return false;
+        NamePlace(place.read["root"], "", steps, 1, where);
+    } else {
+        const json& objects = place.read.contains("objects") ? place.read["objects"] : json();
+        if (steps[0].key != "objects" || !steps[1].inArray || !objects.is_array() || steps[1].index >= objects.size())
+            return false;
+        const size_t      i    = steps[1].index;
+        const std::string name = NameOf(objects[i]);
+        int same = 0;
+        for (size_t k = 0; k < i; ++k) same += NameOf(objects[k]) == name ? 1 : 0;
+        NamePlace(objects[i], ChildPathOf("", name, same), steps, 2, where);
+    }
+    where.problem = problem;
+    error         = Format(file, where);
+    return false;
+}
 
 bool IsComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
 
@@ -182,8 +253,7 @@ public:
     }
 
     static std::string ChildPath(const std::string& parent, const std::string& name, int index) {
-        std::string segment = index > 0 ? name + "[" + std::to_string(index) + "]" : name;
-        return parent.empty() ? segment : parent + "/" + segment;
+        return ChildPathOf(parent, name, index);
     }
 
 private:
@@ -507,12 +577,8 @@ private:
 
 bool ParseTemplateDoc(std::string_view file, std::string_view text, std::string& name, json& root,
                       std::string& error) {
-    json        doc;
-    std::string problem;
-    if (!Parse(text, doc, problem)) {
-        error = std::string(file) + ": " + problem;
-        return false;
-    }
+    json doc;
+    if (!ParseDoc(file, text, doc, error, true)) return false;
     if (!doc.is_object() || !doc.contains("template") || !doc["template"].is_string() ||
         !doc.contains("root")) {
         error = std::string(file) + ": a template file is {\"template\": NAME, \"root\": OBJECT}";
@@ -653,13 +719,10 @@ bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& t
 
     std::map<std::string, PackedScene, std::less<>> scenes;
     for (const fs::path& file : sceneFiles) {
-        std::string text, problem;
+        std::string text;
         json        doc;
         if (!ReadAssetFile(file, text, error)) return false;
-        if (!Parse(text, doc, problem)) {
-            error = file.string() + ": " + problem;
-            return false;
-        }
+        if (!ParseDoc(file.string(), text, doc, error, false)) return false;
         if (!CheckSceneDoc(file.string(), doc, error)) return false;
         const std::string name = doc["scene"].get<std::string>();
         if (file.stem().string() != name) {
@@ -695,12 +758,8 @@ bool SceneFiles::AddTemplateText(std::string_view fileName, std::string_view tex
 
 bool SceneFiles::AddSceneText(std::string_view fileName, std::string_view text, TemplateLibrary& templates,
                               std::string& error) {
-    json        doc;
-    std::string problem;
-    if (!Parse(text, doc, problem)) {
-        error = std::string(fileName) + ": " + problem;
-        return false;
-    }
+    json doc;
+    if (!ParseDoc(fileName, text, doc, error, false)) return false;
     if (!CheckSceneDoc(fileName, doc, error)) return false;
     PackedScene packed;
     if (!BuildSceneFrom(fileName, doc, templates, packed, error)) return false;

@@ -1,5 +1,6 @@
 #include "platform/store/SqliteSettingsStore.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <system_error>
@@ -152,10 +153,13 @@ SqliteSettingsStore::SqliteSettingsStore(fs::path file, const char* fileSystem)
 // and a crash leave the same file behind.
 SqliteSettingsStore::~SqliteSettingsStore() { CloseDatabase(); }
 
-// Connects the values in memory to the file: reads it if it has not been read yet (merging
-// what it holds under what was set meanwhile), moves it aside if it proves damaged, creates it
-// if there is none, and opens it for writing. False, with the reason said once, when the file
-// cannot be written now; the values stay in memory and the next save calls this again.
+// Connects the values in memory to the file: reads it at launch (moving it aside if it proves
+// damaged, creating it if there is none) and opens it for writing. False, with the reason said
+// once, when the file cannot be written now; the values stay in memory and the next save calls
+// this again. A run writes only over the progress it read: when the file could not be read at
+// launch (another copy of the game holds it, reading fails), or when it no longer holds what
+// this run read (another program wrote it while this one could not save), the run keeps its
+// progress in memory to the end and never writes the file.
 bool SqliteSettingsStore::Attach() {
     std::string why;
     if (!EnsureFolder(why)) {
@@ -165,19 +169,32 @@ bool SqliteSettingsStore::Attach() {
     if (!m_loaded) {
         Finding finding = Inspect();
         switch (finding.verdict) {
-        case Verdict::Ready: Merge(finding.values); break;
+        case Verdict::Ready:
+            if (m_opened && !finding.values.empty()) {
+                // No file could be there at launch (no folder); another program made it since.
+                KeepInMemory(Quoted(m_file) + " was made by another program while this run could not save");
+                return false;
+            }
+            m_base = finding.values;
+            Merge(finding.values);
+            break;
         case Verdict::Empty: break;
         case Verdict::Damaged:
             if (!MoveAside(finding.why)) return false;
             break;
         case Verdict::Busy:
         case Verdict::Recover:
-        case Verdict::Failing: SavingFails(Quoted(m_file) + " " + finding.why); return false;
+        case Verdict::Failing: KeepInMemory(Quoted(m_file) + " " + finding.why); return false;
         }
         m_loaded = true;
     }
     if (!OpenForWriting(why)) {
         SavingFails(Quoted(m_file) + " " + why);
+        return false;
+    }
+    if (!m_fileIsNew && !HoldsWhatWasRead(why)) {
+        CloseDatabase();
+        KeepInMemory(Quoted(m_file) + " " + why);
         return false;
     }
     return true;
@@ -335,30 +352,55 @@ SqliteSettingsStore::Finding SqliteSettingsStore::InspectWith(bool immutable) co
     if (step != SQLITE_DONE) return fault(sqlite3_extended_errcode(db), "cannot be read");
     if (!table) return {Verdict::Damaged, "was changed by another program (it has no settings table)", {}};
 
-    // A row that no 32-bit setting can hold (someone edited the file) is skipped with an error
-    // naming the key: one bad key must not cost the player every other one, and the row stays
-    // in the file until the game writes that key again.
     Finding finding;
-    Query   rows(db, "SELECT key, value FROM settings");
-    if (!rows.Prepared()) return fault(sqlite3_extended_errcode(db), "cannot be read");
+    step = ReadRows(db, true, finding.values);
+    if (step != SQLITE_DONE) return fault(sqlite3_extended_errcode(db), "cannot be read");
+    return finding;
+}
+
+// A row that no 32-bit setting can hold (someone edited the file) is skipped, with an error
+// naming the key when `report`: one bad key must not cost the player every other one, and the
+// row stays in the file until the game writes that key again. SQLITE_DONE when all was read.
+int SqliteSettingsStore::ReadRows(sqlite3* db, bool report, Values& out) const {
+    Query rows(db, "SELECT key, value FROM settings");
+    if (!rows.Prepared()) return sqlite3_errcode(db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(db);
+    int step = SQLITE_OK;
     while ((step = rows.Step()) == SQLITE_ROW) {
         sqlite3_stmt* row = rows.Get();
         if (sqlite3_column_type(row, 0) == SQLITE_NULL) {
-            Log::Error("stored settings: " + Quoted(m_file) + " has a setting without a key; ignoring it");
+            if (report) Log::Error("stored settings: " + Quoted(m_file) + " has a setting without a key; ignoring it");
             continue;
         }
         const std::string key   = ColumnText(row, 0);
         const int64_t     value = sqlite3_column_int64(row, 1);
         if (sqlite3_column_type(row, 1) != SQLITE_INTEGER || value < std::numeric_limits<int32_t>::min() ||
             value > std::numeric_limits<int32_t>::max()) {
-            Log::Error("stored settings: key \"" + key + "\" in " + Quoted(m_file) + " holds \"" +
-                       ColumnText(row, 1) + "\", not a 32-bit whole number; ignoring it");
+            if (report) {
+                Log::Error("stored settings: key \"" + key + "\" in " + Quoted(m_file) + " holds \"" +
+                           ColumnText(row, 1) + "\", not a 32-bit whole number; ignoring it");
+            }
             continue;
         }
-        finding.values.insert_or_assign(key, Entry{static_cast<int32_t>(value), false});
+        out.insert_or_assign(key, Entry{static_cast<int32_t>(value), false});
     }
-    if (step != SQLITE_DONE) return fault(sqlite3_extended_errcode(db), "cannot be read");
-    return finding;
+    return step;
+}
+
+// With the file open for writing (and locked to this game): whether it still holds what this
+// run read from it. Anything else was written by another program meanwhile, and this run's
+// values, which started from what it read, must not go over it.
+bool SqliteSettingsStore::HoldsWhatWasRead(std::string& why) const {
+    Values now;
+    if (ReadRows(m_db, false, now) != SQLITE_DONE) {
+        why = std::string("cannot be read (") + sqlite3_errmsg(m_db) + ")";
+        return false;
+    }
+    const bool same = std::equal(now.begin(), now.end(), m_base.begin(), m_base.end(),
+                                 [](const auto& a, const auto& b) {
+                                     return a.first == b.first && a.second.value == b.second.value;
+                                 });
+    if (!same) why = "was changed by another program while this run could not save";
+    return same;
 }
 
 // Opens the file for writing, creating it (and its table) when there is none. The file was
@@ -389,7 +431,8 @@ bool SqliteSettingsStore::OpenForWriting(std::string& why) {
         CloseDatabase();
         return false;
     }
-    if (objects == 0) MarkAllDirty(); // a new file holds nothing yet
+    m_fileIsNew = objects == 0;
+    if (m_fileIsNew) MarkAllDirty(); // a new file holds nothing yet
     if (!Prepare(why)) {
         CloseDatabase();
         return false;
@@ -496,6 +539,13 @@ void SqliteSettingsStore::CloseDatabase() {
     m_db = nullptr;
 }
 
+// For the rest of the run nothing is written: said once, and every save returns false.
+void SqliteSettingsStore::KeepInMemory(const std::string& why) {
+    m_keptInMemory = true;
+    m_saveProblem  = why + "; this run keeps its progress in memory only and never writes over that file";
+    Log::Error("stored settings: " + m_saveProblem);
+}
+
 // Said once per run of failures, since the game saves after every coin.
 void SqliteSettingsStore::SavingFails(const std::string& why) {
     if (m_saveProblem.empty()) {
@@ -534,6 +584,7 @@ void SqliteSettingsStore::Set(std::string_view key, int32_t value) {
 // The values stay marked until a save succeeds, so a failed save loses nothing: the next one
 // writes them again.
 bool SqliteSettingsStore::Save() {
+    if (m_keptInMemory) return false;
     if (m_db == nullptr && !Attach()) return false;
     if (m_dirty.empty()) {
         SavingWorks();

@@ -9,7 +9,10 @@
 // defaults in a fresh file. A file that cannot be read or written right now (a full disk, a
 // read-only file or folder, another program holding it) is read as far as it can be and left
 // where it is: the game plays on in memory, says so once, and every later save tries the file
-// again, writing everything set meanwhile once it can. Used from the main thread only.
+// again, writing everything set meanwhile once it can. A run writes only over what it read: a
+// file it could not read at launch (another copy of the game holds it) or that another program
+// wrote meanwhile is never written by it; that run keeps its progress in memory to the end.
+// Used from the main thread only.
 #pragma once
 
 #include <filesystem>
@@ -81,10 +84,13 @@ private:
     bool    OpenForWriting(std::string& why);
     bool    Prepare(std::string& why);
     bool    MoveAside(const std::string& why);
+    int     ReadRows(sqlite3* db, bool report, Values& out) const;
+    bool    HoldsWhatWasRead(std::string& why) const;
     void    Merge(Values& fromFile);
     void    MarkAllDirty();
     void    CloseDatabase();
     void    SavingFails(const std::string& why);
+    void    KeepInMemory(const std::string& why);
     void    SavingWorks();
 
     std::filesystem::path            m_file;
@@ -100,6 +106,9 @@ private:
     std::vector<Values::value_type*> m_dirty;          // set since the last successful save
     bool                             m_loaded = false; // the file's values are read (or there were none)
     bool                             m_opened = false; // the first attempt is over
+    Values                           m_base;                // what the file held when this run read it
+    bool                             m_fileIsNew    = false; // the file was created by this run's open
+    bool                             m_keptInMemory = false; // the file could not be read: never written
 };
 
 } // namespace gym

@@ -244,7 +244,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  R"(field "Sample.count": whole number 18446744073709551615 is outside the 32-bit range)"},
                       BrokenCase{"too large for a double", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "speed": 1e999}]}]})",
-                                 "not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
+                                 R"(object "a", field "Sample.speed": line 2, column 56: the number 1e999 is too large)"},
+                      BrokenCase{"too large for a double in a child's position",
+                                 R"({"scene": "S", "objects": [{"name": "r"}, {"name": "a", "children": [
+            {"name": "b"}, {"name": "b", "position": [0, -1e400, 0]}]}]})",
+                                 R"(object "a/b[1]", field "position": line 2, column 58: the number -1e400 is too large)"},
+                      BrokenCase{"too large for a double in an override", R"({"scene": "S", "objects": [
+            {"name": "a", "template": "Drink", "overrides": {"cap:Sample.speed": 2e308}}]})",
+                                 R"(object "a/cap", field "cap:Sample.speed": line 2, column 82: the number 2e308)"},
                       BrokenCase{"too large for a float", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "speed": 1e39}]}]})",
                                  R"(field "Sample.speed": expected a finite number, got a real number)"},
@@ -338,6 +345,14 @@ TEST_F(SceneFilesTest, EachLoadIsAFreshCopyOfTheSceneAsRead) {
     EXPECT_EQ(s->slots[1].Get(), a);
     EXPECT_EQ(slot->Get<test::Recorder>()->target.Get(), a);
     EXPECT_FALSE(second->IsAwake());
+}
+
+TEST_F(SceneFilesTest, NumberTooLargeInATemplateNamesItsObjectAndField) {
+    EXPECT_FALSE(AddTemplate(R"({"template": "Big", "root": {"name": "x", "children": [
+        {"name": "y", "components": [{"type": "Sample", "count": 1, "speed": 1e999}]}]}})"));
+    EXPECT_NE(error.find(R"(templates/T.json: object "y", field "Sample.speed": line 2, column 78: the number 1e999)"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(SceneFilesTest, TemplateThatContainsItselfIsRefused) {

@@ -452,6 +452,7 @@ struct LaunchFault {
     const char* message;
     bool        saidAtLaunch = true; // else at the first save: opening writes nothing
 };
+// A run that could read the file saves once it can; one that could not never writes over it.
 
 void PrintTo(const LaunchFault& fault, std::ostream* out) { *out << fault.name; }
 
@@ -471,7 +472,8 @@ protected:
 };
 
 // An input/output failure is not damage: the file stays where it is, unchanged, what can be
-// read is read, and the values set meanwhile reach it once it can be written again.
+// read is read, and the values set meanwhile reach it once it can be written again, when the
+// run read it. A run that could not read it never writes it: its values started from defaults.
 TEST_P(LaunchFaultTest, LeavesAHealthyFileInPlaceAndSavesOnceItCan) {
     Healthy(File());
     const auto before = Digest(Contents(File()));
@@ -500,10 +502,20 @@ TEST_P(LaunchFaultTest, LeavesAHealthyFileInPlaceAndSavesOnceItCan) {
     }
 
     disk.Heal();
+    if (!GetParam().valuesRead) {
+        EXPECT_FALSE(store->Save());
+        EXPECT_NE(store->SaveProblem().find("never writes over"), std::string::npos) << store->SaveProblem();
+        store.reset();
+        EXPECT_EQ(Digest(Contents(File())), before);
+        const auto reopened = Open();
+        EXPECT_EQ(reopened->Find("CURRENT_LEVEL"), 3);
+        EXPECT_EQ(reopened->Find("BALANCE"), 40); // what the file held, not this run's 50
+        return;
+    }
     EXPECT_TRUE(store->Save());
     EXPECT_TRUE(store->SaveProblem().empty());
     EXPECT_TRUE(log.Contains("works again"));
-    EXPECT_EQ(store->Find("CURRENT_LEVEL"), 3); // read at last, under the values set meanwhile
+    EXPECT_EQ(store->Find("CURRENT_LEVEL"), 3); // under the values set meanwhile
     EXPECT_EQ(store->Find("BALANCE"), 50);
     store.reset();
 
@@ -593,41 +605,73 @@ TEST_F(SqliteSettingsStoreTest, EarlierDamagedFileIsNeverOverwritten) {
     EXPECT_TRUE(log.Contains(Suffixed(File(), ".damaged-2").string()));
 }
 
-TEST_F(SqliteSettingsStoreTest, FileHeldByAnotherProgramIsLeftAloneAndValuesStayInMemory) {
+// A second copy of the game finds the file held by the first: it cannot read the progress, so
+// it never writes over it, not even once the first copy has quit. The first copy's values are
+// what the next launch reads.
+TEST_F(SqliteSettingsStoreTest, FileHeldByAnotherCopyAtLaunchIsNeverWrittenByThisRun) {
     {
         auto store = Open();
         store->Set("BALANCE", 5);
         ASSERT_TRUE(store->Save());
     }
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other,
-                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                           "UPDATE settings SET value = 6",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    LogCapture log;
-    auto       store = Open();
-    EXPECT_FALSE(store->IsFileBacked());
-    EXPECT_TRUE(log.Contains(File().string()));
-    EXPECT_FALSE(fs::exists(Suffixed(File(), ".damaged-1")));
-    store->Set("BALANCE", 8);
-    store->Set("CASHIER", 1);
-    EXPECT_EQ(store->Find("BALANCE"), 8);
-    EXPECT_FALSE(store->Save());
-    EXPECT_EQ(ErrorCount(log), 1);
+    auto first = Open();
+    first->Set("CURRENT_LEVEL", 5);
+    first->Set("ACTIVATED_ZONES", 2);
+    first->Set("CASHIER", 1);
+    first->Set("BALANCE", 1000);
+    ASSERT_TRUE(first->Save());
 
-    // Once the other program lets go, the file is read and what this session set goes on top.
-    sqlite3_exec(other, "INSERT INTO settings VALUES('VIPCLIENT', 1); COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    EXPECT_TRUE(store->Save());
-    EXPECT_TRUE(store->IsFileBacked());
-    EXPECT_EQ(store->Find("VIPCLIENT"), 1);
+    LogCapture log;
+    auto       second = Open();
+    EXPECT_FALSE(second->IsFileBacked());
+    EXPECT_TRUE(log.Contains(File().string()));
+    EXPECT_NE(second->SaveProblem().find("in use by another program"), std::string::npos) << second->SaveProblem();
+    EXPECT_NE(second->SaveProblem().find("never writes over"), std::string::npos) << second->SaveProblem();
+    EXPECT_FALSE(fs::exists(Suffixed(File(), ".damaged-1")));
+    EXPECT_EQ(second->Find("BALANCE"), std::nullopt); // plays from defaults
+    second->Set("CURRENT_LEVEL", 2);
+    second->Set("BALANCE", 250);
+    EXPECT_EQ(second->Find("BALANCE"), 250);
+    EXPECT_FALSE(second->Save());
+
+    first.reset(); // the first copy quits: the file is free
+    second->Set("BALANCE", 260);
+    EXPECT_FALSE(second->Save());
+    EXPECT_FALSE(second->IsFileBacked());
+    EXPECT_EQ(ErrorCount(log), 1); // said once
+    second.reset();
+
+    const auto next = Open();
+    EXPECT_TRUE(next->OpenProblem().empty());
+    EXPECT_EQ(next->Find("CURRENT_LEVEL"), 5);
+    EXPECT_EQ(next->Find("ACTIVATED_ZONES"), 2);
+    EXPECT_EQ(next->Find("CASHIER"), 1);
+    EXPECT_EQ(next->Find("BALANCE"), 1000);
+}
+
+// A file read at launch but not writable then: if another program writes it before this run
+// can, this run's values (which started from the old ones) never go over the new ones.
+TEST_F(SqliteSettingsStoreTest, FileChangedByAnotherProgramBeforeThisRunCouldSaveIsNotWritten) {
+    Healthy(File());
+    FaultyDisk disk;
+    disk.readOnlyFiles = true;
+    LogCapture log;
+    auto       store = SqliteSettingsStore::Open(File(), FaultyDisk::Name());
+    ASSERT_EQ(store->Find("CURRENT_LEVEL"), 3);
+    store->Set("BALANCE", 50);
+    EXPECT_FALSE(store->Save());
+
+    ExecOn(File(), "UPDATE settings SET value = 4 WHERE key = 'CURRENT_LEVEL'");
+    disk.Heal();
+    EXPECT_FALSE(store->Save());
+    EXPECT_NE(store->SaveProblem().find("changed by another program"), std::string::npos) << store->SaveProblem();
+    store->Set("BALANCE", 60);
+    EXPECT_FALSE(store->Save());
     store.reset();
+
     const auto reopened = Open();
-    EXPECT_EQ(reopened->Find("BALANCE"), 8);
-    EXPECT_EQ(reopened->Find("CASHIER"), 1);
-    EXPECT_EQ(reopened->Find("VIPCLIENT"), 1);
+    EXPECT_EQ(reopened->Find("CURRENT_LEVEL"), 4);
+    EXPECT_EQ(reopened->Find("BALANCE"), 40); // not this run's 50 or 60
 }
 
 TEST_F(SqliteSettingsStoreTest, NowhereToWriteKeepsValuesInMemoryAndSaysSoOnce) {

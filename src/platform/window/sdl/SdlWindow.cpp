@@ -1,5 +1,7 @@
 #include "platform/window/sdl/SdlWindow.h"
 
+#include <string_view>
+
 #include "platform/log/Log.h"
 
 // The system's GL driver keeps allocations of its own until the process ends and is unloaded
@@ -52,6 +54,13 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked  = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (options.needsDisplay && driver && std::string_view(driver) == "offscreen" && (!asked || !*asked)) {
+        error = "no display (SDL found none and would draw into an invisible window)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     g_glDriverLoaded = true; // the window below loads the GL driver

@@ -22,7 +22,10 @@ struct WindowOptions {
     bool        fullscreen = false;
     bool        hidden     = false;
     bool        vsync      = true;
-    std::string title      = "Gym Rush";
+    // A window someone is to see: refused when SDL, finding no display, fell back to its
+    // offscreen driver on its own (unless SDL_VIDEODRIVER asked for the driver it chose).
+    bool        needsDisplay = false;
+    std::string title        = "Gym Rush";
 };
 
 class SdlWindow final : public Window, public InputSource {
