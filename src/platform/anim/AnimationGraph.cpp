@@ -249,8 +249,11 @@ bool AnimationGraph::Parse(std::string name, std::string_view fileName, std::str
                            AnimationGraph& out, std::string& error) {
     json        doc;
     std::string problem;
-    if (!ParseJsonText(text, doc, problem)) {
-        error = std::string(fileName) + ": " + problem;
+    JsonPlace   place;
+    if (!ParseJsonText(text, doc, problem, AssetLimits::kMaxJsonDepth, &place)) {
+        // A number no field can hold is named by its field, as every other fault is.
+        const bool named = place.number && !place.path.empty();
+        error = std::string(fileName) + ": " + (named ? JsonPathText(place.path) + ": " : "") + problem;
         return false;
     }
     AnimationGraph       graph;

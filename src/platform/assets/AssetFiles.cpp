@@ -212,6 +212,18 @@ void LineAndColumn(std::string_view text, size_t offset, size_t& line, size_t& c
 
 } // namespace
 
+std::string JsonPathText(const std::vector<JsonPlace::Step>& path) {
+    std::string text;
+    for (const JsonPlace::Step& step : path) {
+        if (step.inArray) {
+            text += "[" + std::to_string(step.index) + "]";
+        } else {
+            text += (text.empty() ? "" : ".") + step.key;
+        }
+    }
+    return text;
+}
+
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& problem, size_t maxDepth,
                    JsonPlace* place) {
     if (JsonNesting(text, maxDepth) > maxDepth) {

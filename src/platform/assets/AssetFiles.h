@@ -45,6 +45,9 @@ struct JsonPlace {
     nlohmann::json    read;           ///< what was read before the fault, for naming the place
 };
 
+// A place's path as text: keys joined by dots, indices in brackets ("clips[0].length").
+std::string JsonPathText(const std::vector<JsonPlace::Step>& path);
+
 // JSON text to a value; false with `problem` saying what and where (line and column, without
 // a file name), and `place` (when given) filled in for the fault.
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& problem,
