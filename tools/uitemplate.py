@@ -219,6 +219,13 @@ def end_view(name, manager, title, title_color, caption):
         button("Button", rect((0.5, 0.7), size=(620, 180)), GOOD, caption, name, "RestartGame")]}
 
 
+# The game's feedback (coins into spots, pops, "+N", the counter's bump); it draws nothing itself.
+def effects():
+    return {"name": "Effects", "components": [
+        {"type": "Effects", "coinTemplate": "FxCoin", "sparkTemplate": "FxSpark", "gainTemplate": "FxGain",
+         "hud": "InGameView", "counter": "InGameView/Money", "shop": "UpgradeView"}]}
+
+
 def shop_fields():
     fields = {"notenoughfundsView": "UpgradeView/Panel/NotEnoughFunds",
               "cashierTemplate": "Cashier", "assisstant1Template": "Assistant"}
@@ -243,7 +250,7 @@ def template():
             "components": [{"type": "UiCanvas", "fitInside": True, "sortOrder": 10},
                            {"type": "UIManager", **views},
                            {"type": "UpgradeViewManager", **shop_fields()}],
-            "children": [joystick_view(), in_game_view(), main_menu_view(), upgrade_view(),
+            "children": [effects(), joystick_view(), in_game_view(), main_menu_view(), upgrade_view(),
                          end_view("WinView", "WinViewManager", "LEVEL COMPLETE!", GOLD, "NEXT LEVEL"),
                          end_view("LoseView", "LoseViewManager", "LEVEL FAILED", "#FF7A7A", "TRY AGAIN")],
         },

@@ -18,6 +18,8 @@
 #include "app/Replay.h"
 #include "core/StoredKeys.h"
 #include "platform/audio/sdl/MixerAudioBackend.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/haptics/sdl/SdlHaptics.h"
 #include "platform/log/Log.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/store/StoredSettings.h"
@@ -99,6 +101,9 @@ NativeGame::NativeGame(GameHost& host) : m_host(host) {}
 NativeGame::~NativeGame() {
     m_host.Input().SetSource(nullptr);
     m_host.Audio().SetBackend(nullptr); // the mixer closes before the window's SDL does
+#ifndef __EMSCRIPTEN__
+    if (!m_offscreen) Haptics::SetBackend(nullptr);
+#endif
     m_renderer.reset();
     m_window.reset();
 }
@@ -129,6 +134,10 @@ bool NativeGame::Open(const Options& options, bool offscreen, std::string& error
     m_host.Input().SetWindowSize(m_window->Size());
     m_host.Input().SetSource(m_window.get());
     if (!offscreen && !m_soundAfterGesture) OpenSound();
+#ifndef __EMSCRIPTEN__
+    // A phone's vibrator or a gamepad's rumble, when SDL finds one (the browser has its own).
+    if (!offscreen) Haptics::SetBackend(OpenSdlHaptics());
+#endif
     return true;
 }
 

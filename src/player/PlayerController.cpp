@@ -44,6 +44,11 @@ void PlayStackSound() {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayStackSound();
 }
 
+// A drink handed over has a cue of its own, apart from the one of picking up.
+void PlayDropSound() {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayDropSound();
+}
+
 } // namespace
 
 void PlayerController::Describe(FieldVisitor& v) {
@@ -269,7 +274,7 @@ Sequence PlayerController::DistackDrinks(MachineController& machine) {
             s->MoveWaterDrink(*m);
         }
         c->RemoveDrink();
-        PlayStackSound();
+        PlayDropSound();
         energy ? s->RemoveFirst() : s->RemoveLast();
         if (c->nbrdrinks == 0) c->SetHasDrinked();
         co_await Wait(kHandOverPause);

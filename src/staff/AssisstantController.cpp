@@ -40,8 +40,9 @@ constexpr int32_t kMostCarried        = 100;
 constexpr float   kShortestStackDelay = 0.01f;  // seconds
 constexpr float   kLongestStackDelay  = 600.0f; // seconds
 
-void PlayStackSound() {
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayStackSound();
+// A drink handed over has a cue of its own, apart from the one of picking up.
+void PlayDropSound() {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayDropSound();
 }
 
 } // namespace
@@ -318,7 +319,7 @@ Sequence AssisstantController::DistackDrinks() {
             if (machine) s->MoveWaterDrink(*machine);
         }
         c->RemoveDrink();
-        PlayStackSound();
+        PlayDropSound();
         energy ? s->RemoveFirst() : s->RemoveLast();
         if (c->nbrdrinks == 0) c->SetHasDrinked();
         co_await Wait(kHandOverPause);

@@ -1,6 +1,7 @@
 #include "ui/Register.h"
 
 #include "ui/Billboard.h"
+#include "ui/Effects.h"
 #include "ui/HudStatus.h"
 #include "ui/InGameViewManager.h"
 #include "ui/OnBoardingManager.h"
@@ -21,6 +22,7 @@ void RegisterUiComponents() {
     ComponentTypes::Register<InGameViewManager>();
     ComponentTypes::Register<HudStatus>();
     ComponentTypes::Register<ShopCards>();
+    ComponentTypes::Register<Effects>();
     ComponentTypes::Register<OnBoardingManager>();
     ComponentTypes::Register<Billboard>();
 }

@@ -11,6 +11,9 @@ void SoundManager::Describe(FieldVisitor& v) {
     v.Field("clickSound", clickSound);
     v.Field("moneySound", moneySound);
     v.Field("winSound", winSound);
+    v.Field("dropSound", dropSound);
+    v.Field("paySound", paySound);
+    v.Field("upgradeSound", upgradeSound);
     v.State("audio", audio);
     v.Op<&SoundManager::PlayStackSound>("PlayStackSound");
     v.Op<&SoundManager::PlaySpawnSound>("PlaySpawnSound");
@@ -18,6 +21,9 @@ void SoundManager::Describe(FieldVisitor& v) {
     v.Op<&SoundManager::PlayClickSound>("PlayClickSound");
     v.Op<&SoundManager::PlayMOneySound>("PlayMOneySound");
     v.Op<&SoundManager::PlayWinSound>("PlayWinSound");
+    v.Op<&SoundManager::PlayDropSound>("PlayDropSound");
+    v.Op<&SoundManager::PlayPaySound>("PlayPaySound");
+    v.Op<&SoundManager::PlayUpgradeSound>("PlayUpgradeSound");
 }
 
 void SoundManager::OnCreate() { audio = Object().Get<AudioSource>(); }
@@ -37,5 +43,16 @@ void SoundManager::PlayCollectSound() { Play(collectSound, "collectSound"); }
 void SoundManager::PlayClickSound() { Play(clickSound, "clickSound"); }
 void SoundManager::PlayMOneySound() { Play(moneySound, "moneySound"); }
 void SoundManager::PlayWinSound() { Play(winSound, "winSound"); }
+
+// The feedback cues are quiet when their clip is left empty.
+void SoundManager::PlayDropSound() {
+    if (!dropSound.empty()) Play(dropSound, "dropSound");
+}
+void SoundManager::PlayPaySound() {
+    if (!paySound.empty()) Play(paySound, "paySound");
+}
+void SoundManager::PlayUpgradeSound() {
+    if (!upgradeSound.empty()) Play(upgradeSound, "upgradeSound");
+}
 
 } // namespace gym

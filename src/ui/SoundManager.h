@@ -20,6 +20,10 @@ public:
     std::string      clickSound;   ///< shop button
     std::string      moneySound;   ///< money collection starts
     std::string      winSound;     ///< level won
+    // Cues of the game's feedback, each its own clip; empty: silent.
+    std::string dropSound    = "drop";    ///< a drink handed over at a machine
+    std::string paySound     = "pay";     ///< a coin flies into a pay-in spot
+    std::string upgradeSound = "upgrade"; ///< a shop purchase
     Ref<AudioSource> audio;        ///< found on the own object when created
 
     void Describe(FieldVisitor& v) override;
@@ -31,6 +35,9 @@ public:
     void PlayClickSound();
     void PlayMOneySound();
     void PlayWinSound();
+    void PlayDropSound();
+    void PlayPaySound();
+    void PlayUpgradeSound();
 
 private:
     void Play(const std::string& clip, std::string_view label);

@@ -2,6 +2,7 @@
 
 #include "core/StoredKeys.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/ui/UiText.h"
 
 namespace gym {
@@ -27,6 +28,7 @@ void SoundToggle::ToggleSound() {
 bool SoundToggle::IsSoundOn() { return Load(keys::SOUND_ON) != 0; }
 
 void SoundToggle::ApplySound(bool on) {
+    Haptics::SetEnabled(on); // the vibration goes with the sound
     if (AudioSystem* audio = Engine::CurrentSystem<AudioSystem>()) audio->SetMuted(!on);
 }
 

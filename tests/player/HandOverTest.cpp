@@ -60,7 +60,8 @@ protected:
         customer->startdrinksnbr = drinks;
     }
 
-    int StackCues() { return static_cast<NullAudioBackend&>(audio.Backend()).LabelCount("stackSound"); }
+    // Every drink handed over sounds the hand-over cue (picking up has its own).
+    int StackCues() { return static_cast<NullAudioBackend&>(audio.Backend()).LabelCount("dropSound"); }
 
     RunnerRig           r;
     Machine             m;

@@ -258,6 +258,20 @@ void BuildPose(const SceneObject& root, const Animator& animator, CharacterPose&
 }
 
 // The model's own transform: its offset, and for a body its slimming blend shape.
+// The scale of the nearest DrawScale above `object` (or on it), about that object's origin.
+Mat4 Popped(const SceneObject& object) {
+    int depth = 0;
+    for (const SceneObject* o = &object; o && depth < 8; o = o->Parent(), ++depth) {
+        const DrawScale* pop = o->Get<DrawScale>();
+        if (!pop || !pop->IsActive()) continue;
+        const float s = std::isfinite(pop->scale) ? std::max(0.0f, pop->scale) : 1.0f;
+        if (s == 1.0f) return Mat4(1.0f);
+        const Vec3 at = o->Position();
+        return glm::translate(Mat4(1.0f), at) * glm::scale(Mat4(1.0f), Vec3(s)) * glm::translate(Mat4(1.0f), -at);
+    }
+    return Mat4(1.0f);
+}
+
 Mat4 ModelLocal(const Model& model, const SceneObject& object) {
     Mat4 local = glm::translate(Mat4(1.0f), model.center);
     if (const SkinnedMesh* mesh = object.Get<SkinnedMesh>(); mesh && mesh->BlendShapeCount() > 0) {
@@ -330,6 +344,7 @@ void GatherScene(const Scene& scene, float aspect, DrawList& out) {
         } else {
             world = object.WorldMatrix();
         }
+        if (DrawScale::Active() > 0) world = Popped(object) * world;
         world = world * ModelLocal(*model, object);
         if (!Finite(world)) continue;
 

@@ -28,6 +28,26 @@ public:
     }
 };
 
+// DrawScale: draws the object and everything under it scaled by `scale` about the object's
+// origin, without changing a transform: colliders, triggers and the game's state stay as they
+// are (a pop as something new appears). Headless, it is plain data.
+class DrawScale : public ComponentOf<DrawScale> {
+public:
+    static constexpr std::string_view kTypeName = "DrawScale";
+
+    float scale = 1.0f; ///< 1: drawn as it is. [0, 10]
+
+    void Describe(FieldVisitor& v) override { v.Field("scale", scale).Min(0.0f).Max(10.0f); }
+    void OnActivate() override { ++s_active; }
+    void OnDeactivate() override { --s_active; }
+
+    // Active DrawScales of the program: the renderer looks for none while there are none.
+    static int Active() { return s_active; }
+
+private:
+    static inline int s_active = 0;
+};
+
 void RegisterRenderComponents();
 
 } // namespace gym

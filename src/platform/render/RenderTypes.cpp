@@ -7,6 +7,7 @@ namespace gym {
 void RegisterRenderComponents() {
     RegisterCameraComponents();
     ComponentTypes::Register<Model>();
+    ComponentTypes::Register<DrawScale>();
     ComponentTypes::Register<SceneLook>();
 }
 
