@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages the build needs, only those that are missing. With --web, also
+# the web build's tools and libraries (tools/webdeps.sh).
 set -euo pipefail
+web=0
+[ "${1:-}" = --web ] && web=1
+webdeps() { [ $web -eq 0 ] || "$(dirname "$0")/webdeps.sh"; }
 packages=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-mixer-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libglm-dev
   libstb-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
@@ -23,6 +27,7 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -eq 0 ]; then
   install_web_tests
+  webdeps
   exit 0
 fi
 echo "installing: ${missing[*]}"
@@ -32,3 +37,4 @@ export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 install_web_tests
+webdeps

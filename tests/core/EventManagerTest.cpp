@@ -80,7 +80,7 @@ public:
     void Paid(int32_t amount) { heard.push_back("pay " + std::to_string(amount)); }
     void Spawn(SceneObject* machine) { heard.push_back("spawn " + machine->Name()); }
 
-    void Listen() {
+    void ListenToAll() {
         EventManager::OnGameStart().Add<&Hearer::Started>(this);
         EventManager::OnCollectMoney().Add<&Hearer::Collected>(this);
         EventManager::OnPayMoney().Add<&Hearer::Paid>(this);
@@ -98,7 +98,7 @@ TEST(EventManagerTest, RaiseByNameChecksThePayloadKind) {
     test::EngineFixture f;
     SceneObject&        machine = f.scene.CreateObject("Treadmill");
     Hearer              hearer;
-    hearer.Listen();
+    hearer.ListenToAll();
 
     struct Case {
         std::string_view event;

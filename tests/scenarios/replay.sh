@@ -20,10 +20,16 @@ cp "$dir/progress.db" "$dir/before.db"
     >"$dir/replay.out" 2>"$dir/replay.err" || fail "the headless replay failed: $(cat "$dir/replay.err")"
 [ "$(hash_of "$dir/replay.out")" = "$played" ] || fail "headless replay: $(cat "$dir/replay.out") vs $played"
 
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$gym" --assets "$assets" --data-dir "$dir" \
-    --replay "$dir/play.rec" --state-hash >"$dir/window.out" 2>"$dir/window.err" ||
-    fail "the windowed replay failed: $(cat "$dir/window.err")"
-[ "$(hash_of "$dir/window.out")" = "$played" ] || fail "windowed replay: $(cat "$dir/window.out") vs $played"
+# A build without windows (the web build's program under node) skips the windowed replay.
+passed=4
+if [ -z "${GYM_TEST_NO_WINDOW:-}" ]; then
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$gym" --assets "$assets" --data-dir "$dir" \
+      --replay "$dir/play.rec" --state-hash >"$dir/window.out" 2>"$dir/window.err" ||
+      fail "the windowed replay failed: $(cat "$dir/window.err")"
+  [ "$(hash_of "$dir/window.out")" = "$played" ] || fail "windowed replay: $(cat "$dir/window.out") vs $played"
+else
+  passed=3
+fi
 cmp -s "$dir/progress.db" "$dir/before.db" || fail "a replay changed the stored progress"
 
 sed 's/^frames \([0-9]*\)$/frames \1x/' "$dir/play.rec" >"$dir/bad.rec"
@@ -32,4 +38,4 @@ status=0
 "$gym" --headless --assets "$assets" --replay "$dir/bad.rec" >/dev/null 2>"$dir/bad.err" || status=$?
 [ "$status" -eq 1 ] || fail "a damaged recording: exit $status"
 grep -q "bad.rec:$line: frames: expected a count" "$dir/bad.err" || fail "a damaged recording: $(cat "$dir/bad.err")"
-echo "replay: 4 passed, 0 failed"
+echo "replay: $passed passed, 0 failed"

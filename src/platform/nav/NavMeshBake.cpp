@@ -32,7 +32,7 @@ constexpr int kMinTileCells = 48;   // shortest tile edge in cells (each tile ad
 constexpr int kMaxTileCells = 512;  // longest tile edge in cells
 constexpr int kMaxGridCells = 4096; // grid edge limit in cells
 constexpr int kPlanTiles    = 8;    // tiles a grid is cut into, about (the same on every machine)
-constexpr int kMaxThreads   = 8;    // tiles are built side by side on this many threads at most
+[[maybe_unused]] constexpr int kMaxThreads   = 8;    // tiles are built side by side on this many threads at most
 // Polygon flag every walkable polygon carries (the default query filter needs one set bit).
 constexpr unsigned short kWalkableFlag = 1;
 
@@ -248,8 +248,18 @@ struct TilePlan {
     int countX = 0, countZ = 0;
 };
 
+std::atomic<int> g_threadLimit{0}; // SetNavBakeThreads
+
+// The threads a build uses, the calling one included. The browser gives the game no threads:
+// there every tile is built on the calling thread, one after another, to the same bytes.
 int Threads() {
+#ifdef __EMSCRIPTEN__
+    return 1;
+#else
+    const int limit = g_threadLimit.load(std::memory_order_relaxed);
+    if (limit > 0) return std::min(limit, kMaxThreads);
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxThreads)));
+#endif
 }
 
 TilePlan PlanTiles(int gridW, int gridD, int tiles) {
@@ -474,6 +484,8 @@ void NavBakeCache::Clear() {
     m_impl->valid = false;
     m_impl->tiles.clear();
 }
+
+void SetNavBakeThreads(int threads) { g_threadLimit.store(std::max(threads, 0), std::memory_order_relaxed); }
 
 namespace {
 

@@ -45,6 +45,10 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// At most `threads` threads per build (the calling one included); 0 for the machine's count.
+// Tests compare builds on one thread (the web build's way) and on several.
+void SetNavBakeThreads(int threads);
+
 // The mesh's tiles as bytes, in tile order: two meshes are the same when these are.
 std::vector<unsigned char> NavMeshBytes(const dtNavMesh& mesh);
 

@@ -572,5 +572,35 @@ TEST(NavMeshBakeTest, ARebuildCopiesOnlyUnchangedTilesAndEqualsAFreshBuild) {
     }
 }
 
+// The web build bakes every tile on the calling thread; the mesh is the one several threads
+// make, byte for byte, from nothing and through a cache's rebuild alike.
+TEST(NavMeshBakeTest, OneThreadBuildsTheSameMeshAsSeveral) {
+    NavGeometry geometry;
+    for (float z : {0.0f, -16.0f, -32.0f}) geometry.floors.push_back(Box({0.0f, -0.1f, z}, {16.0f, 0.2f, 16.0f}));
+    for (int i = 0; i < 12; ++i) {
+        geometry.obstacles.push_back(Box({-6.0f + static_cast<float>(i % 4) * 4.0f, 0.6f, 4.0f - static_cast<float>(i) * 3.5f},
+                                         {1.2f, 1.2f, 0.9f}, static_cast<float>(i) * 17.0f));
+    }
+    const NavBuildSettings settings;
+    auto bake = [&](int threads, NavBakeCache* cache) {
+        SetNavBakeThreads(threads);
+        NavBuildStats stats;
+        std::string   error;
+        NavMeshPtr    mesh = BakeNavMesh(geometry, settings, stats, error, cache);
+        SetNavBakeThreads(0);
+        EXPECT_TRUE(mesh) << error;
+        EXPECT_GE(stats.tilesBuilt + stats.tilesReused, 4) << "several tiles to share out";
+        return mesh ? NavMeshBytes(*mesh) : std::vector<unsigned char>{};
+    };
+    const std::vector<unsigned char> several = bake(8, nullptr);
+    ASSERT_FALSE(several.empty());
+    EXPECT_EQ(bake(1, nullptr), several);
+    NavBakeCache one, many;
+    EXPECT_EQ(bake(1, &one), several);
+    EXPECT_EQ(bake(8, &many), several);
+    geometry.obstacles.push_back(Box({2.0f, 0.6f, -20.0f}, {1.5f, 1.2f, 1.2f}));
+    EXPECT_EQ(bake(1, &one), bake(8, &many)) << "a rebuild after a machine is bought";
+}
+
 } // namespace
 } // namespace gym
