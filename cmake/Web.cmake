@@ -42,6 +42,8 @@ set_tests_properties(unit.under_node PROPERTIES LABELS web)
 
 # The browser program, its page and its browser tests.
 include(WebFrontend)
+# EM_ASM's JavaScript names its arguments $0, $1, which -Wpedantic refuses in C++.
+target_compile_options(gym_web PRIVATE -Wno-dollar-in-identifier-extension)
 
 # Every test of this build is a web test.
 get_property(_tests DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY TESTS)

@@ -12,7 +12,7 @@ foreach(_lib SDL2 SDL2_mixer sqlite3 Recast Detour DetourCrowd)
 endforeach()
 
 # C++ on the web: exceptions on; libc++ 13's missing <coroutine> and floating-point charconv
-# come from our compatibility headers.
+# come from our compatibility headers (clang 14 calls the experimental one deprecated).
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 include_directories(BEFORE SYSTEM "${PROJECT_SOURCE_DIR}/src/platform/util/compat/web")
