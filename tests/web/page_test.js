@@ -126,6 +126,42 @@ const CASES = {
     });
   },
 
+  // Storage that refuses the write: the save is not acknowledged, the cannot-save problem is
+  // shown (and said once in the log), and once storage works again the next flush carries it.
+  async failed_flush_is_not_acknowledged(site) {
+    await withGame(site, async (page) => {
+      await page.evaluate(() => {
+        window.realPut = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function () { throw new DOMException('the disk is full', 'QuotaExceededError'); };
+      });
+      const s = 390 / 1080;
+      await page.touchscreen.tap(390 - (40 + 165) * s, (60 + 48) * s); // the menu's sound switch saves
+      await until('the switch turns the sound off', async () => (await b.command(page, 'store? SOUND_ON')).value === 0);
+      const refused = await page.evaluate(() => gym.saved().then(() => 'saved', (e) => e.message));
+      assert.match(refused, /could not be written to the browser's storage \(QuotaExceededError\)/);
+      const log = await page.evaluate(() => gym.log.join('\n'));
+      assert.equal(log.split('QuotaExceededError').length - 1, 1, 'said once in the log');
+      await page.evaluate(() => { IDBObjectStore.prototype.put = window.realPut; });
+      await until('a retry writes it', () => page.evaluate(() => gym.saved().then(() => true, () => false)),
+                  3 * 2000);
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction('window.gym && gym.firstFrameAt()', { timeout: 60000 });
+      assert.equal((await b.command(page, 'store? SOUND_ON')).value, 0);
+    });
+  },
+
+  // After the first visit the service worker serves the page: it plays with the network gone.
+  async offline_after_first_visit(site) {
+    await withGame(site, async (page) => {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.setOfflineMode(true);
+      await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction('window.gym && gym.firstFrameAt()', { timeout: 60000 });
+      await until('the level is loaded offline', async () => (await b.command(page, 'scene?')).scene === 'Level1');
+      assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'served by the worker');
+    });
+  },
+
   // A hidden page (the tab put away) stops game time; it goes on when the page is shown.
   async hidden_page_stops_time(site) {
     await withGame(site, async (page) => {
