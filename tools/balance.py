@@ -15,6 +15,7 @@ drinks to fetch. Each level is played with the staff bought and without.
 
     tools/balance.py             the sheet as Markdown (docs/balance.md is made from it)
     tools/balance.py --seeds 5   more seeds per level
+    tools/balance.py --skip BuyYourChargeSpeed   the times without that item (what it is worth)
 """
 import argparse
 import copy
@@ -131,7 +132,6 @@ class Level:
         objs = {o.get("name"): o for o in scene["objects"]}
         gm = component(objs["GameManager"], "GameManager")
         self.max_zones = gm["maxnbractivatedzones"]
-        self.max_same = gm.get("maxsamezone", 3)
         self.kinds = [t[len("Zone"):-len("Placeholder")] for t in gm["zonesPlaceholdersTemplates"]]
         self.machines, self.supplies = [], []  # (template, x, z), (kind, x, z)
         first = None
@@ -168,12 +168,14 @@ class Level:
             return min(trigger["size"][0], trigger["size"][2]) / 2 + body
         self.reach = {"machine": reach("Treadmill"), "DrinkZone": reach("DrinkZone"),
                       "UpgradeZone": reach("UpgradeZone"), "spot": reach("MachinePlaceholderBoxing")}
-        self.assistant_speed = component(load("templates", "Assistant")["root"], "NavAgent")["speed"]
+        assistant = load("templates", "Assistant")["root"]
+        self.assistant_speed = component(assistant, "NavAgent")["speed"]
+        self.assistant_stackdelay = component(assistant, "AssisstantController")["stackdelay"]
         self.cashier_speed = component(load("templates", "Cashier")["root"], "NavAgent")["speed"]
         # The growth, in the order the player meets it: the first spot, then per zone its spot
         # and then its machine and fridge spots.
         self.steps = [[first]]
-        for piece, kind, z in zones.walk(self.max_zones, len(self.kinds), self.max_same):
+        for piece, kind, z in zones.walk(self.max_zones, len(self.kinds)):
             name = self.kinds[kind]
             if piece == "placeholder":
                 zc = component(load("templates", f"Zone{name}Placeholder")["root"], "ZonePlaceholderController")
@@ -254,7 +256,7 @@ class Server:
 
 
 class Sim:
-    def __init__(self, level, seed, balance=0, staff=True):
+    def __init__(self, level, seed, balance=0, staff=True, skip=()):
         self.level, self.rng = level, random.Random(seed)
         self.balance, self.now = balance, 0.0
         self.coin = 10 if level.n == 1 else 5
@@ -262,7 +264,7 @@ class Sim:
         self.shop = dict(shop_prices())
         self.shop_left = [op for op in SHOP_ORDER
                           if op in self.shop and self.shop[op] <= SHOP_SHARE_OF_EXIT * level.n * EXIT_PER_LEVEL
-                          and (staff or op not in STAFF_ITEMS)]
+                          and (staff or op not in STAFF_ITEMS) and op not in skip]
         self.steps = copy.deepcopy(level.steps)
         self.supplies = list(level.supplies)
         self.machines = []
@@ -454,7 +456,7 @@ class Sim:
             self.vip = True
 
     def assistant_delay(self):
-        return 5.0 * (0.5 if "BuyAssisstantChargeSpeed" not in self.shop_left else 1.0)
+        return self.level.assistant_stackdelay * (0.5 if "BuyAssisstantChargeSpeed" not in self.shop_left else 1.0)
 
     def assistant_capacity(self):
         return 4 if "BuyAssisstantCapacity" not in self.shop_left else 3
@@ -490,6 +492,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seeds", type=int, default=3)
     parser.add_argument("--piles", help="try other pile counts: Type=N,... (ordinary and VIP)")
+    parser.add_argument("--skip", default="", help="shop items the player never buys: Op,... (what an item is worth)")
     args = parser.parse_args()
     MACHINES.update(machine_data())
     if args.piles:
@@ -499,6 +502,7 @@ def main():
                 if d["type"] == kind:
                     d["piles"] = d["vip"] = int(count)
     shop = shop_prices()
+    skip = set(filter(None, args.skip.split(",")))
     print("## Prices\n")
     print("| machine spot | price | machine piles (ordinary + VIP) | one customer pays, level 1 / later |")
     print("|---|---|---|---|")
@@ -528,7 +532,7 @@ def main():
         for staff in (True, False):
             times = []
             for seed in range(args.seeds):
-                sim = Sim(lv, 1000 * n + seed, balance[staff, seed], staff)
+                sim = Sim(lv, 1000 * n + seed, balance[staff, seed], staff, skip)
                 won = sim.run()
                 times.append(won / 60 if won else float("inf"))
                 balance[staff, seed] = sim.balance + sum(a for _, a in sim.pending)

@@ -47,10 +47,9 @@ def look(n):
 
 # Per level, the design of its start and growth:
 #   kinds     order of zone kinds (indices into zones.KINDS) the walk goes through
-#   zones     zones bought before the exit appears: a kind must just be complete, so with
-#             `same` pieces to a kind (3 unless given) 2, 5, 8 or 11, with 4 pieces 3, 7 or 11
-#   same      pieces of one kind before the next kind begins (the first kind one fewer: it
-#             has no head piece), 3 unless given
+#   zones     zones bought before the exit appears: a kind must just be complete (two regular
+#             pieces of the first kind, a head and two regular pieces of each later one), so
+#             2, 5, 8 or 11
 #   machines  machines standing at level start: (machine type, x, z)
 #   first     the starting machine spot, and the machine standing there once bought: (type, x, z)
 #   drink, water, upgrade   positions (x, z) of the supply zones and the upgrade zone
@@ -68,16 +67,16 @@ LEVELS = {
             first=("Barbell", 0, 2.0), drink=(-5, 4), water=(5, 4), upgrade=(5.5, 8), runner=(0, 6.5)),
     6: dict(kinds=[3, 4, 2, 1], zones=5, machines=[("Boxing", -4.5, -1.5), ("Backflip", 0.5, -1.5)],
             first=("Barbell", 4.5, -1.5), drink=(5, 4), water=(-5, 4), upgrade=(-5.5, 8), runner=(0, 5)),
-    7: dict(kinds=[2, 3, 4, 0], zones=6, same=7, machines=[("Barbell", -3.0, 5.5), ("Treadmill", 0, -1.5),
-                                                   ("Boxing", 3.0, 5.5), ("Barbell", -5.5, 7.5)],
-            first=("Boxing", 0, 2.0), drink=(-6, -2.5), water=(6, -2.5), upgrade=(5.5, 8), runner=(0, 6.5)),
-    8: dict(kinds=[3, 2, 4, 1, 0], zones=6, same=7, machines=[("Boxing", -3.0, 5.5), ("Barbell", 0, -1.5),
-                                                       ("Backflip", 3.0, 5.5)],
+    7: dict(kinds=[2, 1, 4, 0], zones=5, machines=[("Barbell", -3.0, 5.5), ("Treadmill", 0, -1.5),
+                                                   ("Boxing", 3.0, 5.5)],
+            first=("Boxing", 0, 2.0), drink=(-5, 4), water=(5, 4), upgrade=(5.5, 8), runner=(0, 6.5)),
+    8: dict(kinds=[3, 2, 4, 1, 0], zones=5, machines=[("Boxing", -3.0, 5.5), ("Barbell", 0, -1.5),
+                                                       ("Kettlebell", 3.0, 5.5)],
             first=("Dumbell", 0, 2.0), drink=(6, -2.5), water=(-6, -2.5), upgrade=(-5.5, 8), runner=(0, 6.5)),
-    9: dict(kinds=[4, 3, 2, 1, 0], zones=6, same=7, machines=[("Boxing", -3.0, 5.5), ("Boxing", 0, -1.5),
-                                                        ("Barbell", 3.0, 5.5), ("Boxing", -5.5, 7.5)],
+    9: dict(kinds=[4, 3, 2, 1, 0], zones=8, machines=[("Boxing", -3.0, 5.5), ("Boxing", 0, -1.5),
+                                                        ("Barbell", 3.0, 5.5)],
             first=("Boxing", 0, 2.0), drink=(-6, -2.5), water=(6, -2.5), upgrade=(5.5, 8), runner=(0, 6.5)),
-    10: dict(kinds=[3, 2, 4, 1, 0], zones=7, same=4, machines=[("Boxing", -3.0, 5.5), ("Barbell", 0, -1.5),
+    10: dict(kinds=[4, 3, 2, 1, 0], zones=8, machines=[("Boxing", -3.0, 5.5), ("Barbell", 0, -1.5),
                                                          ("Boxing", 3.0, 5.5), ("Boxing", 5.5, 7.5)],
              first=("Boxing", 0, 2.0), drink=(6, -2.5), water=(-6, -2.5), upgrade=(-5.5, 8), runner=(0, 6.5)),
 }
@@ -106,7 +105,7 @@ def box(name, position, size, color, solid=True, obstacle=True):
 def hall_end(n):
     """The far edge of the hall: just behind the exit the zone walk places."""
     design = LEVELS[n]
-    _, _, z = zones.walk(design["zones"], len(design["kinds"]), design.get("same", 3))[-1]
+    _, _, z = zones.walk(design["zones"], len(design["kinds"]))[-1]
     return z - zones.EXIT_DEPTH / 2
 
 
@@ -117,7 +116,6 @@ def managers(n):
     return [
         {"name": "GameManager", "components": [{
             "type": "GameManager", "navmesh": "NavMesh", "maxnbractivatedzones": design["zones"],
-            **({"maxsamezone": design["same"]} if "same" in design else {}),
             "zonesTemplates": [f"Zone{k}" for k in kinds],
             "zonesHeadsTemplates": [f"Zone{k}Head" for k in kinds],
             "zonesPlaceholdersTemplates": [f"Zone{k}Placeholder" for k in kinds],

@@ -17,15 +17,15 @@ OUT = os.path.join(ROOT, "assets", "templates", "UI.json")
 # The shop's nine items in the order of its table: label, operation, price, the two fields of
 # UpgradeViewManager that name the buy button and the check object, and the card's colour.
 SHOP = [
-    ("CASHIER", "BuyCashier", 600, "cashier", "#F2B134"),
-    ("ASSISTANT 1", "BuyAssissant1", 400, "assisstant1", "#4DB6AC"),
-    ("ASSISTANT 2", "BuyAssissant2", 800, "assisstant2", "#4DB6AC"),
-    ("ASSISTANT 3", "BuyAssissant3", 1200, "assisstant3", "#4DB6AC"),
-    ("YOUR\nCAPACITY", "BuyYourCapacity", 300, "yourCapacity", "#7E8CE0"),
-    ("YOUR\nPICK-UP SPEED", "BuyYourChargeSpeed", 300, "yourChargeSpeed", "#7E8CE0"),
-    ("HELPER\nCAPACITY", "BuyAssisstantCapacity", 500, "assisstantCapacity", "#E57373"),
-    ("HELPER\nPICK-UP SPEED", "BuyAssisstantChargeSpeed", 500, "assisstantChargeSpeed", "#E57373"),
-    ("VIP\nCLIENTS", "BuyVIPClient", 1000, "vip", "#BA68C8"),
+    ("CASHIER", "BuyCashier", 300, "cashier", "#F2B134"),
+    ("ASSISTANT 1", "BuyAssissant1", 200, "assisstant1", "#4DB6AC"),
+    ("ASSISTANT 2", "BuyAssissant2", 400, "assisstant2", "#4DB6AC"),
+    ("ASSISTANT 3", "BuyAssissant3", 600, "assisstant3", "#4DB6AC"),
+    ("YOUR\nCAPACITY", "BuyYourCapacity", 150, "yourCapacity", "#7E8CE0"),
+    ("YOUR\nPICK-UP SPEED", "BuyYourChargeSpeed", 150, "yourChargeSpeed", "#7E8CE0"),
+    ("HELPER\nCAPACITY", "BuyAssisstantCapacity", 250, "assisstantCapacity", "#E57373"),
+    ("HELPER\nPICK-UP SPEED", "BuyAssisstantChargeSpeed", 250, "assisstantChargeSpeed", "#E57373"),
+    ("VIP\nCLIENTS", "BuyVIPClient", 500, "vip", "#BA68C8"),
 ]
 
 INK = "#26313B"

@@ -35,7 +35,7 @@ MACHINES = {
 }
 # Money piles of each machine type, ordinary and (as many again) VIP: what one customer pays.
 # The machine templates are hand-made; main() rewrites only their two rows of piles.
-PILES = {"Treadmill": 10, "Kettlebell": 12, "Dumbell": 14, "Backflip": 18, "Barbell": 24, "Boxing": 30}
+PILES = {"Treadmill": 5, "Kettlebell": 8, "Dumbell": 10, "Backflip": 13, "Barbell": 17, "Boxing": 21}
 PILES_ALONG, PILE_HEIGHT = 5, 0.26  # piles side by side along z, then stacked
 
 # Fridges: what the spot builds, and its price.
@@ -63,9 +63,15 @@ HEAD_FRIDGE = (-4.5, 0.5)
 EXIT_COLOR, EXIT_ACCENT = "#E8F5E1", "#3DBE5A"
 
 
-def walk(max_zones, kinds, max_same=3):
+MAX_SAME_ZONE = 3  # GameManager's maxsamezone: a kind is complete at its third slot
+
+
+def walk(max_zones, kinds):
     """The zone walk of a level, as GameManager runs it: a list of (piece, kind index, z) in
-    the order they appear, where piece is "placeholder", "regular", "head" or "exit"."""
+    the order they appear, where piece is "placeholder", "regular", "head" or "exit". The
+    first kind has two regular pieces, every later kind a head piece and two regular ones, so
+    the exit comes after 2, 5, 8, 11 ... zones."""
+    max_same = MAX_SAME_ZONE
     out, z, index, same, bought = [], 0.0, 0, 1, 0
     while True:
         # The last machine spot of the area was bought: the next spot, or the exit.
@@ -80,7 +86,7 @@ def walk(max_zones, kinds, max_same=3):
         out.append(("placeholder", index, z))
         # The spot was paid: the zone itself.
         bought += 1
-        if same >= max_same:
+        if same > 2:  # a new kind begins with its head piece
             same = 1
             z -= 2.5
             out.append(("head", index, z))

@@ -34,10 +34,10 @@ void GameManager::Describe(FieldVisitor& v) {
     v.Field("initPlaceholder", initPlaceholder);
     v.Field("initTreadmill", initTreadmill);
     v.Field("maxnbractivatedzones", maxnbractivatedzones).Min(0).Max(kMostZones);
-    v.Field("maxsamezone", maxsamezone).Min(2).Max(kMostZones);
     v.State("isGameStarted", isGameStarted);
     v.State("isGameOver", isGameOver);
     v.State("currentLevel", currentLevel);
+    v.State("maxsamezone", maxsamezone);
     v.State("currentZoneIndex", currentZoneIndex);
     v.State("nbrsamezone", nbrsamezone);
     v.State("nbractivatedzones", nbractivatedzones);
@@ -171,7 +171,7 @@ void GameManager::SpawnNewZone(Vec3) {
     StoredSettings::Set(keys::ZONE_PAID.name, 0);
     StoredSettings::Save();
     const Template* piece;
-    if (nbrsamezone >= maxsamezone) { // a new kind begins with its head piece
+    if (nbrsamezone > 2) { // a new kind begins with its head piece
         Log::Info("HEAD : " + std::to_string(nbractivatedzones));
         nbrsamezone = 1;
         StepBack(2.5f);

@@ -36,7 +36,7 @@ public:
     Ref<SceneObject>         initPlaceholder;            ///< starting machine placeholder
     Ref<SceneObject>         initTreadmill;              ///< the machine it builds
     int32_t                  maxnbractivatedzones = 5;   ///< zones bought when the exit is placed [>= 0]
-    int32_t                  maxsamezone          = 3;   ///< pieces of a kind before the next kind begins [>= 2]
+    int32_t                  maxsamezone          = 3;   ///< slots of a kind (fixed, not a scene field)
     int32_t                  currentZoneIndex     = 0;   ///< current zone kind
     int32_t                  nbrsamezone          = 1;   ///< slot counter within the kind
     int32_t                  nbractivatedzones    = 0;   ///< zones bought in this level

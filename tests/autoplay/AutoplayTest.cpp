@@ -181,14 +181,17 @@ TEST(AutoplayStaff, NoCustomerIsMarkedServedWithNothingHandedOver) {
     }
 }
 
-// Staff pay off: over several seeds Level1 is won sooner with staff bought than without.
-TEST(AutoplayStaff, WinsLevel1FasterWithStaffThanWithout) {
+// Staff pay off: over several seeds Level3, the first level whose gym one runner cannot keep
+// busy on its own, is won sooner with staff bought than without. (Level1's six treadmills are
+// served by the runner alone as fast as their customers come.)
+TEST(AutoplayStaff, WinsLevel3FasterWithStaffThanWithout) {
     double minutes[2] = {0, 0}; // with staff, without
     for (const uint64_t seed : {1, 2, 3}) {
         for (int solo = 0; solo < 2; ++solo) {
             MemorySettingsStore store;
             Log::SetStderr(false);
             StoredSettings::Use(&store);
+            StoredSettings::Set("CURRENT_LEVEL", 3);
             Random::Seed(seed);
             {
                 GameHost host;
@@ -200,7 +203,7 @@ TEST(AutoplayStaff, WinsLevel1FasterWithStaffThanWithout) {
                 Autoplay::Settings settings;
                 settings.buyStaff = solo == 0;
                 Autoplay bot(settings);
-                while (engine.Clock().now < 1800.0 && bot.Current().levelsWon == 0) {
+                while (engine.Clock().now < 3600.0 && bot.Current().levelsWon == 0) {
                     bot.Step(engine);
                     engine.Step();
                 }

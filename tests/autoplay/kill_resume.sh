@@ -57,6 +57,6 @@ run --script "$work/resume.script" > "$work/resume.txt" || fail "the relaunch fa
 grep -q "\"GameManager.nbractivatedzones\",\"value\":$zones}" "$work/resume.txt" ||
   fail "the relaunch does not build the $zones stored zones: $(grep nbractivatedzones "$work/resume.txt")"
 grep -q '"path":"Assistant"' "$work/resume.txt" || fail "the bought assistant is not in the relaunched level"
-grep -q '"PlayerController.stackdelay","value":2.5}' "$work/resume.txt" || fail "the pick-up speed is not applied"
+grep -q '"PlayerController.stackdelay","value":0.25}' "$work/resume.txt" || fail "the pick-up speed is not applied"
 grep -q '"level":2,"scene":"Level2"' "$work/resume.txt" || fail "the relaunched level is not won"
 echo "kill_resume: killed with $zones zones bought; the relaunch kept them and won"

@@ -5,6 +5,10 @@
 
 #include "app/GameHost.h"
 #include "gym/MachineController.h"
+#include "platform/physics/RigidBody.h"
+#include "player/PlayerController.h"
+#include "player/StackManager.h"
+#include "staff/AssisstantController.h"
 #include "platform/input/Input.h"
 #include "core/StoredKeys.h"
 #include "platform/log/Log.h"
@@ -83,6 +87,49 @@ TEST_P(EveryHall, WallsAndTheDoorwayKeepTheRunnerIn) {
     EXPECT_LT(RunFor(-0.3f, 1.0f, 2.0).z, 10.0f);
     EXPECT_LT(RunFor(1.0f, 0.0f, 4.0).x, 8.0f);
     EXPECT_GT(RunFor(-1.0f, 0.0f, 6.0).x, -8.0f);
+}
+
+// Picking up is quick, and takes exactly the time per item the scene gives the carrier: the
+// runner at a water zone and a bought assistant at its drink zone, each item one pick-up time
+// after the one before (to the next frame: a pick-up begins on the first frame past the delay).
+TEST_P(EveryHall, PicksUpOneItemPerThePickUpTimeTheSceneSets) {
+    for (const char* flag : {"IS_DRINK_HELP_SHOWN", "IS_DRINK_ARROW_HELP_SHOWN", "IS_WATER_HELP_SHOWN",
+                             "IS_WATER_ARROW_HELP_SHOWN", "IS_TREADMILL_ARROW_HELP_SHOWN"})
+        StoredSettings::Set(flag, 1); // the guide shows the supply zones from the start
+    StoredSettings::Set("ASSISSANT1", 1); // the shop brings an assistant back at level load
+    Open(GetParam());
+    Scene&                scene     = *host.GetEngine().CurrentScene();
+    PlayerController*     player    = runner->Get<PlayerController>();
+    AssisstantController* assistant = scene.FindComponent<AssisstantController>();
+    SceneObject*          water     = scene.FindRoot("WaterZone");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(assistant, nullptr);
+    ASSERT_TRUE(water && water->ActiveInHierarchy());
+    StackManager* runnerStack    = runner->Get<StackManager>();
+    StackManager* assistantStack = assistant->Object().Get<StackManager>();
+    const double  runnerDelay    = player->stackdelay;
+    const double  assistantDelay = assistant->stackdelay;
+    EXPECT_LE(3 * runnerDelay, 2.0) << "the runner fills a stack of three in a second or two";
+    EXPECT_LE(3 * assistantDelay, 4.0) << "an assistant fills one in a few seconds";
+
+    Teleport(*runner, water->Position());
+    std::vector<double> runnerTimes, assistantTimes; // when each item joined the stack
+    const double        frame = 1.0 / 60.0;
+    for (int i = 0; i < 60 * 40 && (runnerTimes.size() < 3 || assistantTimes.size() < 3); ++i) {
+        const int32_t water0 = runnerStack->nbrwater, energy0 = assistantStack->nbrenergy;
+        host.GetEngine().Step();
+        const double now = host.GetEngine().Clock().now;
+        if (runnerStack->nbrwater > water0) runnerTimes.push_back(now);
+        if (assistantStack->nbrenergy > energy0) assistantTimes.push_back(now);
+    }
+    ASSERT_EQ(runnerTimes.size(), 3u) << "the runner stacked three bottles";
+    ASSERT_EQ(assistantTimes.size(), 3u) << "the assistant stacked three drinks";
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_GE(runnerTimes[i] - runnerTimes[i - 1], runnerDelay - 1e-6);
+        EXPECT_LE(runnerTimes[i] - runnerTimes[i - 1], runnerDelay + frame + 1e-6);
+        EXPECT_GE(assistantTimes[i] - assistantTimes[i - 1], assistantDelay - 1e-6);
+        EXPECT_LE(assistantTimes[i] - assistantTimes[i - 1], assistantDelay + frame + 1e-6);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryHall, ::testing::Range(1, 11));

@@ -21,16 +21,17 @@ protected:
 struct RateCase {
     const char* name;
     bool        chargeSpeedBought; // the pick-up speed upgrade arrives as an event
-    double      perItem;           // seconds
+    double      share;             // seconds per item, as a share of the runner's stackdelay
 };
 
 class StackingRate : public StackingTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(StackingRate, OneItemPerStepWhileTheRunnerStaysInTheZone) {
     const RateCase c = GetParam();
-    RunnerRig      r = Runner(Vec3(0.0f, 0.0f, -6.0f));
+    RunnerRig      r       = Runner(Vec3(0.0f, 0.0f, -6.0f));
+    const double   perItem = c.share * r.controller->stackdelay; // the template's pace
     Spawn("DrinkZone", Vec3(0.0f));
-    Seconds(6.0); // long after start-up: entering starts the first step at once
+    Seconds(2.0 * perItem + 1.0); // long after start-up: entering starts the first step at once
     if (c.chargeSpeedBought) EventManager::OnUpgradePlayerChargeSpeed().Raise();
     Put(*r.object, Vec3(0.0f));
     const double entered = Now();
@@ -42,19 +43,19 @@ TEST_P(StackingRate, OneItemPerStepWhileTheRunnerStaysInTheZone) {
     for (int item = 1; item <= 3; ++item) {
         SCOPED_TRACE(item);
         const double arrived = Until([&] { return r.stack->GetStackCount() == item; });
-        EXPECT_NEAR(arrived - entered, item * c.perItem, 0.1) << "a frame or so late per step, never early";
-        EXPECT_GE(arrived - entered, item * c.perItem);
+        EXPECT_NEAR(arrived - entered, item * perItem, item * 1.5 / 60.0) << "a frame late per step at most";
+        EXPECT_GE(arrived - entered, item * perItem);
     }
     EXPECT_NEAR(r.bar->FillAmount(), 0.0f, 1e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, StackingRate,
-                         ::testing::Values(RateCase{"Default", false, 5.0},
-                                           RateCase{"ChargeSpeed", true, 2.5}),
+                         ::testing::Values(RateCase{"Default", false, 1.0},
+                                           RateCase{"ChargeSpeed", true, 0.5}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StackingTest, TheFirstStepWaitsAStackDelayAfterStartUpAndTheBarShowsTheStep) {
-    RunnerRig r = Runner(Vec3(0.0f));
+    RunnerRig r = Runner(Vec3(0.0f), [](PlayerController& c) { c.stackdelay = 5.0f; });
     Spawn("DrinkZone", Vec3(0.0f));
     Frames(1); // start-up, and the runner stands in the zone from the first physics step
     const double startUp = Now();

@@ -173,6 +173,55 @@ TEST_P(EveryLevel, GrowsZoneByZoneToItsExitAndIsWon) {
     EXPECT_TRUE(left.empty());
 }
 
+// The walk of every level: the first kind has two regular pieces, every later kind begins with
+// its head piece (with the fridge it sells) and has two regular pieces after it, so the exit comes
+// after 2, 5, 8 ... zones.
+TEST_P(EveryLevel, WalksItsKindsWithHeadPiecesAndTheirFridges) {
+    const int level = GetParam();
+    Open(level);
+    const GameManager& gm    = Manager();
+    const int32_t      zones = gm.maxnbractivatedzones;
+    EXPECT_EQ(gm.maxsamezone, 3);
+    ASSERT_EQ(zones % 3, 2) << "the exit is placed only as a kind is completed";
+    const size_t kinds = gm.zonesTemplates.size();
+    ASSERT_GE(kinds, static_cast<size_t>(zones / 3 + 1)) << "a kind for every head the walk reaches";
+    auto name = [](const TemplateRef& t) { return t.Get() ? t.Get()->Name() : std::string("(none)"); };
+    std::vector<std::pair<std::string, float>> expected;
+    float                                      z = 0.0f;
+    for (int32_t i = 0; i < zones; ++i) {
+        if (i < 2) {
+            z -= i == 0 ? 7.5f : 5.0f;
+            expected.emplace_back(name(gm.zonesTemplates[0]), z);
+        } else {
+            const size_t kind = static_cast<size_t>(1 + (i - 2) / 3) % kinds;
+            const bool   head = (i - 2) % 3 == 0;
+            z -= head || (i - 2) % 3 == 1 ? 7.5f : 5.0f; // a head steps 5 + 2.5 back, the piece after it 7.5
+            expected.emplace_back(name(head ? gm.zonesHeadsTemplates[kind] : gm.zonesTemplates[kind]), z);
+        }
+    }
+    auto supplies = [this] {
+        int n = 0;
+        for (size_t i = 0; i < Current().RootCount(); ++i) {
+            const SceneObject* o = Current().Root(i);
+            n += !o->IsDestroyed() && (o->Tag() == "DRINKZONE" || o->Tag() == "WATERZONE");
+        }
+        return n;
+    };
+    const int suppliesAtStart = supplies();
+    const std::vector<std::string> bought = PlayToTheExit();
+    ASSERT_FALSE(bought.empty());
+    EXPECT_EQ(bought.back(), "ExitPlaceholder");
+    EXPECT_EQ(Pieces(), expected);
+    const int heads = zones / 3;
+    int       headSpots = 0; // the spots bought inside head pieces
+    for (const std::string& spot : bought) headSpots += spot.find("Head") != std::string::npos;
+    EXPECT_EQ(supplies() - suppliesAtStart, heads) << "every head piece brings its fridge";
+    EXPECT_EQ(headSpots, 3 * heads) << "a head piece sells a fridge and two machines";
+    if (level >= 3) {
+        EXPECT_GE(heads, 1) << "every level after the first two has a head piece";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 11));
 
 // A relaunch at every count the walk can store brings back the same pieces as buying them did
