@@ -8,13 +8,15 @@ minutes to win for each seed, with staff ("on") and without ("solo"), and their 
   tools/autoplay_times.py --gym build/release/gym --levels 1-10 --seeds 3 --jobs 6
   tools/autoplay_times.py --tutorial-done      the onboarding guide's steps all done before
 
-From an empty store the onboarding guide hides the supply zones of levels with a treadmill
-until a customer at one asks for their kind; --tutorial-done stores its ten flags as a player
-who has played Level1 has them.
+From an empty store the onboarding guide hides the supply zones until a customer at a treadmill
+asks for their kind; levels that start without a treadmill are played with the two zones
+revealed, as a player reaches them. --tutorial-done stores the guide's ten flags as a player who
+has played Level1 has them.
 """
 import argparse
 import concurrent.futures
 import json
+import os
 import statistics
 import subprocess
 import sys
@@ -26,8 +28,21 @@ TUTORIAL_FLAGS = ["IS_DRINK_HELP_SHOWN", "IS_DRINK_ARROW_HELP_SHOWN", "IS_WATER_
                   "IS_UPGRADE_ARROW_HELP_SHOWN"]
 
 
+# Stored once the guide has revealed the supply zones. Only customers at a treadmill reveal
+# them, so a level that starts without one is played as a player reaches it: with both revealed.
+ZONES_REVEALED = ["IS_DRINK_HELP_SHOWN", "IS_WATER_HELP_SHOWN"]
+SCENES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "assets", "scenes")
+
+
+def starts_with_treadmill(level):
+    with open(os.path.join(SCENES, f"Level{level}.json")) as f:
+        scene = json.load(f)
+    return any(o.get("template") == "Treadmill" and o.get("active", True) for o in scene["objects"])
+
+
 def play(gym, level, seed, mode, limit, tutorial_done=False):
-    stored = "".join(f"store {flag} 1\n" for flag in TUTORIAL_FLAGS) if tutorial_done else ""
+    flags = TUTORIAL_FLAGS if tutorial_done else [] if starts_with_treadmill(level) else ZONES_REVEALED
+    stored = "".join(f"store {flag} 1\n" for flag in flags)
     script = f"{stored}store CURRENT_LEVEL {level}\nautoplay {mode}\nboot\nuntil-level {level + 1} {limit}\nquit\n"
     run = subprocess.run([gym, "--headless", "--memory-store", "--data-dir", "/nonexistent-gym-data",
                           "--seed", str(seed)], input=script, capture_output=True, text=True)

@@ -192,6 +192,9 @@ TEST(AutoplayStaff, WinsLevel3FasterWithStaffThanWithout) {
             Log::SetStderr(false);
             StoredSettings::Use(&store);
             StoredSettings::Set("CURRENT_LEVEL", 3);
+            // Revealed in levels 1 and 2: Level3 has no treadmill whose customers could show them.
+            StoredSettings::Set("IS_DRINK_HELP_SHOWN", 1);
+            StoredSettings::Set("IS_WATER_HELP_SHOWN", 1);
             Random::Seed(seed);
             {
                 GameHost host;
