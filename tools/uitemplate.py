@@ -92,6 +92,31 @@ def pause_icon():
             for side, dx in (("L", -15), ("R", 15))]
 
 
+# A hand over "DRAG TO MOVE" in the joystick's area, until the first move.
+def move_hint():
+    hand = {"name": "Hand", "components": [rect((0.5, 0.5), size=(120, 150), position=(0, -40))], "children": [
+        part("Palm", rect(size=(92, 86), position=(0, 30)), "#FFFFFFE6", "circle"),
+        part("Finger", rect(size=(34, 96), position=(0, -34)), "#FFFFFFE6"),
+        part("Tip", rect(size=(34, 34), position=(0, -82)), "#FFFFFFE6", "circle"),
+        part("Touch", rect(size=(70, 70), position=(0, -86)), "#FFFFFF55", "ring")]}
+    return {"name": "MoveHint", "components": [rect((0.5, 1), size=(700, 330), position=(0, -300), pivot=(0.5, 1)),
+                                               {"type": "MoveHint", "joystick": "JoystickView/Joystick",
+                                                "hand": "InGameView/MoveHint/Hand"}],
+            "children": [hand, label("Caption", "DRAG TO MOVE", 64, "#FFFFFF",
+                                     rect((0.5, 1), size=(700, 90), pivot=(0.5, 1)))]}
+
+
+# The pointer at the screen's edge toward the guide's place when that place is off screen.
+def guide_pointer():
+    # An arrow head pointing up, in three steps.
+    arrow = [part("Step%d" % i, rect(size=(64 - 22 * i, 16), position=(0, 18 - 16 * i)), INK) for i in range(3)]
+    pointer = {"name": "Pointer", "active": False,
+               "components": [rect((0, 0), size=(110, 110), pivot=(0.5, 0.5)), image(GOLD, "circle")],
+               "children": arrow}
+    return {"name": "GuidePointer", "components": [fill(), {"type": "GuidePointer", "pointer": "InGameView/GuidePointer/Pointer"}],
+            "children": [pointer]}
+
+
 def in_game_view():
     return {"name": "InGameView", "active": False, "components": [
         {"type": "InGameViewManager", "scoreText": "InGameView/Money/Score", "moneyTemplate": "UiCoin",
@@ -116,6 +141,8 @@ def in_game_view():
              "children": [
                 {"name": "Fill", "components": [rect((0, 0), (1, 1), (-10, -10)), image(GOOD),]},
                 label("Caption", "NEXT ZONE", 34)]}]},
+        move_hint(),
+        guide_pointer(),
         {"name": "Pause", "components": [rect((0, 0), size=(TOUCH, TOUCH), position=(36, 66), pivot=(0, 0)),
                                          image("#00000070"),
                                          {"type": "Button", "target": "InGameView", "operation": "Pause"}],
@@ -219,6 +246,29 @@ def end_view(name, manager, title, title_color, caption):
         button("Button", rect((0.5, 0.7), size=(620, 180)), GOOD, caption, name, "RestartGame")]}
 
 
+CONFETTI = ["#F2545B", "#3E8BFF", "#3DBE6A", "#FFC83D", "#B36BE6", "#FF8A3D"]
+
+
+# The win screen: its title names the level, a summary says what it earned, confetti fall over
+# it (drawn behind the button, which stays pressable: the pieces block nothing).
+def win_view():
+    view = end_view("WinView", "WinViewManager", "LEVEL COMPLETE!", GOLD, "NEXT LEVEL")
+    view["components"].append({"type": "WinCelebration", "title": "WinView/Title", "summary": "WinView/Summary",
+                               "confetti": "WinView/Confetti", "effects": "Effects"})
+    pieces = []
+    for i in range(36):
+        size = (26, 40) if i % 3 else (34, 20)
+        pieces.append({"name": "Piece%d" % i, "components": [rect((0.5, 0), size=size), image(CONFETTI[i % len(CONFETTI)])]})
+    confetti = {"name": "Confetti", "components": [fill()], "children": pieces}
+    summary = {"name": "Summary", "components": [rect((0.5, 0.45), size=(900, 130)), image("#FFFFFF1A")],
+               "children": [label("Caption", "MONEY EARNED: 0", 64, "#FFFFFF")]}
+    view["children"][0]["components"][1]["fontSize"] = 92  # "LEVEL 10 COMPLETE!" fits too
+    view["children"] = [confetti, view["children"][0], summary, view["children"][1]]
+    # The summary's text is on its caption.
+    view["components"][-1]["summary"] = "WinView/Summary/Caption"
+    return view
+
+
 # The game's feedback (coins into spots, pops, "+N", the counter's bump); it draws nothing itself.
 def effects():
     return {"name": "Effects", "components": [
@@ -251,7 +301,7 @@ def template():
                            {"type": "UIManager", **views},
                            {"type": "UpgradeViewManager", **shop_fields()}],
             "children": [effects(), joystick_view(), in_game_view(), main_menu_view(), upgrade_view(),
-                         end_view("WinView", "WinViewManager", "LEVEL COMPLETE!", GOLD, "NEXT LEVEL"),
+                         win_view(),
                          end_view("LoseView", "LoseViewManager", "LEVEL FAILED", "#FF7A7A", "TRY AGAIN")],
         },
     }

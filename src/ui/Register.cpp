@@ -2,6 +2,7 @@
 
 #include "ui/Billboard.h"
 #include "ui/Effects.h"
+#include "ui/Guidance.h"
 #include "ui/HudStatus.h"
 #include "ui/InGameViewManager.h"
 #include "ui/OnBoardingManager.h"
@@ -9,6 +10,7 @@
 #include "ui/SoundManager.h"
 #include "ui/SoundToggle.h"
 #include "ui/UIManager.h"
+#include "ui/WinCelebration.h"
 
 namespace gym {
 
@@ -23,6 +25,9 @@ void RegisterUiComponents() {
     ComponentTypes::Register<HudStatus>();
     ComponentTypes::Register<ShopCards>();
     ComponentTypes::Register<Effects>();
+    ComponentTypes::Register<WinCelebration>();
+    ComponentTypes::Register<MoveHint>();
+    ComponentTypes::Register<GuidePointer>();
     ComponentTypes::Register<OnBoardingManager>();
     ComponentTypes::Register<Billboard>();
 }

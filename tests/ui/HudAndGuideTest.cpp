@@ -17,6 +17,11 @@
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/random/Random.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/UiRect.h"
+#include "ui/Guidance.h"
 #include "ui/OnBoardingManager.h"
 #include "ui/UIManager.h"
 
@@ -27,6 +32,7 @@ class HudAndGuide : public ::testing::Test {
 protected:
     void SetUp() override {
         StoredSettings::Use(&store);
+        Random::Seed(1); // the same customers every run
         host = std::make_unique<GameHost>();
         std::string error;
         ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
@@ -113,6 +119,44 @@ TEST_F(HudAndGuide, TheHudShowsTheLevelAndItsPauseButtonAsksForThePause) {
     Game().Advance(2);
     EXPECT_TRUE(Game().TakePauseRequest()) << "the tap on the pause button asked for no pause";
     EXPECT_FALSE(Game().TakePauseRequest()) << "one tap, one request";
+}
+
+// A new player sees "drag to move" until the runner first moves, and a pointer at the screen's
+// edge while the place the guide points at is off screen.
+TEST_F(HudAndGuide, TheHandShowsUntilTheFirstMoveAndThePointerLeadsOffScreen) {
+    ASSERT_TRUE(Game().LoadSceneNow("Level1")) << Game().LastLoadError();
+    Game().Advance(60 * 8); // the first customer waits at the treadmill
+    Tap();
+    const SceneObject* hint    = Find("InGameView/MoveHint");
+    const SceneObject* pointer = Find("InGameView/GuidePointer/Pointer");
+    ASSERT_TRUE(hint && pointer);
+    EXPECT_TRUE(hint->ActiveInHierarchy());
+    Game().Advance(60);
+    EXPECT_TRUE(hint->ActiveInHierarchy()) << "no move yet";
+    const GuidePointer* guide = FindComponent<GuidePointer>();
+    ASSERT_NE(guide, nullptr);
+    const SceneObject* target = guide->Target();
+    ASSERT_NE(target, nullptr) << "the revealed zone's arrow";
+    Game().Advance(120); // the camera is back on the runner
+    EXPECT_FALSE(pointer->ActiveSelf()) << "the zone is on screen: no pointer";
+
+    // Far from the zone, the pointer shows at the edge of the screen.
+    SceneObject* runner = FindWithTag("Player");
+    ASSERT_NE(runner, nullptr);
+    Input::ScriptJoystick(1.0f, -1.0f);
+    Game().Advance(20);
+    Input::ScriptJoystick(0.0f, 0.0f);
+    Teleport(*runner, Vec3(6.0f, 0.0f, -8.0f));
+    Game().Advance(120);
+    EXPECT_FALSE(hint->ActiveInHierarchy()) << "gone after the first move";
+    const Vec3 seen = Camera::Main()->WorldToScreen(target->Position());
+    const Vec2 window = Input::WindowSize();
+    const bool off    = seen.z <= 0.0f || seen.x < 0.0f || seen.y < 0.0f || seen.x > window.x || seen.y > window.y;
+    ASSERT_TRUE(off) << "the walk did not take the zone off screen: " << guide->Target()->Path() << " at " << seen.x << ", " << seen.y << ", " << seen.z << " runner " << runner->Position().x << ", " << runner->Position().z;
+    EXPECT_TRUE(pointer->ActiveSelf());
+    const Vec2 at = pointer->Get<UiRect>()->ScreenPosition();
+    const float edge = std::min({at.x, at.y, window.x - at.x, window.y - at.y});
+    EXPECT_LT(edge, 0.1f * std::min(window.x, window.y)) << "at the screen's edge";
 }
 
 // Everything a finger presses is at least 48 dp on its shorter side, on phones held upright.

@@ -66,6 +66,8 @@ TEST(LevelUi, TheViewsFitPhonesAndWideWindows) {
             for (const UiElement& e : host.Ui().Elements()) {
                 const SceneObject* o = e.object.Get();
                 if (!o || !o->IsDescendantOf(*ui)) continue;
+                // The win screen's confetti fall in from above the top, on purpose.
+                if (o->Parent() && o->Parent()->Name() == "Confetti") continue;
                 const PixelRect r = e.rect;
                 EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= window.x + 0.5f &&
                             r.max.y <= window.y + 0.5f)
