@@ -42,9 +42,9 @@ screenshot_full_disk)
         s=\$?; cat '$small/shot.png' >'$dir/kept'; ls -A '$small' >'$dir/listing'; exit \$s"
     mount="mount -t tmpfs -o size=16k tmpfs '$small' &&"
     status=0
-    if unshare -rm true 2>/dev/null; then
+    if unshare -rm sh -c "$mount true" 2>/dev/null; then
         unshare -rm sh -c "$mount $body" >"$dir/out" 2>"$dir/err" || status=$?
-    elif unshare -m true 2>/dev/null; then
+    elif unshare -m sh -c "$mount true" 2>/dev/null; then
         unshare -m sh -c "$mount $body" >"$dir/out" 2>"$dir/err" || status=$?
     elif mount -t tmpfs -o size=16k tmpfs "$small" 2>/dev/null; then
         mnt=$small
