@@ -16,6 +16,7 @@
 #include "platform/scene/Listeners.h"
 #include "platform/scene/Template.h"
 #include "platform/time/Time.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
 #include "ui/InGameViewManager.h"
 #include "ui/SoundManager.h"
@@ -97,7 +98,9 @@ void Effects::OnStart() {
         if (SceneObject* o = make(sparkTemplate)) sparks.push_back({Ref<SceneObject>(o)});
     }
     for (size_t i = 0; i < kGains; ++i) {
-        if (SceneObject* o = make(gainTemplate)) gains.push_back({Ref<SceneObject>(o), Ref<UiText>(o->GetInChildren<UiText>(true))});
+        if (SceneObject* o = make(gainTemplate))
+            gains.push_back({Ref<SceneObject>(o), Ref<UiText>(o->GetInChildren<UiText>(true)),
+                             Ref<UiImage>(o->GetInChildren<UiImage>(true))});
     }
     spots.reserve(32);
     FindSpots();
@@ -337,7 +340,9 @@ void Effects::OnFrame() {
         }
         const float k = g.age / kGainLife;
         o->SetPosition(g.at + Vec3(0.0f, 1.8f + 1.4f * (1.0f - (1.0f - k) * (1.0f - k)), 0.0f));
-        if (UiText* text = g.text.Get()) text->color.w = k < 0.6f ? 1.0f : std::max(0.0f, 1.0f - (k - 0.6f) / 0.4f);
+        const float fade = k < 0.6f ? 1.0f : std::max(0.0f, 1.0f - (k - 0.6f) / 0.4f);
+        if (UiText* text = g.text.Get()) text->color.w = fade;
+        if (UiImage* plate = g.plate.Get()) plate->color.w = 0.6f * fade;
     }
 
     for (Pop& p : pops) {

@@ -25,6 +25,7 @@ namespace gym {
 
 class DrawScale;
 class InGameViewManager;
+class UiImage;
 class UiText;
 
 class Effects : public ComponentOf<Effects> {
@@ -71,6 +72,7 @@ private:
     struct Gain {
         Ref<SceneObject> object;
         Ref<UiText>      text;
+        Ref<UiImage>     plate; // the dark plate under the text, for light floors
         Vec3             at{0.0f};
         int32_t          amount = 0;
         float            age    = -1.0f;
