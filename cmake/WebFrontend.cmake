@@ -17,7 +17,6 @@ target_link_options(gym_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sEXPORTED_RUNTIME_METHODS=['ccall']
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]"
   -lidbfs.js
   "SHELL:--pre-js ${GYM_WEB_DIR}/pre.js"
   "SHELL:--js-library ${GYM_WEB_DIR}/library_gym.js"

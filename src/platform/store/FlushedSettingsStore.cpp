@@ -29,7 +29,14 @@ const std::string& FlushedSettingsStore::SaveProblem() const {
 }
 
 void FlushedSettingsStore::Flush(double now, bool urgent) {
-    if (m_readFailed || m_running || m_flushed == m_saved) return;
+    if (m_readFailed || m_flushed == m_saved) return;
+    if (m_running) {
+        // The page may not draw another frame (hidden, closing): the next flush starts as
+        // soon as this one ends.
+        m_urgentNext = m_urgentNext || urgent;
+        return;
+    }
+    m_urgentNext = false;
     if (!m_problem.empty() && !urgent && now < m_retryAt) return;
     m_running               = true;
     m_retryAt               = now + kRetrySeconds;
@@ -42,6 +49,11 @@ void FlushedSettingsStore::Flush(double now, bool urgent) {
 
 void FlushedSettingsStore::Finished(uint64_t upTo, bool ok, const std::string& reason) {
     m_running = false;
+    Record(upTo, ok, reason);
+    if (m_urgentNext) Flush(m_retryAt, true);
+}
+
+void FlushedSettingsStore::Record(uint64_t upTo, bool ok, const std::string& reason) {
     if (!ok) {
         const bool first = m_problem.empty();
         m_problem        = "progress could not be written to the browser's storage (" + reason + ")";

@@ -63,12 +63,14 @@ public:
 
 private:
     void Finished(uint64_t upTo, bool ok, const std::string& reason);
+    void Record(uint64_t upTo, bool ok, const std::string& reason);
 
     std::unique_ptr<SettingsStore> m_inner;
     DurableCopy&                   m_copy;
     std::string                    m_problem; // the last flush failed (or the storage was unreadable)
     bool                           m_readFailed = false;
     bool                           m_running    = false;
+    bool                           m_urgentNext = false; // hidden or closed while a flush ran
     uint64_t                       m_saved      = 0;
     uint64_t                       m_flushed    = 0;
     double                         m_retryAt    = 0.0;

@@ -53,6 +53,18 @@ TEST_F(FlushedStoreTest, SavesAreFlushedOneAtATimeAndCountedDurableWhenTheFlushE
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST_F(FlushedStoreTest, HiddenWhileAFlushRunsTheNextStartsWhenItEnds) {
+    EXPECT_TRUE(SaveKey("BALANCE", 5));
+    store.Flush(0.0);
+    EXPECT_TRUE(SaveKey("BALANCE", 6));
+    store.Flush(0.01, /*urgent=*/true); // the page is hidden: no frame may follow
+    ASSERT_EQ(copy.running.size(), 1u);
+    copy.End(true);
+    ASSERT_EQ(copy.running.size(), 1u) << "the save made meanwhile is flushed at once";
+    copy.End(true);
+    EXPECT_TRUE(store.Synced());
+}
+
 TEST_F(FlushedStoreTest, AFailedFlushIsTheSaveProblemUntilOneWorks) {
     EXPECT_TRUE(SaveKey("BALANCE", 5));
     store.Flush(0.0);
