@@ -47,6 +47,7 @@ def play(gym, level, seed, mode, limit, tutorial_done=False):
     run = subprocess.run([gym, "--headless", "--memory-store", "--data-dir", "/nonexistent-gym-data",
                           "--seed", str(seed)], input=script, capture_output=True, text=True)
     start = won = None
+    stall = (0.0, "")
     for line in run.stdout.splitlines():
         try:
             data = json.loads(line)
@@ -55,13 +56,15 @@ def play(gym, level, seed, mode, limit, tutorial_done=False):
         progress = data.get("autoplay")
         if progress is None:
             continue
+        if progress["level"] == level and progress.get("stall", 0) > stall[0]:
+            stall = (progress["stall"], progress.get("staller", ""))
         if start is None and progress["level"] == level:
             start = data["time"]
         if won is None and progress["won"] >= 1:
             won = data["time"]
     if run.returncode != 0 or start is None or won is None:
         return None
-    return (won - start) / 60.0
+    return (won - start) / 60.0, stall
 
 
 def main():
@@ -73,6 +76,8 @@ def main():
     parser.add_argument("--limit", type=float, default=7200, help="game seconds before a run gives up")
     parser.add_argument("--modes", default="on,solo", help="on (with staff), solo (without), or both")
     parser.add_argument("--tutorial-done", action="store_true", help="store the onboarding guide's flags as done")
+    parser.add_argument("--stalls", action="store_true",
+                        help="also print each level's longest stall of a walker (seconds, and whose)")
     args = parser.parse_args()
     first, _, last = args.levels.partition("-")
     levels = range(int(first), int(last or first) + 1)
@@ -88,15 +93,28 @@ def main():
     print("| level | " + " | ".join(f"{titles[m]}, minutes (seeds) | mean" for m in modes) + " |")
     print("|---" * (1 + 2 * len(modes)) + "|")
     failed = False
+    stalls = []
     for level in levels:
         cells = []
         for mode in modes:
-            times = [runs[level, mode, seed].result() for seed in range(1, args.seeds + 1)]
+            results = [runs[level, mode, seed].result() for seed in range(1, args.seeds + 1)]
+            times = [r and r[0] for r in results]
+            stalls += [(r[1][0], r[1][1], level, mode, seed, r[0]) for seed, r in enumerate(results, 1) if r]
             failed |= None in times
             cells.append(" ".join("-" if t is None else f"{t:.1f}" for t in times))
             done = [t for t in times if t is not None]
             cells.append(f"{statistics.mean(done):.1f}" if done else "-")
         print(f"| {level} | " + " | ".join(cells) + " |")
+    if args.stalls and stalls:
+        played = sum(s[5] for s in stalls) / 60.0
+        worst = max(stalls)
+        print(f"\nlongest stall of a walker over {played:.1f} game hours: {worst[0]:.1f} s "
+              f"({worst[1]}, level {worst[2]} {worst[3]} seed {worst[4]})")
+        for level in levels:
+            here = [s for s in stalls if s[2] == level]
+            if here:
+                top = max(here)
+                print(f"  level {level}: {top[0]:.1f} s ({top[1]}, {top[3]} seed {top[4]})")
     sys.stdout.flush()
     return 1 if failed else 0
 

@@ -208,7 +208,7 @@ void Driver::StepFrame() {
                   {"time", m_engine.Clock().now},
                   {"autoplay",
                    {{"scene", p.scene}, {"level", p.level}, {"balance", p.balance}, {"won", p.levelsWon},
-                    {"bought", p.bought}}}});
+                    {"bought", p.bought}, {"stall", std::round(p.stall * 10.0) / 10.0}, {"staller", p.staller}}}});
             m_out.flush(); // a watcher of a long play sees it at once
         }
     }

@@ -86,8 +86,10 @@ std::string ProgressText(const Autoplay::Progress& p) {
                        std::to_string(p.balance) + ", won " + std::to_string(p.levelsWon) + ", bought [";
     for (size_t i = 0; i < p.bought.size(); ++i) text += (i ? ", " : "") + p.bought[i];
     char time[32];
+    char stall[48];
     std::snprintf(time, sizeof time, "], %.1f s", p.time);
-    return text + time;
+    std::snprintf(stall, sizeof stall, ", longest stall %.1f s", p.stall);
+    return text + time + stall;
 }
 
 Autoplay::Autoplay() : Autoplay(Settings{}) {}
@@ -128,6 +130,8 @@ void Autoplay::NewLevel(Engine& engine, GameManager& game) {
     m_progress.scene  = engine.CurrentScene()->Name();
     m_progress.level  = game.currentLevel;
     m_progress.bought.clear();
+    m_progress.stall = 0.0;
+    m_progress.staller.clear();
     m_due       = true;
     m_nextPlan  = 0.0;
     m_idleUntil = 0;
@@ -208,6 +212,16 @@ void Autoplay::Step(Engine& engine) {
         NewLevel(engine, *game);
     }
     m_progress.balance = game->GetBalance();
+    if (const NavigationWorld* nav = engine.CurrentSystem<NavigationWorld>()) {
+        const NavStall& stall = nav->LongestStall();
+        if (stall.seconds > m_progress.stall + 0.5 || (stall.seconds > 0.0 && m_due)) {
+            m_progress.stall = stall.seconds;
+            m_progress.staller.clear();
+            scene->ForEachObject([&](SceneObject& o) {
+                if (o.Id() == stall.objectId && !o.IsDestroyed()) m_progress.staller = o.Name();
+            });
+        }
+    }
     if (now - m_lastLine >= m_settings.progressPeriod) {
         m_lastLine = now;
         m_due      = true;

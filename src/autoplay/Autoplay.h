@@ -42,6 +42,8 @@ public:
         int32_t                  levelsWon = 0; ///< win buttons pressed by this player
         double                   time      = 0; ///< game time
         std::vector<std::string> bought;        ///< this level's purchases, in order
+        double                   stall     = 0; ///< longest stall of any walker in this level, seconds
+        std::string              staller;       ///< the walker of that stall
     };
 
     Autoplay();

@@ -1,5 +1,7 @@
 // The autoplay player wins real levels end to end, through the joystick and taps only: from an
 // empty data folder, level after level, and from a stored level (a replayed scene above 10).
+#include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,7 @@ protected:
             bot.Step(Eng());
             if (bot.Current().levelsWon != won && Game()) balanceAtWin = Game()->GetBalance();
             Eng().Step();
+            longestStall = std::max(longestStall, host.Navigation().LongestStall().seconds);
             // A new scene's manager: the next level is being played.
             GameManager* game = Game();
             if (game && !playing && game->currentLevel == next) {
@@ -75,6 +78,7 @@ protected:
     std::string         loadError;
     std::string         scene;
     int32_t             balanceAtWin = -1;
+    float               longestStall = 0.0f; ///< of any walker in the levels played, seconds
 };
 
 TEST_F(AutoplayGame, FromAnEmptyDataFolderWinsLevel1ThenLevel2CarryingTheBalance) {
@@ -103,6 +107,8 @@ TEST_F(AutoplayGame, FromAnEmptyDataFolderWinsLevel1ThenLevel2CarryingTheBalance
     ASSERT_GT(second, 0.0) << "Level2 not won in 40 game minutes; balance " << Game()->GetBalance();
     EXPECT_EQ(scene, "Level3");
     EXPECT_EQ(bot.Current().levelsWon, 2);
+    EXPECT_LT(longestStall, 5.0f);
+    std::printf("levels 1 and 2: longest stall of a walker %.1f s\n", longestStall);
 }
 
 // From an empty store the guide keeps the drink zone of Level2 hidden until a customer at its
@@ -250,6 +256,10 @@ TEST_P(AutoplayFromStoredLevel, WinsTheStoredLevel) {
                          << Game()->GetBalance();
     EXPECT_EQ(scene, c.nextScene);
     EXPECT_EQ(Load(keys::CURRENT_LEVEL), c.level + 1);
+    // No walker (customer, assistant, cashier) stands held for more than a few seconds.
+    EXPECT_LT(longestStall, 5.0f);
+    std::printf("level %d: longest stall of a walker %.1f s over %.1f game minutes\n", c.level, longestStall,
+                took / 60.0);
     if (c.lastRandom) {
         EXPECT_EQ(Load(keys::LAST_RANDOM_LEVEL), c.lastRandom);
     }

@@ -29,10 +29,12 @@ constexpr float kArrived       = 1e-4f;
 constexpr float kDroppedCorner = 0.05f;  // the crowd drops a path's last corner closer than 0.01
 constexpr float kTurnMinSpeed  = 0.05f;  // below this an agent keeps its facing, units per second
 constexpr float kRefineReach   = 100.0f; // how far off the mesh a destination is looked at as it is
-constexpr float kStuckMove     = 0.2f;  // moving less than this far ...
+constexpr float kStuckMove     = 0.5f;  // staying within this of one place ...
 constexpr float kStuckTime     = 1.0f;  // ... for this long, seconds, far from its goal: stuck
 constexpr float kSlipTime      = 1.0f;  // a stuck agent slips past the others for this long, seconds
 constexpr float kSlipRadius    = 0.05f; // its body meanwhile, units
+constexpr float kStallFar      = 1.0f;  // a stall: its goal further than this ...
+constexpr float kStallMove     = 0.5f;  // ... and it stays within this of one place
 
 struct QueryFree {
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
@@ -129,6 +131,8 @@ struct NavigationWorld::Impl {
         Vec3  stuckFrom{0.0f}; // where the agent was when it last made headway
         float stuckTime = 0.0f;
         float slipTime  = 0.0f; // left of a slip past the other agents
+        Vec3  stallFrom{0.0f};  // where its present stall began
+        float stallTime = 0.0f;
     };
 
     NavBakeCache                               bake; // workers and the last build's tiles
@@ -142,6 +146,7 @@ struct NavigationWorld::Impl {
     std::vector<dtPolyRef>                     reachable; // scratch for the reachable-area search
     bool                                       light = false; // a big crowd: the cheaper steering
     float                                      updateMicroseconds = 0.0f;
+    NavStall                                   longest;
 
     Entry* Find(const NavAgent& a) {
         for (Entry& e : entries) {
@@ -398,6 +403,22 @@ struct NavigationWorld::Impl {
         e.slipTime = kSlipTime;
     }
 
+    // Stalls are watched, not acted on: an agent that wants to go somewhere more than a unit
+    // away yet stays within half a unit of one place. The longest is kept.
+    void Watch(Entry& e, NavAgent& a, float dt) {
+        const dtCrowdAgent* ag = CrowdAgent(e);
+        if (!ag) return;
+        const Vec3 here  = FromDt(ag->npos);
+        const bool wants = a.m_run.hasDestination && !e.hold && Distance2D(here, a.m_run.target) > kStallFar;
+        if (!wants || Distance2D(here, e.stallFrom) > kStallMove) {
+            e.stallFrom = here;
+            e.stallTime = 0.0f;
+            return;
+        }
+        e.stallTime += dt;
+        if (e.stallTime > longest.seconds) longest = {e.stallTime, a.Object().Id(), here};
+    }
+
     // A destination the agent cannot reach (on a floor not joined to its own) leaves the crowd
     // with a path that ends somewhere near it. The agent is sent instead to the point nearest
     // the destination among all the places it can reach.
@@ -578,7 +599,17 @@ bool NavigationWorld::FindPath(const Vec3& from, const Vec3& to, std::vector<Vec
     return !out.empty();
 }
 
-void NavigationWorld::OnSceneClosing(Scene&) { Clear(); }
+void NavigationWorld::OnSceneClosing(Scene&) {
+    Clear();
+    ResetStalls();
+}
+
+const NavStall& NavigationWorld::LongestStall() const { return m_impl->longest; }
+
+void NavigationWorld::ResetStalls() {
+    m_impl->longest = {};
+    for (Impl::Entry& e : m_impl->entries) e.stallTime = 0.0f;
+}
 
 void NavigationWorld::AfterFrame(float delta) {
     Impl& w = *m_impl;
@@ -594,6 +625,7 @@ void NavigationWorld::AfterFrame(float delta) {
         w.WriteBack(e, a, delta);
         w.Refine(e, a);
         w.Unstick(e, a, delta);
+        w.Watch(e, a, delta);
     }
     w.updateMicroseconds =
         std::chrono::duration<float, std::micro>(std::chrono::steady_clock::now() - started).count();

@@ -15,6 +15,14 @@ namespace gym {
 
 class NavAgent;
 
+// The longest stall of an agent: how long it wanted to go somewhere more than a unit away yet
+// stayed within half a unit of one place; which agent's object, and where.
+struct NavStall {
+    float    seconds  = 0.0f;
+    uint32_t objectId = 0;
+    Vec3     where{0.0f};
+};
+
 class NavigationWorld : public EngineSystem {
 public:
     NavigationWorld();
@@ -43,6 +51,11 @@ public:
     // when there is no mesh or no path; `out` is reused, so a caller that keeps it allocates
     // nothing once it has grown.
     bool FindPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& out) const;
+
+    // The longest stall of any agent since the last reset (a scene closing resets it). Only
+    // watched here: end-to-end runs report it.
+    const NavStall& LongestStall() const;
+    void            ResetStalls();
 
     void OnSceneClosing(Scene& scene) override;
     void AfterFrame(float delta) override;

@@ -273,6 +273,29 @@ TEST_F(NavigationTest, ACrowdBeyondAnyLevelsStillBringsEveryoneToTheirSpots) {
     EXPECT_TRUE(RunUntil([&] { return allHome(agents.size()); }, 60 * 60));
 }
 
+// A walker whose way squeezes between a wall and an agent standing on its spot (a customer at
+// its machine) has no room to pass; local avoidance holds it there, nudging it to and fro. It
+// gets past within a few seconds, and no stall lasts longer.
+TEST_F(NavigationTest, AWalkerHeldByAStandingAgentGetsPastWithinSeconds) {
+    Floor("Floor", {0, 0, 0}, 12.0f, 12.0f);
+    Obstacle("WallLeft", -3.9f, 0.0f, {6.0f, 1.5f, 0.6f});  // x up to -0.9
+    Obstacle("WallRight", 3.9f, 0.0f, {6.0f, 1.5f, 0.6f}); // x from 0.9
+    ASSERT_TRUE(builder.Rebuild());
+    const Vec3 spot{0.2f, 0, 0};
+    NavAgent&  standing = Agent("Customer", spot);
+    standing.radius     = 0.45f;
+    standing.SetDestination(spot); // on its spot, as a customer at its machine
+    NavAgent&  walker = Agent("Assistant", {-0.5f, 0, -4});
+    walker.radius     = 0.3f;
+    const Vec3 goal{-0.5f, 0, 4};
+    engine.Step();
+    walker.SetDestination(goal);
+    EXPECT_TRUE(RunUntil([&] { return Flat(walker.Object().Position(), goal) < 0.5f; }, 60 * 20))
+        << "held at " << walker.Object().Position().x << ", " << walker.Object().Position().z;
+    EXPECT_LT(nav.LongestStall().seconds, 5.0f) << "at " << nav.LongestStall().where.x << ", " << nav.LongestStall().where.z;
+    EXPECT_LT(Flat(standing.Object().Position(), spot), 0.5f) << "the standing one stays on its spot";
+}
+
 TEST_F(NavigationTest, StoppingKeepsTheDestination) {
     Floor("Floor", {0, 0, 0}, 12.0f, 12.0f);
     ASSERT_TRUE(builder.Rebuild());
