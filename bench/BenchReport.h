@@ -1,7 +1,11 @@
 // BenchReport: what the benchmark programs share for their output. Every result is printed as
-// one line `BENCH <name> <value> <unit>`, and a comparison with a baseline measured in the same
-// run as `BENCH <name>_ratio <baseline / ours> x` (above 1: ours is cheaper). Google
-// Benchmark's table goes to standard error, so standard output carries the BENCH lines only.
+// one line `BENCH <name> <value> <unit>`. A comparison with a baseline measured in the same run
+// says in its name which way is better:
+//   `<ours>_over_<baseline>`           ours / baseline: a cost ratio, larger is worse
+//   `<ours>_times_faster_than_<base>`  baseline / ours: larger is better
+//   `<ours>_times_under_<limit>`       limit / ours (a budget or goal): larger is better
+// Google Benchmark's table goes to standard error, so standard output carries the BENCH lines
+// only.
 #pragma once
 
 #include <cstdio>
@@ -24,10 +28,32 @@ inline void PrintValue(std::string_view name, double value, std::string_view uni
                 static_cast<int>(unit.size()), unit.data());
 }
 
-// `baseline` and `ours` are costs in the same unit.
-inline void PrintRatio(std::string_view name, double baseline, double ours) {
-    if (ours <= 0.0) return;
-    std::printf("BENCH %.*s_ratio %.2f x\n", static_cast<int>(name.size()), name.data(), baseline / ours);
+namespace detail {
+inline void PrintJoined(std::string_view a, std::string_view link, std::string_view b, double value) {
+    std::printf("BENCH %.*s_%.*s_%.*s %.2f x\n", static_cast<int>(a.size()), a.data(),
+                static_cast<int>(link.size()), link.data(), static_cast<int>(b.size()), b.data(), value);
+}
+} // namespace detail
+
+// The costs below are in one unit for both sides.
+
+// `<ours>_over_<baseline>`: ours / baseline, larger is worse.
+inline void PrintOver(std::string_view ours, std::string_view baseline, double oursCost, double baselineCost) {
+    if (baselineCost <= 0.0) return;
+    detail::PrintJoined(ours, "over", baseline, oursCost / baselineCost);
+}
+
+// `<ours>_times_faster_than_<baseline>`: baseline / ours, larger is better.
+inline void PrintTimesFaster(std::string_view ours, std::string_view baseline, double oursCost,
+                             double baselineCost) {
+    if (oursCost <= 0.0) return;
+    detail::PrintJoined(ours, "times_faster_than", baseline, baselineCost / oursCost);
+}
+
+// `<ours>_times_under_<limit>`: limit / ours, larger is better (at least 1: within the limit).
+inline void PrintTimesUnder(std::string_view ours, std::string_view limit, double oursCost, double limitCost) {
+    if (oursCost <= 0.0) return;
+    detail::PrintJoined(ours, "times_under", limit, limitCost / oursCost);
 }
 
 // Shows the usual table on standard error and keeps the median real time of each benchmark

@@ -93,7 +93,7 @@ void Speed(const char* name, bool staffed) {
     const std::string prefix(name);
     bench::PrintValue(prefix + "_frame_us", wall / (played * 60.0) * 1e6, "us");
     // Game time against real time: the goal is at least 2000.
-    bench::PrintRatio(prefix + "_game_time", played, wall);
+    bench::PrintTimesFaster(prefix, "real_time", wall, played);
     std::fprintf(stderr, "autoplay_bench: %s: %.0f game seconds in %.2f s, %zu agents, balance %d, bought %zu\n",
                  name, played, wall, game.host.Navigation().AgentCount(),
                  FindComponent<GameManager>() ? FindComponent<GameManager>()->GetBalance() : -1,
@@ -157,7 +157,7 @@ int Soak(double hours) {
     bench::PrintValue("soak_max_objects", static_cast<double>(maxObjects), "objects");
     bench::PrintValue("soak_max_sequences", static_cast<double>(maxSequences), "sequences");
     bench::PrintValue("soak_max_tweens", static_cast<double>(maxTweens), "tweens");
-    bench::PrintRatio("soak_game_time", engine.Clock().now, wall);
+    bench::PrintTimesFaster("soak", "real_time", wall, engine.Clock().now);
     // Flat: at most 5 % (and 2 MB) above the level after warm-up.
     const bool flat = peakRss <= warmRss * 1.05 + 2.0;
     if (!flat) std::fprintf(stderr, "autoplay_bench: resident memory grew from %.1f to %.1f MB\n", warmRss, peakRss);

@@ -167,11 +167,11 @@ int main() {
     const double memoryP99  = Percentile(inMemory.frames, 0.99);
     bench::PrintValue("coin_save_median", saveMedian, "us");
     bench::PrintValue("coin_save_p99", Percentile(onFile.saves, 0.99), "us");
-    bench::PrintRatio("coin_save", kSaveGoalUs, saveMedian); // against the 50 us goal
+    bench::PrintTimesUnder("coin_save_median", "goal", saveMedian, kSaveGoalUs); // the 50 us goal
     bench::PrintValue("coin_save_frames_with_a_save", 100.0 * onFile.framesWithSaves / onFile.frames.size(), "%");
     bench::PrintValue("coin_save_frame_p99_file", fileP99, "us");
     bench::PrintValue("coin_save_frame_p99_memory", memoryP99, "us");
     // The file's p99 frame over the in-memory one (goal: at most 1.05).
-    bench::PrintValue("coin_save_frame_p99_file_over_memory", fileP99 / memoryP99, "x");
+    bench::PrintOver("coin_save_frame_p99_file", "memory", fileP99, memoryP99);
     return 0;
 }

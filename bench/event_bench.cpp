@@ -1,7 +1,8 @@
 // Cost of one raise of an event with 1, 8 and 64 listeners: our event against
 // boost::signals2 with the same listeners, measured in the same run. Prints the usual table,
 // then `BENCH <name> <value> <unit>` lines (medians of the repetitions) and, per listener
-// count, the ratio of the signals2 cost to ours.
+// count, `event_raise_N_times_faster_than_signals2`: the signals2 cost over ours (goal: at
+// least 5).
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
         std::printf("BENCH %s %.2f ns\n", ours.c_str(), o->second);
         std::printf("BENCH %s %.2f ns\n", theirs.c_str(), t->second);
         if (o->second > 0.0) {
-            std::printf("BENCH %s_ratio %.2f x\n", ours.c_str(), t->second / o->second);
+            std::printf("BENCH %s_times_faster_than_signals2 %.2f x\n", ours.c_str(), t->second / o->second);
         }
     }
     return 0;

@@ -100,9 +100,9 @@ int main() {
     if (!idle || !quiet) return 1;
     bench::PrintValue("frame_1000_idle", idle->medianUs, "us");
     bench::PrintValue("frame_1000_idle_allocs", idle->allocationsPerFrame, "allocs/frame");
-    bench::PrintRatio("frame_1000_idle", bench::kFrameBudgetUs, idle->medianUs);
+    bench::PrintTimesUnder("frame_1000_idle", "budget", idle->medianUs, bench::kFrameBudgetUs);
     bench::PrintValue("frame_1000_quiet", quiet->medianUs, "us");
     bench::PrintValue("frame_1000_quiet_allocs", quiet->allocationsPerFrame, "allocs/frame");
-    bench::PrintRatio("frame_1000_quiet", bench::kFrameBudgetUs, quiet->medianUs);
+    bench::PrintTimesUnder("frame_1000_quiet", "budget", quiet->medianUs, bench::kFrameBudgetUs);
     return 0;
 }

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     std::vector<double> allocsAsDouble(allocs.begin(), allocs.end());
     bench::PrintValue("busy_level_frame_median", median, "us");
     bench::PrintValue("busy_level_frame_p99", Percentile(frameUs, 0.99), "us");
-    bench::PrintRatio("busy_level_frame_vs_budget", bench::kFrameBudgetUs, median); // goal: at least 33
+    bench::PrintTimesUnder("busy_level_frame", "budget", median, bench::kFrameBudgetUs); // goal: at least 33
     bench::PrintValue("busy_level_allocs_median", Percentile(allocsAsDouble, 0.5), "allocs/frame");
     bench::PrintValue("busy_level_allocs_mean", static_cast<double>(total) / static_cast<double>(allocs.size()),
                       "allocs/frame");

@@ -42,7 +42,7 @@ double TimeMs(Fn&& fn) {
 
 void Report(const char* name, double ms) {
     bench::PrintValue(name, ms, "ms");
-    bench::PrintRatio(name, kFrameBudgetMs, ms);
+    bench::PrintTimesUnder(name, "budget", ms, kFrameBudgetMs);
 }
 
 } // namespace

@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     const auto brute = reporter.MedianSeconds("physics_step_500_brute");
     if (ours) bench::PrintValue("physics_step_500", *ours * 1e6, "us");
     if (brute) bench::PrintValue("physics_step_500_brute", *brute * 1e6, "us");
-    if (ours && brute) bench::PrintRatio("physics_step_500", *brute, *ours);
+    if (ours && brute) bench::PrintTimesFaster("physics_step_500", "brute", *ours, *brute);
     if (ours) bench::PrintValue("physics_step_500_allocs", AllocationsPerStep(), "allocs/step");
     return 0;
 }

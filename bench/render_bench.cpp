@@ -209,8 +209,8 @@ int main(int argc, char** argv) {
         bench::PrintValue("render_clear_frame_1280x720_median", clearMs, "ms");
         bench::PrintValue("render_gather_median", Median(gatherMs), "ms");
         // Goal: the busy frame costs at most three clear-only frames.
-        bench::PrintValue("render_busy_over_clear", clearMs > 0.0 ? busyMs / clearMs : 0.0, "x");
-        bench::PrintRatio("render_busy_frame_vs_budget", bench::kFrameBudgetUs / 1000.0, busyMs);
+        bench::PrintOver("render_busy", "clear", busyMs, clearMs);
+        bench::PrintTimesUnder("render_busy_frame", "budget", busyMs, bench::kFrameBudgetUs / 1000.0);
         bench::PrintValue("render_draw_calls", drawCalls, "calls/frame");
         bench::PrintValue("render_world_draw_calls", worldCalls, "calls/frame");
         bench::PrintValue("render_models", static_cast<double>(models), "models/frame");
@@ -246,10 +246,10 @@ int main(int argc, char** argv) {
     } else {
         bench::PrintValue("first_frame_bare_window", bare.ms, "ms");
         bench::PrintValue("first_frame_game", gameCost.ms, "ms");
-        bench::PrintRatio("first_frame_game_vs_bare", bare.ms, gameCost.ms);
+        bench::PrintOver("first_frame_game", "bare", gameCost.ms, bare.ms);
         bench::PrintValue("peak_rss_bare_window", bare.peakMiB, "MiB");
         bench::PrintValue("peak_rss_game", gameCost.peakMiB, "MiB");
-        bench::PrintValue("peak_rss_game_over_bare", gameCost.peakMiB - bare.peakMiB, "MiB");
+        bench::PrintValue("peak_rss_game_above_bare", gameCost.peakMiB - bare.peakMiB, "MiB");
     }
     std::filesystem::remove_all(scratch);
     StoredSettings::Use(nullptr);

@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
                               std::optional<double> t) {
         if (o) bench::PrintValue(ours, *o, "ns");
         if (t) bench::PrintValue(baseline, *t, "ns");
-        if (o && t) bench::PrintRatio(ours, *t, *o);
+        if (o && t) bench::PrintOver(ours, baseline, *o, *t);
     };
     for (const int n : kLoopCounts) {
         const std::string suffix = "_" + std::to_string(n);

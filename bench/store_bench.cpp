@@ -1,7 +1,7 @@
 // Cost of storing progress the way the game does it: one stored setting set and saved at once
 // (a save after every coin), on a real settings file (SQLite) in a fresh temporary folder.
-// Prints the median and the 99th percentile of 2000 set+save pairs, and the ratio of the
-// 100 us goal to the median (above 1: under the goal).
+// Prints the median and the 99th percentile of 2000 set+save pairs, and how many times the
+// median fits in the 100 us goal (`store_set_save_median_times_under_goal`, above 1: under it).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -88,6 +88,6 @@ int main() {
     const double median = Median(us);
     bench::PrintValue("store_set_save_median", median, "us");
     bench::PrintValue("store_set_save_p99", Quantile(us, 0.99), "us");
-    bench::PrintRatio("store_set_save", kGoalUs, median);
+    bench::PrintTimesUnder("store_set_save_median", "goal", median, kGoalUs);
     return 0;
 }

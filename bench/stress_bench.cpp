@@ -10,7 +10,7 @@
 // ones come in at the door to keep the count (the spawner's one-customer-per-machine rule is
 // the cap raised here).
 //
-// Prints the frame's median and p99 against the 2 ms goal (ratio 2 ms / median), the crowd's
+// Prints the frame's median and p99 against the 2 ms goal (2 ms / median), the crowd's
 // share of the frame, and heap allocations in warm frames. Exits non-zero when the scene is
 // not as busy as it claims (too few customers or machines, no machine paid out).
 // `--trace-allocations` writes the call stack of every allocation in a measured frame to
@@ -352,7 +352,7 @@ int main(int argc, char** argv) {
     std::vector<double> allocsAsDouble(allocs.begin(), allocs.end());
     bench::PrintValue("stress_frame_median", median, "us");
     bench::PrintValue("stress_frame_p99", Percentile(frameUs, 0.99), "us");
-    bench::PrintRatio("stress_frame_vs_goal", kGoalUs, median); // at least 1: within 2 ms
+    bench::PrintTimesUnder("stress_frame_median", "goal", median, kGoalUs); // at least 1: within 2 ms
     bench::PrintValue("stress_crowd_median", Percentile(crowdUs, 0.5), "us");
     bench::PrintValue("stress_allocs_median", Percentile(allocsAsDouble, 0.5), "allocs/frame");
     bench::PrintValue("stress_allocs_mean", static_cast<double>(total) / static_cast<double>(allocs.size()),

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     if (const auto seconds = reporter.MedianSeconds("tween_advance_1000")) {
         const double us = *seconds * 1e6;
         bench::PrintValue("tween_advance_1000", us, "us");
-        bench::PrintRatio("tween_advance_1000", bench::kFrameBudgetUs, us);
+        bench::PrintTimesUnder("tween_advance_1000", "budget", us, bench::kFrameBudgetUs);
     }
     bench::PrintValue("tween_advance_1000_allocs", AllocationsPerAdvance(), "allocs/frame");
     bench::PrintValue("tween_start_three_handle_actions_allocs", AllocationsPerActionTween(), "allocs/tween");

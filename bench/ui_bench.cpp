@@ -160,6 +160,6 @@ int main() {
     bench::PrintValue("ui_frame", median, "us");
     bench::PrintValue("ui_frame_allocs", static_cast<double>(allocations) / kFrames, "allocs/frame");
     bench::PrintValue("ui_frame_with_press", pressUs, "us");
-    bench::PrintRatio("ui_frame", bench::kFrameBudgetUs, median);
+    bench::PrintTimesUnder("ui_frame", "budget", median, bench::kFrameBudgetUs);
     return 0;
 }

@@ -222,7 +222,7 @@ int main() {
     const double median = Median(builds);
     bench::PrintValue("navmesh_rebuild_level10_median", median, "ms");
     bench::PrintValue("navmesh_rebuild_level10_max", Max(builds), "ms");
-    bench::PrintRatio("navmesh_rebuild_level10", kGoalMs, median); // against the 4 ms goal
+    bench::PrintTimesUnder("navmesh_rebuild_level10_median", "goal", median, kGoalMs); // the 4 ms goal
     // The work of one rebuild on every thread together: what a machine with fewer cores to
     // spare, or a busier one, waits for.
     bench::PrintValue("navmesh_rebuild_level10_cpu_median", Median(cpu), "ms");

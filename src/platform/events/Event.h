@@ -129,7 +129,7 @@ public:
         for (size_t i = 0; i < count; ++i) {
             const Entry entry = m_entries[i]; // a copy: listeners may grow the list
             if (!entry.call) continue;
-            Tracked* receiver = HandleTable::Resolve(entry.receiver);
+            Tracked* receiver = HandleTable::ResolveIssued(entry.receiver); // taken at Add
             if (!receiver) {
                 Drop(i);
                 continue;

@@ -1,30 +1,24 @@
 #include "platform/scene/Handle.h"
 
+#include <vector>
+
 namespace gym {
 
-namespace {
-
-struct Slot {
-    Tracked* target     = nullptr;
-    uint32_t generation = 1;
-    uint32_t nextFree   = 0;
-};
-
-struct Table {
+struct HandleTable::Storage {
     std::vector<Slot> slots{1}; // slot 0 is never used: it is "none"
     uint32_t          freeHead = 0;
     size_t            live     = 0;
 };
 
-Table& TheTable() {
-    static Table table;
-    return table;
+// Never destroyed: objects with static storage may retire their handles at exit, after any
+// table that destructors would tear down. It stays reachable, so leak checkers pass it.
+HandleTable::Storage& HandleTable::TheStorage() {
+    static auto* storage = new Storage;
+    return *storage;
 }
 
-} // namespace
-
 HandleId HandleTable::Add(Tracked* target) {
-    Table&   t = TheTable();
+    Storage& t = TheStorage();
     uint32_t index;
     if (t.freeHead != 0) {
         index      = t.freeHead;
@@ -32,6 +26,8 @@ HandleId HandleTable::Add(Tracked* target) {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        s_slots = t.slots.data();
+        s_count = static_cast<uint32_t>(t.slots.size());
     }
     Slot& slot  = t.slots[index];
     slot.target = target;
@@ -40,7 +36,7 @@ HandleId HandleTable::Add(Tracked* target) {
 }
 
 void HandleTable::Retire(HandleId id) {
-    Table& t = TheTable();
+    Storage& t = TheStorage();
     if (id.index == 0 || id.index >= t.slots.size()) return;
     Slot& slot = t.slots[id.index];
     if (slot.generation != id.generation) return;
@@ -52,13 +48,6 @@ void HandleTable::Retire(HandleId id) {
     --t.live;
 }
 
-Tracked* HandleTable::Resolve(HandleId id) {
-    const Table& t = TheTable();
-    if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-    const Slot& slot = t.slots[id.index];
-    return slot.generation == id.generation ? slot.target : nullptr;
-}
-
-size_t HandleTable::LiveCount() { return TheTable().live; }
+size_t HandleTable::LiveCount() { return TheStorage().live; }
 
 } // namespace gym

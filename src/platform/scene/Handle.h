@@ -22,8 +22,37 @@ class HandleTable {
 public:
     static HandleId Add(Tracked* target);
     static void     Retire(HandleId id);
-    static Tracked* Resolve(HandleId id);
     static size_t   LiveCount();
+
+    // Read inline: events resolve every listener on every raise. Slot 0 ("none") never holds a
+    // target, so it needs no test of its own.
+    static Tracked* Resolve(HandleId id) {
+        if (id.index >= s_count) return nullptr;
+        const Slot& slot = s_slots[id.index];
+        return slot.generation == id.generation ? slot.target : nullptr;
+    }
+
+    // Resolve for a handle the table gave out (taken from a live object): the table never
+    // shrinks, so its slot exists and needs no bounds test.
+    static Tracked* ResolveIssued(HandleId id) {
+        const Slot& slot = s_slots[id.index];
+        return slot.generation == id.generation ? slot.target : nullptr;
+    }
+
+private:
+    struct Slot {
+        Tracked* target     = nullptr;
+        uint32_t generation = 1;
+        uint32_t nextFree   = 0;
+    };
+
+    // The table's storage lives in Handle.cpp; these mirror its start and length after every
+    // growth, constant-initialized so that no guard is read on the way.
+    static inline constinit Slot*    s_slots = nullptr;
+    static inline constinit uint32_t s_count = 0;
+
+    struct Storage;
+    static Storage& TheStorage();
 };
 
 // Base of everything a Ref can name. Copies get a handle of their own.
