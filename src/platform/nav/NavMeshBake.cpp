@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -250,6 +254,17 @@ struct TilePlan {
 
 std::atomic<int> g_threadLimit{0}; // SetNavBakeThreads
 
+// The cores this process may run on: its CPU affinity where the system keeps one (a game
+// pinned to 2 cores of 15 builds on 2 threads, not 8), else the machine's count.
+unsigned UsableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 // The threads a build uses, the calling one included. The browser gives the game no threads:
 // there every tile is built on the calling thread, one after another, to the same bytes.
 int Threads() {
@@ -258,7 +273,7 @@ int Threads() {
 #else
     const int limit = g_threadLimit.load(std::memory_order_relaxed);
     if (limit > 0) return std::min(limit, kMaxThreads);
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMaxThreads)));
+    return static_cast<int>(std::clamp(UsableCores(), 1u, unsigned(kMaxThreads)));
 #endif
 }
 
@@ -486,6 +501,7 @@ void NavBakeCache::Clear() {
 }
 
 void SetNavBakeThreads(int threads) { g_threadLimit.store(std::max(threads, 0), std::memory_order_relaxed); }
+int  NavBakeThreads() { return Threads(); }
 
 namespace {
 

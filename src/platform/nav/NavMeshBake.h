@@ -45,9 +45,12 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// At most `threads` threads per build (the calling one included); 0 for the machine's count.
-// Tests compare builds on one thread (the web build's way) and on several.
+// At most `threads` threads per build (the calling one included); 0 for the cores the process
+// may run on (its CPU affinity), at most 8. Tests compare builds on one thread (the web build's
+// way) and on several.
 void SetNavBakeThreads(int threads);
+// The threads a build started now would use.
+int NavBakeThreads();
 
 // The mesh's tiles as bytes, in tile order: two meshes are the same when these are.
 std::vector<unsigned char> NavMeshBytes(const dtNavMesh& mesh);

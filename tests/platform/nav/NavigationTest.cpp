@@ -1,3 +1,7 @@
+#if defined(__linux__)
+#include <sched.h>
+#endif
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -627,3 +631,26 @@ TEST(NavMeshBakeTest, OneThreadBuildsTheSameMeshAsSeveral) {
 
 } // namespace
 } // namespace gym
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// A process pinned to fewer cores than the machine has builds on as many threads as it may use.
+TEST(NavMeshBakeTest, BuildsOnAsManyThreadsAsTheProcessMayUse) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(gym::NavBakeThreads(), std::min(CPU_COUNT(&all), 8));
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int pinned = gym::NavBakeThreads();
+    gym::SetNavBakeThreads(3);
+    const int limited = gym::NavBakeThreads();
+    gym::SetNavBakeThreads(0);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(pinned, 1);
+    EXPECT_EQ(limited, 3) << "a limit set by hand is kept";
+}
+#endif
