@@ -150,7 +150,7 @@ def hall(n):
             # more steeply down, the runner a little above the middle: the hall still to build
             # lies below it.
             "components": [{"type": "Camera", "fieldOfView": 50, "fitWidthAspect": 1.3333, "narrowTilt": 30,
-                            "narrowFocusHeight": 0.45},
+                            "narrowFocusHeight": 0.45, "keepInSight": "Runner"},
                            {"type": "CameraFollow", "player": "Runner", "Offset": [0, 12, -9],
                             "OnboardingOffset": [0, 12, -9]}],
         },

@@ -34,6 +34,7 @@ void Camera::Describe(FieldVisitor& v) {
     v.Field("maxFieldOfView", maxFieldOfView).Min(1.0f).Max(120.0f);
     v.Field("narrowFocusHeight", narrowFocusHeight).Min(0.2f).Max(0.8f);
     v.Field("narrowTilt", narrowTilt).Min(0.0f).Max(60.0f);
+    v.Field("keepInSight", keepInSight);
 }
 
 void Camera::OnActivate() {

@@ -39,6 +39,7 @@ public:
     float maxFieldOfView    = 75.0f; ///< vertical, degrees: how far a narrow window widens the view before backing away
     float narrowFocusHeight = 0.5f;  ///< where the focus sits in a narrow window: 0 top, 1 bottom of the screen. [0.2, 0.8]
     float narrowTilt        = 0.0f;  ///< degrees the view turns further down about the focus, reached as the window narrows to nothing. [0, 60]
+    Ref<SceneObject> keepInSight;    ///< what must stay visible: models standing between the eye and it are drawn see-through
 
     void Describe(FieldVisitor& v) override;
     void OnActivate() override;

@@ -283,6 +283,51 @@ Mat4 ModelLocal(const Model& model, const SceneObject& object) {
     return local;
 }
 
+// What must stay in sight, and the sight lines to it: from the eye to points up its body.
+struct SightLines {
+    const SceneObject* target = nullptr;
+    Vec3               eye{0.0f};
+    std::array<Vec3, 3> points{};
+};
+
+bool IsWithin(const SceneObject* object, const SceneObject* ancestor) {
+    for (int depth = 0; object && depth < 16; object = object->Parent(), ++depth)
+        if (object == ancestor) return true;
+    return false;
+}
+
+// The segment from `a` to `b` passes through the unit shape `model` maps to the world, sized
+// `size` (its bounding box), by the slab test in the shape's own space.
+bool Crosses(const Mat4& model, const Vec3& size, const Vec3& a, const Vec3& b) {
+    const Mat4 inverse = glm::inverse(model);
+    const Vec3 p       = Vec3(inverse * Vec4(a, 1.0f));
+    const Vec3 d       = Vec3(inverse * Vec4(b, 1.0f)) - p;
+    const Vec3 half    = glm::max(size, Vec3(1e-4f)) * 0.5f;
+    float      enter = 0.0f, leave = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-8f) {
+            if (p[i] < -half[i] || p[i] > half[i]) return false;
+            continue;
+        }
+        float t0 = (-half[i] - p[i]) / d[i], t1 = (half[i] - p[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+bool HidesTarget(const SightLines& sight, const SceneObject& object, const Mat4& model, const Vec3& size) {
+    if (!sight.target || IsWithin(&object, sight.target)) return false;
+    for (const Vec3& point : sight.points)
+        if (Crosses(model, size, sight.eye, point)) return true;
+    return false;
+}
+
+// How much of a model that stands in the way still shows.
+constexpr float kSeeThrough = 0.3f;
+
 bool Finite(const Mat4& m) {
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
@@ -294,6 +339,7 @@ bool Finite(const Mat4& m) {
 
 void GatherScene(const Scene& scene, float aspect, DrawList& out) {
     out.Clear();
+    SightLines sight;
     if (const SceneLook* look = scene.FindComponent<SceneLook>()) {
         out.look.sky           = look->sky;
         out.look.ambientTop    = look->ambientTop;
@@ -310,6 +356,12 @@ void GatherScene(const Scene& scene, float aspect, DrawList& out) {
         out.projection     = camera->Projection(aspect);
         out.cameraPosition = camera->Eye(aspect);
         out.focus          = camera->Focus();
+        if (const SceneObject* target = camera->keepInSight.Get(); target && target->ActiveInHierarchy()) {
+            sight.target = target;
+            sight.eye    = out.cameraPosition;
+            const Vec3 at = target->Position();
+            sight.points  = {at + Vec3(0, 0.45f, 0), at + Vec3(0, 1.0f, 0), at + Vec3(0, 1.6f, 0)};
+        }
     }
 
     static thread_local std::vector<Model*>                          models;
@@ -352,8 +404,20 @@ void GatherScene(const Scene& scene, float aspect, DrawList& out) {
         instance.model = world;
         instance.size  = Vec4(model->size, model->castsShadow ? 1.0f : 0.0f);
         instance.color = glm::clamp(model->color, Color(0.0f), Color(1.0f));
-        const int shape = std::clamp(static_cast<int>(model->shape), 0, kModelShapeCount - 1);
-        (instance.color.w < 0.999f ? out.transparent : out.opaque)[static_cast<size_t>(shape)].push_back(instance);
+        const auto shape = static_cast<size_t>(std::clamp(static_cast<int>(model->shape), 0, kModelShapeCount - 1));
+        if (instance.color.w >= 0.999f && HidesTarget(sight, object, world, model->size)) {
+            // In the way: drawn see-through; its shadow stays (an instance the colour pass skips).
+            if (model->castsShadow) {
+                ShapeInstance shadow = instance;
+                shadow.size.w        = kShadowOnly;
+                out.opaque[shape].push_back(shadow);
+            }
+            instance.color.w = kSeeThrough;
+            instance.size.w  = 0.0f;
+            out.transparent[shape].push_back(instance);
+            continue;
+        }
+        (instance.color.w < 0.999f ? out.transparent : out.opaque)[shape].push_back(instance);
     }
     // Shadow casters first: the shadow pass draws only that front part of each batch.
     for (size_t s = 0; s < out.opaque.size(); ++s) {

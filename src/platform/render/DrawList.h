@@ -19,9 +19,14 @@ class SceneObject;
 
 inline constexpr int kModelShapeCount = 6;
 
+// An opaque instance whose size.w is this casts its shadow but is not drawn in colour: the
+// shadow of a model drawn see-through because it stands between the camera and what the
+// camera keeps in sight.
+inline constexpr float kShadowOnly = 2.0f;
+
 struct ShapeInstance {
     Mat4  model{1.0f};   ///< unit shape to world (object transform, offset, pose)
-    Vec4  size{1.0f};    ///< xyz: the model's extents; w: 1 when it casts a shadow
+    Vec4  size{1.0f};    ///< xyz: the model's extents; w: 1 when it casts a shadow, kShadowOnly for a shadow alone
     Color color{1.0f};   ///< as authored (display colour); alpha below 1 is see-through
 };
 

@@ -82,6 +82,7 @@ void main() {
     vLight = l.xyz / l.w;
     vLight.z -= 0.0008 + 0.0025 * (1.0 - ndl);
     gl_Position = uViewProj * world;
+    if (iSize.w > 1.5) gl_Position = vec4(2.0, 2.0, 2.0, 1.0); // a shadow alone: outside the view
 }
 )";
 
