@@ -50,6 +50,13 @@ def fill(blocks=False):
     return rect((0, 0), (1, 1), (0, 0), blocks=blocks)
 
 
+def screen(blocks=False):
+    """A shade over the whole window, under a phone's notch and home bar too."""
+    r = fill(blocks)
+    r["ignoresSafeArea"] = True
+    return r
+
+
 def image(color, icon=None):
     c = {"type": "UiImage", "color": color}
     if icon:
@@ -153,7 +160,7 @@ def main_menu_view():
     return {"name": "MainMenuView", "components": [{"type": "MainMenuViewManager",
                                                     "currentLevel": "MainMenuView/Level"}],
             "children": [
-        {"name": "Shade", "components": [fill(), image("#00000040")]},
+        {"name": "Shade", "components": [screen(), image("#00000040")]},
         label("Level", "LEVEL 1", 120, box=rect((0.5, 0.2), size=(1000, 170))),
         label("Prompt", "TAP TO START", 76, box=rect((0.5, 0.8), size=(1000, 130))),
         sound_button()]}
@@ -235,12 +242,12 @@ def upgrade_view():
     ]}
     panel["children"] += [shop_card(i, item) for i, item in enumerate(SHOP)]
     return {"name": "UpgradeView", "active": False,
-            "components": [fill(blocks=True), image("#00000080"), {"type": "ShopCards"}],
+            "components": [screen(blocks=True), image("#00000080"), {"type": "ShopCards"}],
             "children": [panel]}
 
 
 def end_view(name, manager, title, title_color, caption):
-    return {"name": name, "active": False, "components": [fill(blocks=True), image("#000000A0"), {"type": manager}],
+    return {"name": name, "active": False, "components": [screen(blocks=True), image("#000000A0"), {"type": manager}],
             "children": [
         label("Title", title, 110, title_color, rect((0.5, 0.3), size=(1040, 200))),
         button("Button", rect((0.5, 0.7), size=(620, 180)), GOOD, caption, name, "RestartGame")]}

@@ -26,12 +26,20 @@ struct PointerState {
     bool wentUp   = false; ///< was released in this frame (a tap may do both in one frame)
 };
 
+// The edges of the window that the system keeps for itself (a phone's notch, rounded corners,
+// the home bar), window pixels. The web frontend reports them; natively they are zero.
+struct ScreenInsets {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    friend bool operator==(const ScreenInsets&, const ScreenInsets&) = default;
+};
+
 // One frame of input.
 struct FrameInput {
     PointerState        pointer;
     Vec2                keyAxes{0.0f};                   ///< direction keys; x right, y up. [-1, 1]
     Vec2                windowSize = kDefaultWindowSize; ///< pixels. [>= 1]
     std::optional<Vec2> scriptedStick;                   ///< joystick values set by a script. [-1, 1]
+    ScreenInsets        safeArea;                        ///< kept clear of the HUD and labels
 };
 
 class Input {
@@ -45,6 +53,7 @@ public:
     static Vec2 PointerPosition() { return Frame().pointer.position; }
     static Vec2 KeyAxes() { return Frame().keyAxes; }
     static Vec2 WindowSize() { return Frame().windowSize; }
+    static ScreenInsets SafeArea() { return Frame().safeArea; }
 
     // Scripted input for the headless driver and tests. Each takes effect from the next frame.
     // A tap goes down in the next frame and up in the one after; without a position it lands

@@ -64,6 +64,9 @@ public:
     void FrameBreak();
     void SetKeyAxes(Vec2 axes);
     void SetWindowSize(Vec2 size);
+    // The screen's safe area as insets from the window's edges, from the next input step on;
+    // negative or non-numbers read as 0, and together they never cover the whole window.
+    void SetSafeArea(ScreenInsets insets);
     void SetScriptedStick(std::optional<Vec2> values);
 
     void SetSource(InputSource* source) { m_source = source; }
@@ -97,6 +100,7 @@ private:
     std::optional<Vec2>       m_pendingKeys;
     std::optional<Vec2>       m_pendingWindow;
     std::optional<Vec2>       m_pendingStick;
+    std::optional<ScreenInsets> m_pendingSafeArea;
     bool                      m_stickChanged = false;
     Vec2                      m_lastQueuedPosition{0.0f};
     InputSource*              m_source       = nullptr;

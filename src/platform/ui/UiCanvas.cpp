@@ -21,6 +21,7 @@ void UiCanvas::Describe(FieldVisitor& v) {
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
     v.Field("fitInside", fitInside);
     v.Field("sortOrder", sortOrder);
+    v.Field("safeArea", safeArea);
 }
 
 void UiCanvas::OnActivate() {

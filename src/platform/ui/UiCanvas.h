@@ -22,6 +22,7 @@ public:
     float   matchWidthOrHeight = 0.5f;                   ///< 0 follows width, 1 height. [0, 1]
     bool    fitInside          = false; ///< instead: the whole reference size fits in the window
     int32_t sortOrder          = 0;                      ///< drawing order; higher is in front
+    bool    safeArea           = true;  ///< lays its children out inside the screen's safe area (Input::SafeArea)
 
     void Describe(FieldVisitor& v) override;
     void OnActivate() override;

@@ -36,15 +36,16 @@ PixelRect ElementRect(const SceneObject& o, const UiFrame& parent, Vec2 window) 
     if (!r || !r->IsEnabled()) return parent.rect;
     if (const WorldLabel* label = o.Get<WorldLabel>(); label && label->IsEnabled()) {
         if (const std::optional<Vec2> point = label->Project(window)) {
-            return r->PlaceAt(*point, parent.rect, parent.scale);
+            return UiLayout::KeepInside(r->PlaceAt(*point, parent.rect, parent.scale), *point, UiLayout::SafeRect(window));
         }
     }
+    if (r->ignoresSafeArea) return r->Place({Vec2(0.0f), window}, parent.scale);
     return r->Place(parent.rect, parent.scale);
 }
 
 // The frame an element is laid out in: its parent's, or the window for a canvas root.
 UiFrame ParentFrame(const SceneObject& o, Vec2 window) {
-    if (const UiCanvas* canvas = CanvasOn(o)) return {{Vec2(0.0f), window}, canvas->ScaleFor(window), true};
+    if (const UiCanvas* canvas = CanvasOn(o)) return {UiLayout::CanvasRect(*canvas, window), canvas->ScaleFor(window), true};
     if (const SceneObject* parent = o.Parent()) return UiLayout::FrameOf(*parent, window);
     return {{Vec2(0.0f), window}, 1.0f, false};
 }
@@ -58,6 +59,7 @@ void UiRect::Describe(FieldVisitor& v) {
     v.Field("anchoredPosition", anchoredPosition);
     v.Field("size", size);
     v.Field("blocksPointer", blocksPointer);
+    v.Field("ignoresSafeArea", ignoresSafeArea);
 }
 
 PixelRect UiRect::Place(const PixelRect& parent, float scale) const {
@@ -100,9 +102,39 @@ UiFrame FrameOf(const SceneObject& object, Vec2 window) {
         chain[depth++] = o;
         if ((canvas = CanvasOn(*o))) break;
     }
-    UiFrame frame{{Vec2(0.0f), window}, canvas ? canvas->ScaleFor(window) : 1.0f, canvas != nullptr};
+    UiFrame frame{canvas ? CanvasRect(*canvas, window) : PixelRect{Vec2(0.0f), window},
+                  canvas ? canvas->ScaleFor(window) : 1.0f, canvas != nullptr};
     for (size_t i = depth; i-- > 0;) frame.rect = ElementRect(*chain[i], frame, window);
     return frame;
+}
+
+PixelRect SafeRect(Vec2 window) {
+    const ScreenInsets a = Input::SafeArea();
+    PixelRect          r{Vec2(a.left, a.top), window - Vec2(a.right, a.bottom)};
+    // Insets wider than the window leave its middle point.
+    for (int i = 0; i < 2; ++i) {
+        if (r.max[i] - r.min[i] < 1.0f) r.min[i] = r.max[i] = std::clamp((r.min[i] + r.max[i]) * 0.5f, 0.0f, window[i]);
+    }
+    return r;
+}
+
+PixelRect CanvasRect(const UiCanvas& canvas, Vec2 window) {
+    return canvas.safeArea ? SafeRect(window) : PixelRect{Vec2(0.0f), window};
+}
+
+PixelRect KeepInside(const PixelRect& rect, Vec2 point, const PixelRect& safe) {
+    // Where the point stands inside the safe rectangle, and how far beyond it it is.
+    const Vec2 held   = glm::clamp(point, safe.min, safe.max);
+    const Vec2 beyond = point - held;
+    Vec2       shift(0.0f);
+    for (int i = 0; i < 2; ++i) {
+        // The label as it would stand with its pivot at the held point, pushed inside.
+        const float lo = rect.min[i] - beyond[i], hi = rect.max[i] - beyond[i];
+        if (hi - lo >= safe.max[i] - safe.min[i]) shift[i] = safe.min[i] - lo + ((safe.max[i] - safe.min[i]) - (hi - lo)) * 0.5f;
+        else if (lo < safe.min[i]) shift[i] = safe.min[i] - lo;
+        else if (hi > safe.max[i]) shift[i] = safe.max[i] - hi;
+    }
+    return {rect.min + shift, rect.max + shift};
 }
 
 glm::mat3 LocalEffect(const SceneObject& object, Vec2 pivot) {

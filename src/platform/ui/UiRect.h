@@ -19,6 +19,8 @@
 
 namespace gym {
 
+class UiCanvas;
+
 struct PixelRect {
     Vec2 min{0.0f};
     Vec2 max{0.0f};
@@ -48,6 +50,7 @@ public:
     Vec3 anchoredPosition{0.0f};      ///< pivot offset from the anchor point, canvas units (y down)
     Vec3 size{100.0f, 100.0f, 0.0f};  ///< added to the anchors' span, canvas units
     bool blocksPointer = false;       ///< presses on it reach nothing drawn below (modal panels)
+    bool ignoresSafeArea = false;     ///< laid out in the whole window, not its parent's rectangle (a full-screen shade under a notch)
 
     void Describe(FieldVisitor& v) override;
 
@@ -81,6 +84,14 @@ namespace UiLayout {
 
 // The rectangle `object` occupies (its parent's when it has no UiRect), in window pixels.
 UiFrame FrameOf(const SceneObject& object, Vec2 window);
+// The window without the screen's safe-area insets (never less than a point).
+PixelRect SafeRect(Vec2 window);
+// The rectangle a canvas lays its children out in: the safe rectangle or the whole window.
+PixelRect CanvasRect(const UiCanvas& canvas, Vec2 window);
+// A world label's rectangle, placed with its pivot on `point`, moved inside `safe`: while the
+// point lies inside, the whole label does; once the point leaves, the label goes with it from
+// where it stood at the edge (no jump).
+PixelRect KeepInside(const PixelRect& rect, Vec2 point, const PixelRect& safe);
 // The drawing effect of an object's local rotation about z and x/y scale, about `pivot`.
 glm::mat3 LocalEffect(const SceneObject& object, Vec2 pivot);
 

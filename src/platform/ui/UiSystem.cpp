@@ -108,7 +108,7 @@ void UiSystem::Layout() {
     m_window = m_input.Current().windowSize;
     UiCanvas::CollectActive(*scene, m_canvases);
     for (UiCanvas* canvas : m_canvases) {
-        const UiFrame window{{Vec2(0.0f), m_window}, canvas->ScaleFor(m_window), true};
+        const UiFrame window{UiLayout::CanvasRect(*canvas, m_window), canvas->ScaleFor(m_window), true};
         Walk(canvas->Object(), window, glm::mat3(1.0f), true, true, canvas->sortOrder);
     }
 }
@@ -134,11 +134,13 @@ void UiSystem::Walk(SceneObject& object, const UiFrame& parent, const glm::mat3&
         label->Update(m_window);
         visible = visible && label->IsShown();
         if (rect) {
-            frame.rect = label->IsShown() ? rect->PlaceAt(label->ScreenPoint(), parent.rect, parent.scale)
-                                          : rect->Place(parent.rect, parent.scale);
+            frame.rect = label->IsShown()
+                             ? UiLayout::KeepInside(rect->PlaceAt(label->ScreenPoint(), parent.rect, parent.scale),
+                                                    label->ScreenPoint(), UiLayout::SafeRect(m_window))
+                             : rect->Place(parent.rect, parent.scale);
         }
     } else if (rect) {
-        frame.rect = rect->Place(parent.rect, parent.scale);
+        frame.rect = rect->Place(rect->ignoresSafeArea ? PixelRect{Vec2(0.0f), m_window} : parent.rect, parent.scale);
     }
     // Canvases and labels may hang on 3D objects (and face the camera): their transform is not
     // a drawing effect.

@@ -204,5 +204,55 @@ TEST_F(WorldLabelTest, HiddenWithoutAMainCameraAndFollowsAnExplicitTarget) {
     EXPECT_LT(label->ScreenPoint().x, 540.0f);
 }
 
+// A label whose point nears the window's edge stays whole inside the window (inside the safe
+// area when the screen keeps edges for itself); once the point leaves, the label follows it out
+// from where it stood, without a jump.
+TEST_F(WorldLabelTest, StaysInsideTheScreenAndItsSafeAreaUntilItsPointLeaves) {
+    const auto atScreenX = [&](float x) {
+        // The world x whose point (at the label's height) lands on window pixel x.
+        const Ray ray = camera->ScreenToRay(Vec2(x, 960.0f));
+        customer.SetPosition(Vec3(ray.direction.x / ray.direction.z * 10.0f, 0, 10));
+        engine.Step();
+        return rect->ScreenRect();
+    };
+    const PixelRect middle = atScreenX(540.0f);
+    EXPECT_NEAR(middle.min.x, 440.0f, 0.05f);
+    EXPECT_NEAR(middle.max.x, 640.0f, 0.05f);
+    EXPECT_NEAR(atScreenX(1040.0f).max.x, 1080.0f, 0.05f) << "pushed in at the right edge";
+    EXPECT_NEAR(atScreenX(30.0f).min.x, 0.0f, 0.05f) << "and at the left one";
+    EXPECT_NEAR(rect->ScreenRect().Size().x, 200.0f, 1e-3f);
+    EXPECT_NEAR(atScreenX(1130.0f).max.x, 1080.0f + 50.0f, 0.1f) << "its point 50 beyond the edge";
+
+    input.SetSafeArea({40, 90, 60, 120});
+    engine.Step();
+    EXPECT_NEAR(atScreenX(1000.0f).max.x, 1020.0f, 0.05f);
+    EXPECT_NEAR(atScreenX(50.0f).min.x, 40.0f, 0.05f);
+    EXPECT_NEAR(atScreenX(1040.0f).max.x, 1040.0f, 0.05f) << "its point 20 beyond the safe area";
+    // Its point just below the top inset, the label (above its point) is pushed down below it.
+    customer.SetPosition({0, 0, 10});
+    const Ray up = camera->ScreenToRay(Vec2(540.0f, 150.0f));
+    label->offset = Vec3(0, up.direction.y / up.direction.z * 10.0f, 0);
+    engine.Step();
+    EXPECT_NEAR(rect->ScreenRect().min.y, 90.0f, 0.05f);
+}
+
+TEST_F(UiLayoutTest, ACanvasLaysOutInTheSafeAreaAndAShadeCoversTheWholeWindow) {
+    SetWindow({1080, 2340});
+    input.SetSafeArea({0, 130, 0, 90});
+    UiCanvas& canvas = AddCanvas("Hud");
+    canvas.referenceResolution = Vec3(1080, 2340, 0);
+    UiRect& money = AddRect(canvas.Object(), "Money", {1, 0}, {1, 0}, {1, 0}, {-20, 20}, {300, 100});
+    UiRect& shade = AddRect(canvas.Object(), "Shade", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    shade.ignoresSafeArea = true;
+    engine.Step();
+    ExpectRect(money.ScreenRect(), {760, 150}, {1060, 250});
+    ExpectRect(shade.ScreenRect(), {0, 0}, {1080, 2340});
+    ExpectRect(UiLayout::FrameOf(money.Object(), {1080, 2340}).rect, {760, 150}, {1060, 250});
+
+    canvas.safeArea = false;
+    engine.Step();
+    ExpectRect(money.ScreenRect(), {760, 20}, {1060, 120});
+}
+
 } // namespace
 } // namespace gym
