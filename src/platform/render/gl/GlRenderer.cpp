@@ -88,17 +88,23 @@ void main() {
 
 const char* kWorldFragment = R"(
 uniform highp sampler2DShadow uShadow;
+uniform vec2 uShadowTexel; // one texel of the shadow map
 in vec3 vLit;
 in vec3 vShade;
 in float vAlpha;
 in vec3 vLight;
 out vec4 oColor;
 void main() {
-    // One lookup: the linear filter of the compare gives a soft 2x2 edge. Outside the map
-    // everything is lit; faces turned from the sun have no sunlit colour to lose.
+    // Two lookups half a texel either side of the point along a diagonal, each filtered 2x2
+    // by the compare's linear filter: together a 3x3 tent, so the map's texels no longer draw
+    // a staircase along the edges (one lookup more than the plain filter; a software
+    // rasterizer pays each for every pixel). Outside the map everything is lit; faces turned
+    // from the sun have no sunlit colour to lose.
     float lit = 1.0;
-    if (vLight.x > 0.0 && vLight.x < 1.0 && vLight.y > 0.0 && vLight.y < 1.0 && vLight.z < 1.0)
-        lit = texture(uShadow, vLight);
+    if (vLight.x > 0.0 && vLight.x < 1.0 && vLight.y > 0.0 && vLight.y < 1.0 && vLight.z < 1.0) {
+        vec2 d = uShadowTexel * vec2(0.5, -0.5);
+        lit = 0.5 * (texture(uShadow, vec3(vLight.xy + d, vLight.z)) + texture(uShadow, vec3(vLight.xy - d, vLight.z)));
+    }
     oColor = vec4(mix(vShade, vLit, lit), vAlpha);
 }
 )";
@@ -552,6 +558,8 @@ void GlRenderer::DrawWorld(const FrameSource& frame) {
     g.ActiveTexture(GL_TEXTURE0);
     g.BindTexture(GL_TEXTURE_2D, m_shadowTexture);
     g.Uniform1i(g.GetUniformLocation(p, "uShadow"), 0);
+    g.Uniform2f(g.GetUniformLocation(p, "uShadowTexel"), 1.0f / static_cast<float>(m_shadowSize),
+                1.0f / static_cast<float>(m_shadowSize));
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) {
             g.Enable(GL_BLEND);
