@@ -33,6 +33,7 @@ namespace {
 constexpr double kPlanPeriod   = 0.2;  // game seconds between decisions
 constexpr double kRepath       = 0.5;  // a route is asked for again this often
 constexpr double kStuckTime    = 1.2;  // no headway for this long: step aside
+constexpr double kWellInside   = 0.1;  // walking on this long after touching a volume
 constexpr double kGiveUp       = 25.0; // an errand not done by then is dropped
 constexpr float  kCornerReach  = 0.35f;
 constexpr int    kExitInstalment = 1500; // the exit is paid in parts of at least this much
@@ -314,6 +315,7 @@ void Autoplay::Plan(double now, const Vec3& at) {
         m_target     = Ref<SceneObject>(target);
         m_errandFrom = now;
         m_entered    = false;
+        m_touchedAt  = -1.0;
         m_leaving    = Inside(*target);
         m_pathAt     = -1e9;
         m_lastMoveAt = now;
@@ -452,14 +454,21 @@ void Autoplay::Steer(Engine& engine, double now, const Vec3& at) {
             return;
         }
     }
-    if (inside) {
-        if (!m_entered) {
+    if (inside && !m_entered) {
+        // A body that only touches the volume's edge may not have set off its trigger: walk on
+        // a moment longer, well inside, before standing still.
+        if (m_touchedAt < 0.0) m_touchedAt = now;
+        if (now - m_touchedAt >= kWellInside) {
             m_entered   = true;
             m_enteredAt = now;
+            m_touchedAt = -1.0;
         }
+    }
+    if (inside && m_entered) {
         Input::ScriptJoystick(0.0f, 0.0f);
         return;
     }
+    if (!inside) m_touchedAt = -1.0;
     if (m_entered && (m_errand == Errand::Pay || m_errand == Errand::Exit || m_errand == Errand::Fetch)) {
         // Pushed out of the volume (a customer walking by): go back in.
         m_entered = false;

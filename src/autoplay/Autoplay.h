@@ -88,6 +88,7 @@ private:
     bool             m_entered    = false;
     double           m_errandFrom = 0.0;
     double           m_enteredAt  = 0.0;
+    double           m_touchedAt  = -1.0; // when the runner's body first touched the target's volume
     std::string      m_paying; // what the spot being paid sells
 
     // Steering.
