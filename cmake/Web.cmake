@@ -40,6 +40,15 @@ list(JOIN GYM_WEB_UNIT_LEFT_OUT ":" _left_out)
 add_test(NAME unit.under_node COMMAND gym_tests --gtest_filter=-${_left_out} --gtest_brief=1)
 set_tests_properties(unit.under_node PROPERTIES LABELS web)
 
+# A play recorded by the native program (of the release preset, which ./test builds first)
+# replays on this build to the same state hash: a minute of autoplay from a fresh start. It
+# holds for 30 to 90 s of play, depending on the seed, and no longer (docs/web.md says why).
+set(GYM_NATIVE_PROGRAM "${PROJECT_SOURCE_DIR}/build/release/gym" CACHE FILEPATH "the native gym program")
+add_test(NAME web.native_replay
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/scenarios/native_replay_on_web.sh ${GYM_NATIVE_PROGRAM} ${GYM_PROGRAM}
+          ${PROJECT_SOURCE_DIR}/assets 60 11)
+set_tests_properties(web.native_replay PROPERTIES TIMEOUT 900)
+
 # The browser program, its page and its browser tests.
 include(WebFrontend)
 # EM_ASM's JavaScript names its arguments $0, $1, which -Wpedantic refuses in C++.
