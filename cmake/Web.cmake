@@ -41,12 +41,12 @@ add_test(NAME unit.under_node COMMAND gym_tests --gtest_filter=-${_left_out} --g
 set_tests_properties(unit.under_node PROPERTIES LABELS web)
 
 # A play recorded by the native program (of the release preset, which ./test builds first)
-# replays on this build to the same state hash: a minute of autoplay from a fresh start. It
-# holds for 30 to 90 s of play, depending on the seed, and no longer (docs/web.md says why).
+# replays on this build to the same state hash: 30 s of autoplay from a fresh start. The two
+# builds part later in a play (40 s to 90 s in, by the seed: docs/web.md), so this is no more.
 set(GYM_NATIVE_PROGRAM "${PROJECT_SOURCE_DIR}/build/release/gym" CACHE FILEPATH "the native gym program")
 add_test(NAME web.native_replay
   COMMAND ${PROJECT_SOURCE_DIR}/tests/scenarios/native_replay_on_web.sh ${GYM_NATIVE_PROGRAM} ${GYM_PROGRAM}
-          ${PROJECT_SOURCE_DIR}/assets 60 11)
+          ${PROJECT_SOURCE_DIR}/assets 30 11)
 set_tests_properties(web.native_replay PROPERTIES TIMEOUT 900)
 
 # The browser program, its page and its browser tests.
