@@ -256,7 +256,7 @@ std::atomic<int> g_threadLimit{0}; // SetNavBakeThreads
 
 // The cores this process may run on: its CPU affinity where the system keeps one (a game
 // pinned to 2 cores of 15 builds on 2 threads, not 8), else the machine's count.
-unsigned UsableCores() {
+[[maybe_unused]] unsigned UsableCores() {
 #if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
