@@ -19,13 +19,7 @@ void FridgePlaceholderController::Describe(FieldVisitor& v) {
 }
 
 void FridgePlaceholderController::OnStart() {
-    // What was paid into this spot before a relaunch is kept under its place in the area.
-    const Ref<SceneObject> self(Object());
-    stay.paidKey = [self]() -> const StoredKey* {
-        const GameManager* game = GameManager::Instance();
-        const SceneObject* spot = self.Get();
-        return game && spot ? game->PaidKeyOf(*spot) : nullptr;
-    };
+    payin::KeepPaidBySpot(stay, Object());
     stay.Restore(price);
     payin::Show(priceText, std::to_string(price));
 }

@@ -30,6 +30,15 @@ void PayTick(int32_t tick, int32_t balance, int32_t& price, const Stay& stay) {
     Pay(tick == kBulkTick && balance >= price ? price : 1, price, stay);
 }
 
+void KeepPaidBySpot(Stay& stay, SceneObject& spot) {
+    const Ref<SceneObject> self(spot);
+    stay.paidKey = [self]() -> const StoredKey* {
+        const GameManager* game  = GameManager::Instance();
+        const SceneObject* place = self.Get();
+        return game && place ? game->PaidKeyOf(*place) : nullptr;
+    };
+}
+
 bool Stay::Restore(int32_t& price) {
     fullPrice              = price;
     const StoredKey* kept  = paidKey ? paidKey() : nullptr;

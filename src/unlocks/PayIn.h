@@ -46,6 +46,10 @@ struct Stay {
     void Keep(SequenceHandle handle);
 };
 
+// A machine or fridge spot keeps what was paid into it under its place in the area being
+// built (GameManager::PaidKeyOf, asked at every payment: the spot may move to another place).
+void KeepPaidBySpot(Stay& stay, SceneObject& spot);
+
 // The paying sequence of the machine, fridge and zone spots: while the runner stays and the
 // balance is above 0, one tick per frame (PayTick); `complete` builds what is sold at 0.
 Sequence PayUntilBuilt(int32_t& price, const Ref<UiText>& priceText, Stay& stay,

@@ -20,13 +20,7 @@ void PlaceholderController::Describe(FieldVisitor& v) {
 }
 
 void PlaceholderController::OnStart() {
-    // What was paid into this spot before a relaunch is kept under its place in the area.
-    const Ref<SceneObject> self(Object());
-    stay.paidKey = [self]() -> const StoredKey* {
-        const GameManager* game = GameManager::Instance();
-        const SceneObject* spot = self.Get();
-        return game && spot ? game->PaidKeyOf(*spot) : nullptr;
-    };
+    payin::KeepPaidBySpot(stay, Object());
     stay.Restore(price);
     payin::Show(priceText, std::to_string(price));
 }
