@@ -24,8 +24,8 @@ echo "BENCH web_wasm_gzip $wasm bytes"
 echo "BENCH web_js_gzip $js bytes"
 echo "BENCH web_assets_gzip $data bytes"
 echo "BENCH web_download_gzip $((wasm + js + data)) bytes"
-awk -v v="$wasm" 'BEGIN { printf "BENCH web_wasm_gzip_vs_goal %.3f ratio\n", v / 1500000 }'
-awk -v v="$data" 'BEGIN { printf "BENCH web_assets_gzip_vs_goal %.3f ratio\n", v / 500000 }'
+awk -v v="$wasm" 'BEGIN { printf "BENCH web_wasm_gzip_over_goal %.3f x\n", v / 1500000 }'
+awk -v v="$data" 'BEGIN { printf "BENCH web_assets_gzip_over_goal %.3f x\n", v / 500000 }'
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -55,4 +55,4 @@ native_ms=$(frame_ms "$native")
 web_ms=$(frame_ms "$web/gym-node")
 echo "BENCH native_headless_frame $native_ms ms"
 echo "BENCH web_node_headless_frame $web_ms ms"
-awk -v w="$web_ms" -v n="$native_ms" 'BEGIN { printf "BENCH web_node_frame_vs_native_ratio %.3f ratio\n", w / n }'
+awk -v w="$web_ms" -v n="$native_ms" 'BEGIN { printf "BENCH web_node_frame_over_native %.3f x\n", w / n }'

@@ -11,6 +11,7 @@ const b = require('../tests/web/browser.js');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => xs.slice().sort((x, y) => x - y)[Math.floor(xs.length / 2)];
+// A ratio's name says which way is better, as bench/BenchReport.h does: `_over_` larger is worse.
 const bench = (name, value, unit) => console.log(`BENCH ${name} ${Number(value).toFixed(unit === 'ms' ? 0 : 2)} ${unit}`);
 
 const BARE = 'data:text/html,' + encodeURIComponent(
@@ -57,14 +58,15 @@ async function framesPerSecond(url, ratio) {
     const bare = await firstFrames(browser, BARE, 'window.firstFrame', 5);
     bench('web_first_frame', game, 'ms');
     bench('web_first_frame_bare_page', bare, 'ms');
-    bench('web_first_frame_over_bare', game / bare, 'ratio');
-    bench('web_first_frame_goal_over_median', 1000 / game, 'ratio');
+    bench('web_first_frame_over_bare', game / bare, 'x'); // larger is worse
+    bench('web_first_frame_over_goal', game / 1000, 'x'); // at most 1: within the 1 s goal
     await browser.close();
     const one = await framesPerSecond(server.url, 1);
     const two = await framesPerSecond(server.url, 2);
     bench('web_level1_fps_dpr1', one, 'fps');
     bench('web_level1_fps_dpr2', two, 'fps');
-    bench('web_level1_fps_dpr1_over_goal', one / 55, 'ratio');
+    // The frame's length against the goal's (1/55 s): at most 1 when the goal is met.
+    bench('web_level1_frame_dpr1_over_goal', 55 / one, 'x');
   } finally {
     if (browser.connected) await browser.close();
     server.close();
