@@ -88,6 +88,12 @@ FLOOR_NEAR, FLOOR_FAR = 10.0, -5.0
 WALL_THICKNESS, WALL_HEIGHT = 0.4, 2.5
 DOOR_HALF_WIDTH = 2.0  # the customers' doorway in the near wall
 PORCH_DEPTH = 3.5      # the pavement outside it, where customers come and go
+# Upright phones: the width kept at the focus (a 16:9 landscape's; a hair under 16/9, so such a
+# window keeps its own view), the added tilt, where the runner sits (0 top, 1 bottom: low, so
+# the hall, the door and the supply zones lie ahead of it) and how far the view widens before
+# the eye backs away.
+FIT_WIDTH_ASPECT, NARROW_TILT, NARROW_FOCUS_HEIGHT, NARROW_MAX_FOV = 1.7777, 40, 0.7, 60
+LAWN = "#A8C98C"         # the grounds round the hall, seen beyond the walls
 
 # Where the shop creates its workers (world x, z): kept clear of every obstacle.
 WORKER_SPAWNS = [(-5, 3), (-2, 3), (5, 3), (-3, 1)]
@@ -146,11 +152,11 @@ def hall(n):
             "name": "Camera",
             "position": [0, 12, -4],
             "rotation": [52, 0, 0],
-            # An upright phone keeps the width a 4:3 landscape shows around the runner, looking
-            # more steeply down, the runner a little above the middle: the hall still to build
-            # lies below it.
-            "components": [{"type": "Camera", "fieldOfView": 50, "fitWidthAspect": 1.3333, "narrowTilt": 30,
-                            "narrowFocusHeight": 0.45, "keepInSight": "Runner"},
+            # An upright phone keeps the width a 16:9 landscape shows around the runner, looking
+            # more steeply down, with the runner low on the screen (the values above).
+            "components": [{"type": "Camera", "fieldOfView": 50, "fitWidthAspect": FIT_WIDTH_ASPECT, "narrowTilt": NARROW_TILT,
+                            "narrowFocusHeight": NARROW_FOCUS_HEIGHT, "maxFieldOfView": NARROW_MAX_FOV,
+                            "keepInSight": "Runner"},
                            {"type": "CameraFollow", "player": "Runner", "Offset": [0, 12, -9],
                             "OnboardingOffset": [0, 12, -9]}],
         },
@@ -349,7 +355,11 @@ def decor(n):
                   {"name": "ArmR", "rotation": [0, 0, -60],
                    "components": [model("capsule", [0.22, 0.8, 0.22], [0, 0.4, 0], "#D4AF37")], "position": [0.45, 1.8, 0]}]}
     props = [balloon, spin] if n % 2 == 0 else [balloon, statue]
-    return [{"name": "Decor", "children": props}] if n != 1 else [{"name": "Decor", "children": [spin, balloon]}]
+    # The grounds the hall stands on: a tall screen sees well beyond the walls.
+    lawn = {"name": "Lawn", "position": [0, -0.25, 0], "components": [
+        model("box", [160, 0.1, 160], [0, -0.05, 0], LAWN)]}
+    props = props if n != 1 else [spin, balloon]
+    return [{"name": "Decor", "children": props + [lawn]}]
 
 
 def main():

@@ -127,14 +127,15 @@ protected:
     Driver              driver{host.GetEngine(), out};
 };
 
-TEST_F(NativeGameTest, MainMenuShowsSkyFloorAndItsTexts) {
+TEST_F(NativeGameTest, MainMenuShowsTheGroundsFloorAndItsTexts) {
     Run("boot");
     Frames(30);
     const Picture p = Shot();
     ASSERT_EQ(p.width, 540);
     ASSERT_EQ(p.height, 960);
-    const Vec3 sky = p.Mean({{0, 0}, {540, 40}});
-    EXPECT_GT(sky.z, sky.x + 30.0f) << "the top of the frame is sky blue";
+    const Vec3 grounds = p.Mean({{0, 0}, {540, 40}});
+    EXPECT_GT(grounds.y, grounds.x + 15.0f) << "the top of the frame is the lawn round the hall";
+    EXPECT_GT(grounds.y, grounds.z + 15.0f) << "the top of the frame is the lawn round the hall";
     const Vec3 floor = p.Mean({{180, 420}, {360, 560}});
     EXPECT_GT(floor.x + floor.y + floor.z, 3 * 120.0f) << "the middle is the light gym floor";
     ExpectTextsDrawnInside(p);

@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Model.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 
@@ -80,30 +81,47 @@ TEST_F(FramedLevel, LandscapeKeepsTheCamerasOwnView) {
     EXPECT_EQ(f.shift, 0.0f);
 }
 
-// The eye a narrow window uses shows, at the focus, the width the fitted aspect shows there, and
+// The floor's width across the screen on the row where the runner stands.
+float WidthAtRunner(const Camera& camera, const Vec3& runner, Vec2 window) {
+    const Vec3 at    = camera.WorldToScreen(runner, window);
+    const auto floor = [](const Ray& r) { return r.origin + r.direction * (-r.origin.y / r.direction.y); };
+    return glm::distance(floor(camera.ScreenToRay(Vec2(0.0f, at.y), window)),
+                         floor(camera.ScreenToRay(Vec2(window.x, at.y), window)));
+}
+
+// An upright phone shows at least the width a 16:9 landscape window shows around the runner, and
 // a ray through a pixel comes back to that pixel.
-TEST_F(FramedLevel, ANarrowWindowKeepsTheFittedWidthAtTheFocus) {
+TEST_F(FramedLevel, AnUprightPhoneKeepsTheLandscapeWidthAroundTheRunner) {
     Open(1, Vec2(540, 960));
-    const Vec3  focus = camera->Focus();
-    const float fit   = camera->fitWidthAspect;
-    ASSERT_GT(fit, 1.0f);
-    // The floor's width across the screen's height at the focus, in a window of each aspect.
-    const auto widthAtFocus = [&](Vec2 window) {
-        const Vec3  at    = camera->WorldToScreen(focus, window);
-        const Ray   left  = camera->ScreenToRay(Vec2(0.0f, at.y), window);
-        const Ray   right = camera->ScreenToRay(Vec2(window.x, at.y), window);
-        const auto  floor = [](const Ray& r) { return r.origin + r.direction * (-r.origin.y / r.direction.y); };
-        return glm::distance(floor(left), floor(right));
-    };
-    const float wide = widthAtFocus(Vec2(fit * 720.0f, 720.0f));
-    EXPECT_GE(widthAtFocus(Vec2(540, 960)), wide * 0.98f);
-    EXPECT_GE(widthAtFocus(Vec2(1080, 2340)), wide * 0.98f);
-    const Vec3 back = camera->WorldToScreen(focus, Vec2(540, 960));
+    const Vec3  runner    = Root("Runner").Position();
+    const float landscape = WidthAtRunner(*camera, runner, Vec2(1280, 720));
+    for (const Vec2 window : {Vec2(540, 960), Vec2(1080, 2340), Vec2(720, 1280)})
+        EXPECT_GE(WidthAtRunner(*camera, runner, window), landscape * 0.98f) << window.x << "x" << window.y;
+    const Vec3 back = camera->WorldToScreen(camera->Focus(), Vec2(540, 960));
     EXPECT_NEAR(back.y / 960.0f, camera->narrowFocusHeight, 0.01f);
     const Ray ray = camera->ScreenToRay(Vec2(100, 700), Vec2(540, 960));
     const Vec3 again = camera->WorldToScreen(ray.origin + ray.direction * 20.0f, Vec2(540, 960));
     EXPECT_NEAR(again.x, 100.0f, 0.05f);
     EXPECT_NEAR(again.y, 700.0f, 0.05f);
+}
+
+// A tall phone puts the runner low, with the hall and the door ahead of it (above), and keeps its lower third for the floor where the first machines stand, not for the
+// bare hall still to build.
+TEST_F(FramedLevel, ATallPhoneShowsTheHallAheadOfTheRunnerAndMachinesInItsLowerThird) {
+    const Vec2 window(1080, 2340);
+    Open(1, window);
+    const Vec3 runner = camera->WorldToScreen(Root("Runner").Position(), window);
+    EXPECT_GT(runner.y, window.y * 0.6f);
+    EXPECT_LT(runner.y, window.y * 0.8f);
+    EXPECT_LT(camera->WorldToScreen(Root("Doorway").Position(), window).y, runner.y);
+    const Vec3 spot = camera->WorldToScreen(Root("FirstMachineSpot").Position(), window);
+    EXPECT_GT(spot.y, window.y * 2.0f / 3.0f);
+    EXPECT_LT(spot.y, window.y);
+    // Where the built floor ends and the bare hall begins (the floor's near edge).
+    SceneObject& floor = Root("Floor");
+    ASSERT_NE(floor.Get<Model>(), nullptr);
+    const Vec3 edge = camera->WorldToScreen(floor.Position() - Vec3(0, 0, floor.Get<Model>()->size.z * 0.5f), window);
+    EXPECT_GT(edge.y, window.y * 0.8f) << "the bare hall takes more than the lowest fifth";
 }
 
 } // namespace

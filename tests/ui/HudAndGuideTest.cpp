@@ -140,7 +140,9 @@ TEST_F(HudAndGuide, TheHandShowsUntilTheFirstMoveAndThePointerLeadsOffScreen) {
     Game().Advance(120); // the camera is back on the runner
     EXPECT_FALSE(pointer->ActiveSelf()) << "the zone is on screen: no pointer";
 
-    // Far from the zone, the pointer shows at the edge of the screen.
+    // Far from the zone, the pointer shows at the edge of the screen. An upright screen sees
+    // nearly the whole of Level1's hall; a landscape one loses the zone behind the runner's back.
+    Input::ScriptWindowSize(Vec2(1280, 720));
     SceneObject* runner = FindWithTag("Player");
     ASSERT_NE(runner, nullptr);
     Input::ScriptJoystick(1.0f, -1.0f);
