@@ -2,11 +2,11 @@
 
 #include "core/EventManager.h"
 #include "core/Names.h"
+#include "core/SoundManager.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
-#include "ui/SoundManager.h"
 
 namespace gym {
 

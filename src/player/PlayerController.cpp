@@ -6,6 +6,7 @@
 
 #include "core/EventManager.h"
 #include "core/Names.h"
+#include "core/SoundManager.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
 #include "gym/MachineController.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiImage.h"
 #include "player/StackManager.h"
-#include "ui/SoundManager.h"
 
 namespace gym {
 

@@ -6,19 +6,19 @@
 
 #include "core/EventManager.h"
 #include "core/Names.h"
+#include "core/SoundManager.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
 #include "gym/MachineController.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavAgent.h"
-#include "platform/scene/Listeners.h"
 #include "platform/random/Random.h"
+#include "platform/scene/Listeners.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiImage.h"
 #include "player/StackManager.h"
-#include "ui/SoundManager.h"
 
 namespace gym {
 

@@ -7,7 +7,6 @@
 #include "ui/InGameViewManager.h"
 #include "ui/OnBoardingManager.h"
 #include "ui/ShopCards.h"
-#include "ui/SoundManager.h"
 #include "ui/SoundToggle.h"
 #include "ui/UIManager.h"
 #include "ui/WinCelebration.h"
@@ -15,7 +14,6 @@
 namespace gym {
 
 void RegisterUiComponents() {
-    ComponentTypes::Register<SoundManager>();
     ComponentTypes::Register<SoundToggle>();
     ComponentTypes::Register<UIManager>();
     ComponentTypes::Register<MainMenuViewManager>();

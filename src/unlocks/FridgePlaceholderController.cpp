@@ -4,7 +4,7 @@
 #include "core/GameManager.h"
 #include "core/Names.h"
 #include "platform/ui/UiText.h"
-#include "ui/SoundManager.h"
+#include "core/SoundManager.h"
 #include "unlocks/PayIn.h"
 
 namespace gym {

@@ -6,7 +6,7 @@
 #include "core/LevelRule.h"
 #include "core/StoredKeys.h"
 #include "platform/ui/UiText.h"
-#include "ui/SoundManager.h"
+#include "core/SoundManager.h"
 #include "unlocks/PayIn.h"
 
 namespace gym {

@@ -5,7 +5,7 @@
 #include "core/Names.h"
 #include "core/StoredKeys.h"
 #include "platform/ui/UiText.h"
-#include "ui/SoundManager.h"
+#include "core/SoundManager.h"
 #include "unlocks/PayIn.h"
 
 namespace gym {

@@ -9,7 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/UiRect.h"
-#include "ui/SoundManager.h"
+#include "core/SoundManager.h"
 
 namespace gym {
 

@@ -3,7 +3,7 @@
 #include "core/EventManager.h"
 #include "core/StoredKeys.h"
 #include "platform/ui/UiText.h"
-#include "ui/SoundManager.h"
+#include "core/SoundManager.h"
 #include "unlocks/PayIn.h"
 
 namespace gym {

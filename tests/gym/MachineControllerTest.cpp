@@ -4,7 +4,7 @@
 #include "platform/assets/FieldCodec.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioBackend.h"
-#include "ui/SoundManager.h"
+#include "core/SoundManager.h"
 
 namespace gym::test {
 namespace {

@@ -10,8 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/EventManager.h"
 #include "app/GameHost.h"
+#include "core/EventManager.h"
+#include "core/SoundManager.h"
 #include "gym/CustomersSpawner.h"
 #include "gym/MachineController.h"
 #include "platform/anim/AnimTypes.h"
@@ -29,7 +30,6 @@
 #include "player/PlayerController.h"
 #include "player/StackManager.h"
 #include "ui/Register.h"
-#include "ui/SoundManager.h"
 
 namespace gym::player_test {
 

@@ -6,13 +6,13 @@
 #include <set>
 
 #include "../gym/GymFloorFixture.h"
+#include "core/SoundManager.h"
 #include "core/StoredKeys.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "player/StackManager.h"
 #include "staff/AssisstantController.h"
 #include "staff/CashierController.h"
-#include "ui/SoundManager.h"
 
 namespace gym::test {
 

@@ -1,4 +1,4 @@
-#include "ui/SoundManager.h"
+#include "core/SoundManager.h"
 
 #include "platform/audio/AudioSource.h"
 
