@@ -3,8 +3,9 @@
 #include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "core/Names.h"
-#include "platform/ui/UiText.h"
 #include "core/SoundManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/UiText.h"
 #include "unlocks/PayIn.h"
 
 namespace gym {
@@ -22,15 +23,6 @@ void FridgePlaceholderController::OnStart() {
     payin::KeepPaidBySpot(stay, Object());
     stay.Restore(price);
     payin::Show(priceText, std::to_string(price));
-}
-
-void FridgePlaceholderController::OnTriggerEnter(Collider& other) {
-    if (!payin::IsRunner(other)) return;
-    stay.Begin(*this, PayMoney());
-}
-
-void FridgePlaceholderController::OnTriggerLeave(Collider& other) {
-    if (payin::IsRunner(other)) stay.End();
 }
 
 Sequence FridgePlaceholderController::PayMoney() {

@@ -4,39 +4,29 @@
 // It is tagged "MACHINEPLACEHOLDER" until paid.
 #pragma once
 
-#include "platform/engine/Engine.h"
 #include "platform/sequence/Sequence.h"
 #include "unlocks/PayIn.h"
 
 namespace gym {
 
-class UiText;
-
-class FridgePlaceholderController : public ComponentOf<FridgePlaceholderController> {
+class FridgePlaceholderController : public PayInSpot<FridgePlaceholderController> {
 public:
     static constexpr std::string_view kTypeName = "FridgePlaceholderController";
 
-    TemplateRef spawnFX;         ///< the burst where the fridge appears
     int32_t     price = 0;       ///< the remaining price, counted down as money is paid
-    Ref<UiText> priceText;       ///< shows the remaining price
     TemplateRef machineTemplate; ///< the fridge
 
     void Describe(FieldVisitor& v) override;
     void OnStart() override;
-    void OnTriggerEnter(Collider& other) override;
-    void OnTriggerLeave(Collider& other) override;
 
     // The paying sequence; the spot starts it itself when the runner enters.
     Sequence PayMoney();
-    bool     IsPlayerInside() const { return stay.isPlayerInside; }
 
     // Builds what is sold at once, without effect, sound or events: a relaunch found it bought.
     void BuildBought();
 
 private:
     void Complete();
-
-    payin::Stay stay;
 };
 
 } // namespace gym

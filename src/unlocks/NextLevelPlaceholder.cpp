@@ -4,9 +4,10 @@
 
 #include "core/EventManager.h"
 #include "core/LevelRule.h"
-#include "core/StoredKeys.h"
-#include "platform/ui/UiText.h"
 #include "core/SoundManager.h"
+#include "core/StoredKeys.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/UiText.h"
 #include "unlocks/PayIn.h"
 
 namespace gym {
@@ -36,15 +37,6 @@ void NextLevelPlaceholder::OnStart() {
         payin::Show(priceText, std::to_string(price / 1000) + "k");
     }
     payin::Show(levelText, "Level " + std::to_string(nextlevelnbr));
-}
-
-void NextLevelPlaceholder::OnTriggerEnter(Collider& other) {
-    if (!payin::IsRunner(other)) return;
-    stay.Begin(*this, PayMoney());
-}
-
-void NextLevelPlaceholder::OnTriggerLeave(Collider& other) {
-    if (payin::IsRunner(other)) stay.End();
 }
 
 Sequence NextLevelPlaceholder::PayMoney() {

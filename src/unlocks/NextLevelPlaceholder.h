@@ -4,31 +4,24 @@
 // level is won.
 #pragma once
 
-#include "platform/engine/Engine.h"
 #include "platform/sequence/Sequence.h"
 #include "unlocks/PayIn.h"
 
 namespace gym {
 
-class UiText;
-
-class NextLevelPlaceholder : public ComponentOf<NextLevelPlaceholder> {
+class NextLevelPlaceholder : public PayInSpot<NextLevelPlaceholder> {
 public:
     static constexpr std::string_view kTypeName      = "NextLevelPlaceholder";
     static constexpr int32_t          kPricePerLevel = 5000;
 
-    TemplateRef spawnFX;   ///< the burst where the exit was
-    Ref<UiText> priceText; ///< the remaining price: thousands and "k" until the first payment
+    // priceText shows the thousands and "k" until the first payment, then the remaining price.
     Ref<UiText> levelText; ///< "Level " and the level number
 
     void Describe(FieldVisitor& v) override;
     void OnStart() override;
-    void OnTriggerEnter(Collider& other) override;
-    void OnTriggerLeave(Collider& other) override;
 
     // The paying sequence; the spot starts it itself when the runner enters.
     Sequence PayMoney();
-    bool     IsPlayerInside() const { return stay.isPlayerInside; }
     int32_t  Price() const { return price; }
 
     // The exit's price in `level`: level times 5000, held at the largest 32-bit number.
@@ -39,7 +32,6 @@ private:
 
     int32_t     price        = 0; // computed at start-up from the level
     int32_t     nextlevelnbr = 1; // the level number shown
-    payin::Stay stay;
 };
 
 } // namespace gym

@@ -4,8 +4,9 @@
 #include "core/GameManager.h"
 #include "core/Names.h"
 #include "core/StoredKeys.h"
-#include "platform/store/StoredSettings.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/store/StoredSettings.h"
 #include "platform/ui/UiText.h"
 
 namespace gym::payin {

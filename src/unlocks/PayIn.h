@@ -1,12 +1,13 @@
-// The few steps the pay-in spots share. Each spot (machine, fridge, zone, exit) is its own
-// component; these free helpers keep what they do alike in one place.
+// What the pay-in spots share. Each spot (machine, fridge, zone, exit) is its own component
+// derived from PayInSpot, which declares what they all have; the free helpers keep what they
+// do alike in one place.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Component.h"
 #include "platform/sequence/Sequence.h"
 
 namespace gym {
@@ -73,4 +74,26 @@ void SpawnEffect(const TemplateRef& fx, const Vec3& position);
 SceneObject& ParentOrSelf(SceneObject& spot);
 
 } // namespace payin
+
+// The base of the four pay-in spots: the burst it spawns, the label of its remaining price,
+// the runner's stay, and the trigger that starts paying when the runner comes in and stops it
+// when the runner leaves. `Spot` supplies its paying sequence, `Sequence PayMoney()`.
+template <class Spot>
+class PayInSpot : public ComponentOf<Spot> {
+public:
+    TemplateRef spawnFX;   ///< the burst where what is sold appears
+    Ref<UiText> priceText; ///< shows the remaining price
+
+    void OnTriggerEnter(Collider& other) override {
+        if (payin::IsRunner(other)) stay.Begin(*this, static_cast<Spot&>(*this).PayMoney());
+    }
+    void OnTriggerLeave(Collider& other) override {
+        if (payin::IsRunner(other)) stay.End();
+    }
+    bool IsPlayerInside() const { return stay.isPlayerInside; }
+
+protected:
+    payin::Stay stay;
+};
+
 } // namespace gym

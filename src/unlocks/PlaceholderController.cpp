@@ -3,9 +3,10 @@
 #include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "core/Names.h"
-#include "core/StoredKeys.h"
-#include "platform/ui/UiText.h"
 #include "core/SoundManager.h"
+#include "core/StoredKeys.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/UiText.h"
 #include "unlocks/PayIn.h"
 
 namespace gym {
@@ -27,12 +28,8 @@ void PlaceholderController::OnStart() {
 
 void PlaceholderController::OnTriggerEnter(Collider& other) {
     if (!payin::IsRunner(other)) return;
-    stay.Begin(*this, PayMoney());
+    PayInSpot::OnTriggerEnter(other);
     ShowHelpOnce(keys::IS_PLACEHOLDER_ARROW_HELP_SHOWN, EventManager::OnHidePlaceholderArrow());
-}
-
-void PlaceholderController::OnTriggerLeave(Collider& other) {
-    if (payin::IsRunner(other)) stay.End();
 }
 
 Sequence PlaceholderController::PayMoney() {

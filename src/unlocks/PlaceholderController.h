@@ -5,39 +5,30 @@
 // "MACHINEPLACEHOLDER" until paid, so the zone walk can count what is left to buy.
 #pragma once
 
-#include "platform/engine/Engine.h"
 #include "platform/sequence/Sequence.h"
 #include "unlocks/PayIn.h"
 
 namespace gym {
 
-class UiText;
-
-class PlaceholderController : public ComponentOf<PlaceholderController> {
+class PlaceholderController : public PayInSpot<PlaceholderController> {
 public:
     static constexpr std::string_view kTypeName = "PlaceholderController";
 
-    TemplateRef spawnFX;         ///< the burst where the machine appears
     int32_t     price = 0;       ///< the remaining price, counted down as money is paid
-    Ref<UiText> priceText;       ///< shows the remaining price
     TemplateRef machineTemplate; ///< what is sold
 
     void Describe(FieldVisitor& v) override;
     void OnStart() override;
-    void OnTriggerEnter(Collider& other) override;
-    void OnTriggerLeave(Collider& other) override;
+    void OnTriggerEnter(Collider& other) override; // also shows the spot's help once
 
     // The paying sequence; the spot starts it itself when the runner enters.
     Sequence PayMoney();
-    bool     IsPlayerInside() const { return stay.isPlayerInside; }
 
     // Builds what is sold at once, without effect, sound or events: a relaunch found it bought.
     void BuildBought();
 
 private:
     void Complete();
-
-    payin::Stay stay;
 };
 
 } // namespace gym

@@ -4,12 +4,12 @@
 
 #include "core/EventManager.h"
 #include "core/GameManager.h"
+#include "core/SoundManager.h"
 #include "core/StoredKeys.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/UiRect.h"
-#include "core/SoundManager.h"
 
 namespace gym {
 

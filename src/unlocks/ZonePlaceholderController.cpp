@@ -1,9 +1,10 @@
 #include "unlocks/ZonePlaceholderController.h"
 
 #include "core/EventManager.h"
-#include "core/StoredKeys.h"
-#include "platform/ui/UiText.h"
 #include "core/SoundManager.h"
+#include "core/StoredKeys.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/UiText.h"
 #include "unlocks/PayIn.h"
 
 namespace gym {
@@ -20,15 +21,6 @@ void ZonePlaceholderController::OnStart() {
     stay.paidKey = []() -> const StoredKey* { return &keys::ZONE_PAID; };
     stay.Restore(price);
     payin::Show(priceText, std::to_string(price));
-}
-
-void ZonePlaceholderController::OnTriggerEnter(Collider& other) {
-    if (!payin::IsRunner(other)) return;
-    stay.Begin(*this, PayMoney());
-}
-
-void ZonePlaceholderController::OnTriggerLeave(Collider& other) {
-    if (payin::IsRunner(other)) stay.End();
 }
 
 Sequence ZonePlaceholderController::PayMoney() {
