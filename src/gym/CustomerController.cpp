@@ -8,6 +8,7 @@
 #include "gym/MachineController.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/SkinnedMesh.h"
+#include "platform/engine/Engine.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/random/Random.h"
 #include "platform/tween/Tween.h"

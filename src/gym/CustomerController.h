@@ -6,7 +6,7 @@
 // the runner and the assistants read and call.
 #pragma once
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Component.h"
 #include "platform/sequence/Sequence.h"
 
 namespace gym {

@@ -5,6 +5,7 @@
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
 #include "gym/MachineController.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 

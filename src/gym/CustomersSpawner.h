@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Component.h"
 #include "platform/sequence/Sequence.h"
 
 namespace gym {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Component.h"
 #include "platform/sequence/Sequence.h"
 
 namespace gym {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/EventManager.h"
+#include "platform/engine/Engine.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"
 #include "player/PlayerController.h"

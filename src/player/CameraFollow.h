@@ -2,7 +2,7 @@
 // independent exponential smoothing, and glides to a help point for a moment when asked.
 #pragma once
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Component.h"
 #include "platform/sequence/Sequence.h"
 
 namespace gym {

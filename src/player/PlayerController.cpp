@@ -11,6 +11,7 @@
 #include "gym/CustomerController.h"
 #include "gym/MachineController.h"
 #include "platform/anim/Animator.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"

@@ -3,7 +3,7 @@
 // waiting customer at a machine, opens the upgrade shop, and reacts to the level's end.
 #pragma once
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Component.h"
 #include "platform/sequence/Sequence.h"
 #include "platform/tween/Tween.h"
 

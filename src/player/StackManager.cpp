@@ -2,6 +2,7 @@
 
 #include "gym/MachineController.h"
 #include "platform/anim/ArmRig.h"
+#include "platform/engine/Engine.h"
 #include "platform/tween/Tween.h"
 
 namespace gym {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Component.h"
 
 namespace gym {
 

@@ -11,6 +11,7 @@
 #include "gym/CustomerController.h"
 #include "gym/MachineController.h"
 #include "platform/anim/Animator.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/random/Random.h"

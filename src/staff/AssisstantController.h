@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gym/CustomerController.h"
-#include "platform/engine/Engine.h"
+#include "platform/scene/Component.h"
 #include "platform/sequence/Sequence.h"
 
 namespace gym {

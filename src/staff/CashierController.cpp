@@ -5,6 +5,7 @@
 #include "core/Names.h"
 #include "gym/MachineController.h"
 #include "platform/anim/Animator.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/random/Random.h"

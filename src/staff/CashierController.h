@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Component.h"
 
 namespace gym {
 
