@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
             models     = std::max(models, game.Renderer().Stats().instances);
 
             {
-                NullRenderer null;
+                NullRenderer null(game.Renderer().Tables());
                 FrameSource  src;
                 src.scene = engine.CurrentScene();
                 src.windowSize = src.pixelSize = Vec2(1280, 720);

@@ -120,7 +120,7 @@ bool NativeGame::OpenWindow(const Options& options, bool offscreen, std::string&
     if (!m_window) return false;
     m_renderer            = std::make_unique<GlRenderer>(&SdlWindow::GetProc, m_window->IsEs());
     const fs::path assets = options.assetsDir.empty() ? GameHost::SourceAssets() : fs::path(options.assetsDir);
-    if (!m_renderer->Init(UiFontFile(assets), error)) {
+    if (!m_renderer->Init(UiFontFile(assets), assets, error)) {
         m_renderer.reset();
         m_window.reset();
         return false;

@@ -30,7 +30,7 @@ protected:
         window         = SdlWindow::Open(options, error);
         ASSERT_TRUE(window) << error;
         renderer = std::make_unique<GlRenderer>(&SdlWindow::GetProc, window->IsEs());
-        ASSERT_TRUE(renderer->Init(GYM_FONT_FILE, error)) << error;
+        ASSERT_TRUE(renderer->Init(GYM_FONT_FILE, std::filesystem::path(GYM_SOURCE_DIR) / "assets", error)) << error;
         scene.CreateObject("Camera").Add<Camera>();
         input.SetWindowSize(kWindow);
     }

@@ -1,7 +1,6 @@
 #include "platform/render/DrawList.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -46,24 +45,6 @@ int DrawList::BatchCount() const {
     return n;
 }
 
-BodyPart PartOfName(std::string_view name) {
-    struct Entry {
-        std::string_view name;
-        BodyPart         part;
-    };
-    static constexpr Entry kParts[] = {
-        {"ArmL", BodyPart::ArmL},         {"HandL", BodyPart::ArmL},      {"dumbell1", BodyPart::ArmL},
-        {"ArmR", BodyPart::ArmR},         {"HandR", BodyPart::ArmR},      {"dumbell2", BodyPart::ArmR},
-        {"colabottle", BodyPart::ArmR},   {"waterbottle", BodyPart::ArmR}, {"kettlebell", BodyPart::BothArms},
-        {"barbell", BodyPart::BothArms},  {"LegL", BodyPart::LegL},       {"ShoeL", BodyPart::LegL},
-        {"LegR", BodyPart::LegR},         {"ShoeR", BodyPart::LegR},      {"Body", BodyPart::Body},
-    };
-    for (const Entry& e : kParts) {
-        if (e.name == name) return e.part;
-    }
-    return BodyPart::None;
-}
-
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -79,103 +60,6 @@ Quat Swing(float forwardDegrees, float sideDegrees, float yawDegrees = 0.0f) {
     // held forward toward +x.
     return glm::angleAxis(Rad(yawDegrees), Vec3(0, 1, 0)) * glm::angleAxis(Rad(sideDegrees), Vec3(0, 0, 1)) *
            glm::angleAxis(Rad(-forwardDegrees), Vec3(1, 0, 0));
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// Angles of one frame of a character's motion, degrees; arms forward positive, sideways
-// outward positive.
-struct Motion {
-    float armL = 0, armR = 0, armSideL = 0, armSideR = 0;
-    float armIn = 0; // arms held forward turn this much toward the middle (fists before the face)
-    float legL = 0, legR = 0;
-    float lean = 0, twist = 0, flip = 0;
-    Vec3  shift{0.0f};
-};
-
-Motion MotionOf(std::string_view clipName, float time, float length) {
-    const std::string clip  = Lower(clipName);
-    const float       len   = length > 0.0f ? length : 1.0f;
-    const float       u     = std::clamp(time / len, 0.0f, 1.0f);
-    const float       p     = 2.0f * kPi * u;
-    const float       s     = std::sin(p);
-    Motion            m;
-    auto              walk = [&](float legs, float arms, float bounce) {
-        m.legL    = legs * s;
-        m.legR    = -legs * s;
-        m.armL    = -arms * s;
-        m.armR    = arms * s;
-        m.shift.y = bounce * std::abs(std::sin(p));
-    };
-    if (clip == "walk") {
-        walk(28, 22, 0.04f);
-    } else if (clip == "run") {
-        walk(48, 42, 0.09f);
-        m.lean = 8;
-    } else if (clip == "catwalk") {
-        walk(22, 12, 0.03f);
-        m.twist   = 9 * s;
-        m.shift.x = 0.05f * s;
-    } else if (clip == "manwalk") {
-        walk(30, 30, 0.05f);
-        m.armSideL = m.armSideR = 18;
-        m.twist                 = 5 * s;
-    } else if (clip == "idle") {
-        m.shift.y  = 0.015f * s;
-        m.armSideL = m.armSideR = 4 + 2 * s;
-    } else if (clip == "sad") {
-        m.lean     = 14;
-        m.twist    = 5 * s;
-        m.armL = m.armR = 6;
-        m.shift.y       = -0.04f;
-    } else if (clip == "kettle") {
-        const float a = 30 + 60 * (0.5f + 0.5f * s);
-        m.armL = m.armR = a;
-        m.shift.y       = -0.12f * (1.0f - (0.5f + 0.5f * s));
-        m.lean          = 10 * (1.0f - (0.5f + 0.5f * s));
-    } else if (clip == "dumbell") {
-        m.armL     = 15 + 95 * (0.5f + 0.5f * s);
-        m.armR     = 15 + 95 * (0.5f - 0.5f * s);
-        m.armSideL = m.armSideR = 8;
-    } else if (clip == "barbell") {
-        const float press = 0.5f + 0.5f * s;
-        m.armSideL = m.armSideR = 150 + 25 * press;
-        m.shift.y               = -0.06f * (1.0f - press);
-    } else if (clip == "boxing") {
-        // A guard with the fists before the face, one straight punch after the other, the body
-        // lunging a little toward the bag with each.
-        m.armL    = 70 + 25 * std::max(0.0f, s);
-        m.armR    = 70 + 25 * std::max(0.0f, -s);
-        m.armIn   = 22 - 10 * std::abs(s);
-        m.twist   = 12 * s;
-        m.legL    = 10;
-        m.legR    = -10;
-        m.shift.y = 0.03f * std::abs(std::sin(2 * p));
-        m.shift.z = 0.1f * std::abs(s);
-    } else if (clip == "backflip") {
-        // Crouch, jump and turn over backwards, land.
-        const float f = std::clamp((u - 0.2f) / 0.6f, 0.0f, 1.0f);
-        const float e = f * f * (3.0f - 2.0f * f);
-        m.flip        = -360.0f * e;
-        m.shift.y     = 1.1f * std::sin(kPi * f) - (f == 0.0f || f == 1.0f ? 0.08f : 0.0f);
-        m.armSideL = m.armSideR = 160 * std::sin(kPi * f);
-        m.legL = m.legR = 50 * std::sin(kPi * f);
-    } else if (clip == "dance") {
-        m.armSideL = 120 + 35 * s;
-        m.armSideR = 120 - 35 * s;
-        m.twist    = 22 * s;
-        m.shift.y  = 0.1f * std::abs(std::sin(2 * p));
-        m.legL     = 15 * std::max(0.0f, s);
-        m.legR     = 15 * std::max(0.0f, -s);
-    } else if (clip.size() > 5 && clip.ends_with("start")) {
-        // The intros lift the arms toward the workout.
-        m.armL = m.armR = 35 * u;
-    }
-    return m;
 }
 
 // A body's width across x and z as its slimming blend shape goes from slim (0) to as authored (1).
@@ -210,10 +94,10 @@ std::optional<Vec3> LimbTop(const SceneObject& root, const Mat4& rootInverse, st
     return Vec3(rootInverse * limb->WorldMatrix() * Vec4(local, 1.0f));
 }
 
-void BuildPose(const SceneObject& root, const Animator& animator, CharacterPose& pose) {
+void BuildPose(const SceneObject& root, const Animator& animator, const PoseTable& poses, CharacterPose& pose) {
     pose.rootWorld   = root.WorldMatrix();
     pose.rootInverse = glm::inverse(pose.rootWorld);
-    Motion m         = MotionOf(animator.CurrentClip(), animator.ClipTime(), animator.ClipLength());
+    Motion m         = poses.MotionOf(animator.CurrentClip(), animator.ClipTime(), animator.ClipLength());
     if (const ArmRig* rig = root.Get<ArmRig>()) {
         // Carrying: both arms come up in front of the chest.
         const float w = rig->Weight();
@@ -337,7 +221,7 @@ bool Finite(const Mat4& m) {
 
 } // namespace
 
-void GatherScene(const Scene& scene, float aspect, DrawList& out) {
+void GatherScene(const Scene& scene, float aspect, const PoseTable& table, DrawList& out) {
     out.Clear();
     SightLines sight;
     if (const SceneLook* look = scene.FindComponent<SceneLook>()) {
@@ -383,13 +267,13 @@ void GatherScene(const Scene& scene, float aspect, DrawList& out) {
                 root = o;
                 break;
             }
-            if (part == BodyPart::None) part = PartOfName(o->Name());
+            if (part == BodyPart::None) part = table.PartOf(o->Name());
         }
         Mat4 world;
         if (root) {
             const Animator* animator = root->Get<Animator>();
             auto [it, fresh]         = poses.try_emplace(root->Id());
-            if (fresh) BuildPose(*root, *animator, it->second);
+            if (fresh) BuildPose(*root, *animator, table, it->second);
             const CharacterPose& pose = it->second;
             const Mat4 limb = part == BodyPart::None || part == BodyPart::Body ? Mat4(1.0f) : pose.part[int(part)];
             world = pose.rootWorld * pose.whole * limb * pose.rootInverse * object.WorldMatrix();

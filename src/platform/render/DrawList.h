@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/render/Model.h"
+#include "platform/render/RenderTables.h"
 
 namespace gym {
 
@@ -72,8 +73,8 @@ public:
 };
 
 // Collects the scene's active models into `out` (cleared first) as seen by its main camera
-// on a surface of the given aspect ratio (width / height).
-void GatherScene(const Scene& scene, float aspect, DrawList& out);
+// on a surface of the given aspect ratio (width / height); characters posed by `poses`.
+void GatherScene(const Scene& scene, float aspect, const PoseTable& poses, DrawList& out);
 
 // The pose of one character part at animation time: a rotation about `pivot` (in the
 // character's own space) and a shift, both applied in the character's space.
@@ -83,10 +84,5 @@ struct PartPose {
     Vec3 offset{0.0f};
     Vec3 scale{1.0f}; ///< about the pivot (a slimming body)
 };
-
-// Which part of a character an object is, by its name or its nearest named ancestor below
-// the character: limbs swing, held things follow the hand that holds them.
-enum class BodyPart : uint8_t { None, Torso, ArmL, ArmR, BothArms, LegL, LegR, Body };
-BodyPart PartOfName(std::string_view name);
 
 } // namespace gym

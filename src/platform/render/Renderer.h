@@ -1,7 +1,8 @@
 // Renderer: draws a frame of the game (the world, its UI, and overlay items the frontend adds
 // on top) into the window's drawing surface. The windowed game uses the GL renderer
-// (platform/render/gl/); headless there is the NullRenderer, which gathers what would be drawn
-// and counts it, so that the same frame code runs with and without a GPU.
+// (platform/render/gl/); headless there is the NullRenderer, which gathers the same draw data
+// (the world's instances, the UI's quads) and counts it, so that the same frame code runs with
+// and without a GPU. Both renderers only draw what the draw lists hold.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 
 #include "platform/input/Input.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/RenderTables.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/ui/UiRect.h"
 
 namespace gym {
@@ -55,17 +58,24 @@ public:
     virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
 };
 
-// Headless: gathers the world as the GL renderer would and counts its batches; no pixels.
+// Headless: gathers the world and the UI as the GL renderer does and counts their batches and
+// quads; no pixels. Without a font its texts lay out no glyphs.
 class NullRenderer final : public Renderer {
 public:
+    explicit NullRenderer(const RenderTables& tables, const UiFont* font = nullptr) : m_tables(tables), m_font(font) {}
+
     void        DrawFrame(const FrameSource& frame) override;
     RenderStats Stats() const override { return m_stats; }
     bool        ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
-    const DrawList& LastList() const { return m_list; }
+    const DrawList&   LastList() const { return m_list; }
+    const UiDrawList& LastUi() const { return m_ui; }
 
 private:
-    DrawList    m_list;
-    RenderStats m_stats;
+    const RenderTables& m_tables;
+    const UiFont*       m_font;
+    DrawList            m_list;
+    UiDrawList          m_ui;
+    RenderStats         m_stats;
 };
 
 } // namespace gym

@@ -39,7 +39,7 @@ protected:
     Counts Gather() {
         engine.Step();
         DrawList list;
-        GatherScene(scene, 1.0f, list);
+        GatherScene(scene, 1.0f, PoseTable{}, list);
         Counts c;
         const auto box = static_cast<size_t>(ModelShape::Box);
         for (const ShapeInstance& i : list.transparent[box]) c.seeThrough += i.color.w < 0.5f ? 1 : 0;
