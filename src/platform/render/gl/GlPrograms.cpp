@@ -289,32 +289,41 @@ bool GlPrograms::Build(const gl::Functions& g, bool isEs, std::string& error) {
         }
         return ok != 0;
     };
-    auto uniform = [&](const char* program, GLuint id, const char* name, GLint& out) {
-        out = g.GetUniformLocation(id, name);
-        if (out < 0 && error.empty())
-            error = std::string("the ") + program + " shader program has no uniform " + name;
-        return out >= 0;
-    };
     error.clear();
     if (!link("world", std::string(kShapeVertex) + kWorldVertex, kWorldFragment, m_world.id) ||
         !link("shadow", std::string(kShapeVertex) + kShadowVertex, kShadowFragment, m_shadow.id) ||
         !link("UI", kUiVertex, kUiFragment, m_ui.id) || !link("plain UI", kUiVertex, kUiPlainFragment, m_uiPlain.id))
         return false;
-    const bool world = uniform("world", m_world.id, "uViewProj", m_world.viewProj) &
-                       uniform("world", m_world.id, "uLight", m_world.light) &
-                       uniform("world", m_world.id, "uSunDir", m_world.sunDir) &
-                       uniform("world", m_world.id, "uSun", m_world.sun) &
-                       uniform("world", m_world.id, "uAmbientTop", m_world.ambientTop) &
-                       uniform("world", m_world.id, "uAmbientBottom", m_world.ambientBottom) &
-                       uniform("world", m_world.id, "uCamera", m_world.camera) &
-                       uniform("world", m_world.id, "uShadow", m_world.shadow) &
-                       uniform("world", m_world.id, "uShadowTexel", m_world.shadowTexel);
-    const bool rest = uniform("shadow", m_shadow.id, "uLight", m_shadow.light) &
-                      uniform("UI", m_ui.id, "uViewport", m_ui.viewport) &
-                      uniform("UI", m_ui.id, "uAtlas", m_ui.atlas) &
-                      uniform("plain UI", m_uiPlain.id, "uViewport", m_uiPlain.viewport) &
-                      uniform("plain UI", m_uiPlain.id, "uAtlas", m_uiPlain.atlas);
-    return world && rest;
+    struct Uniform {
+        const char* program;
+        GLuint      id;
+        const char* name;
+        GLint&      location;
+    };
+    const Uniform uniforms[] = {
+        {"world", m_world.id, "uViewProj", m_world.viewProj},
+        {"world", m_world.id, "uLight", m_world.light},
+        {"world", m_world.id, "uSunDir", m_world.sunDir},
+        {"world", m_world.id, "uSun", m_world.sun},
+        {"world", m_world.id, "uAmbientTop", m_world.ambientTop},
+        {"world", m_world.id, "uAmbientBottom", m_world.ambientBottom},
+        {"world", m_world.id, "uCamera", m_world.camera},
+        {"world", m_world.id, "uShadow", m_world.shadow},
+        {"world", m_world.id, "uShadowTexel", m_world.shadowTexel},
+        {"shadow", m_shadow.id, "uLight", m_shadow.light},
+        {"UI", m_ui.id, "uViewport", m_ui.viewport},
+        {"UI", m_ui.id, "uAtlas", m_ui.atlas},
+        {"plain UI", m_uiPlain.id, "uViewport", m_uiPlain.viewport},
+        {"plain UI", m_uiPlain.id, "uAtlas", m_uiPlain.atlas},
+    };
+    for (const Uniform& u : uniforms) {
+        u.location = g.GetUniformLocation(u.id, u.name);
+        if (u.location < 0) {
+            error = std::string("the ") + u.program + " shader program has no uniform " + u.name;
+            return false;
+        }
+    }
+    return true;
 }
 
 void GlPrograms::Destroy(const gl::Functions& g) {
