@@ -5,7 +5,7 @@ set -euo pipefail
 web=0
 [ "${1:-}" = --web ] && web=1
 webdeps() { [ $web -eq 0 ] || "$(dirname "$0")/webdeps.sh"; }
-packages=(cmake ninja-build g++ pkg-config
+packages=(cmake ninja-build g++ pkg-config python3
   libsdl2-dev libsdl2-mixer-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libglm-dev
   libstb-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   libgl1-mesa-dri libegl-dev libgles-dev mesa-utils xvfb xauth fonts-comfortaa

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes assets/scenes/Level1.json ... Level10.json.
+"""Writes assets/scenes/Level1.json ... Level10.json (or, given a folder, FOLDER/scenes/...).
 
 Every level has the same skeleton (the managers, the navigation mesh, the camera, the
 starting floor with its walls, the customers' way in and out) and its own look and
@@ -362,13 +362,14 @@ def decor(n):
     return [{"name": "Decor", "children": props + [lawn]}]
 
 
-def main():
-    os.makedirs(SCENES, exist_ok=True)
+def main(assets=None):
+    scenes = os.path.join(assets, "scenes") if assets else SCENES
+    os.makedirs(scenes, exist_ok=True)
     for n in LOOKS:
-        with open(os.path.join(SCENES, f"Level{n}.json"), "w") as f:
+        with open(os.path.join(scenes, f"Level{n}.json"), "w") as f:
             json.dump(level(n), f, indent=2)
             f.write("\n")
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1] if len(sys.argv) > 1 else None)

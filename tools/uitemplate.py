@@ -4,12 +4,14 @@ the upgrade shop's component and the six views, laid out for a phone held uprigh
 (1080 x 1920 reference pixels, fitted inside the window; corners and edges anchored, so a
 taller phone or a wide desktop window keeps the counter in its corner and the panels whole).
 
-Edit the tables below and run this script again; the template it writes is committed. The
+Edit the tables below and run this script again (given a folder, it writes FOLDER/templates/
+instead); the template it writes is committed. The
 nine prices are the buy buttons' arguments: the shop holds no prices of its own.
 """
 import json
 import os
 import re
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "templates", "UI.json")
@@ -314,13 +316,15 @@ def template():
     }
 
 
-def main():
+def main(assets=None):
+    out = os.path.join(assets, "templates", "UI.json") if assets else OUT
+    os.makedirs(os.path.dirname(out), exist_ok=True)
     text = json.dumps(template(), indent=1)
     # Short lists of numbers on one line: [0.5, 0, 0] reads better than four lines.
     text = re.sub(r"\[\s*(-?[\d.]+),\s*(-?[\d.]+),\s*(-?[\d.]+)\s*\]", r"[\1, \2, \3]", text)
-    with open(OUT, "w") as f:
+    with open(out, "w") as f:
         f.write(text + "\n")
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1] if len(sys.argv) > 1 else None)

@@ -12,11 +12,12 @@
 The zone walk places every piece at its own origin, unrotated, one after another toward -z:
 a regular piece covers z -2.5..2.5 of its origin, a head piece -5..5, the exit -2.5..2.5.
 Every piece brings its floor and its navigation floor; the hall's walls are part of the
-level scene (tools/levels.py). Edit the tables below and run this script again; the
-template files it writes are committed.
+level scene (tools/levels.py). Edit the tables below and run this script again (given a
+folder, it writes FOLDER/templates/ instead); the template files it writes are committed.
 """
 import json
 import os
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TEMPLATES = os.path.join(ROOT, "assets", "templates")
@@ -134,7 +135,7 @@ def trigger(size):
 
 
 def write(name, root, note):
-    with open(os.path.join(TEMPLATES, f"{name}.json"), "w") as f:
+    with open(os.path.join(OUT, f"{name}.json"), "w") as f:
         json.dump({"_": note + " Written by tools/zones.py: edit the script, not this file.",
                    "template": name, "root": root}, f, indent=1)
         f.write("\n")
@@ -276,12 +277,18 @@ def rewrite_piles(kind):
             piles.append(pile)
         holder["children"] = piles
         controller[field] = [f"{group}/{p['name']}" for p in piles]
-    with open(path, "w") as f:
+    with open(os.path.join(OUT, f"{template}.json"), "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
 
 
-def main():
+OUT = TEMPLATES  # where the templates are written
+
+
+def main(assets=None):
+    global OUT
+    OUT = os.path.join(assets, "templates") if assets else TEMPLATES
+    os.makedirs(OUT, exist_ok=True)
     for kind in MACHINES:
         rewrite_piles(kind)
     for kind in MACHINES:
@@ -302,4 +309,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1] if len(sys.argv) > 1 else None)
