@@ -85,10 +85,10 @@ bool ParseDoc(std::string_view file, std::string_view text, json& out, std::stri
     const auto& steps = place.path;
     if (!place.number || steps.size() < (isTemplate ? 1u : 2u) || steps[0].inArray) return false;
     BuildError where;
-    if (isTemplate) {
-        if (steps[0].key != "root" || !place.read.contains("root")) return false;
+    if (steps[0].key == "root") {
+        if (!isTemplate || !place.read.contains("root")) return false;
         NamePlace(place.read["root"], "", steps, 1, where);
-    } else {
+    } else { // a scene, or a template of scene objects
         const json& objects = place.read.contains("objects") ? place.read["objects"] : json();
         if (steps[0].key != "objects" || !steps[1].inArray || !objects.is_array() || steps[1].index >= objects.size())
             return false;
@@ -381,54 +381,93 @@ private:
         }
         for (const auto& [key, value] : overrides.items()) {
             if (IsComment(key)) continue;
-            const size_t     colon = key.find(':');
-            std::string_view target =
-                colon == std::string::npos ? std::string_view{} : std::string_view(key).substr(0, colon);
-            std::string_view typeField =
-                colon == std::string::npos ? std::string_view(key) : std::string_view(key).substr(colon + 1);
-            const size_t      dot    = typeField.find('.');
-            const std::string where  = target.empty() ? path : path + "/" + std::string(target);
-            SceneObject*      object = FindByPath(root, target);
-            if (!object) {
-                Fail(error, where, key, "the instance has no object at " + Quote(target));
+            if (!ApplyOverride(key, key, value, root, path, error)) return false;
+        }
+        return true;
+    }
+
+public:
+    // A scene's overrides: "Root/Path:Type.field" (or "Root/Path:position"...) to a value, each
+    // applied to the scene's object at that path once every object is built.
+    bool ApplySceneOverrides(const json& overrides, std::span<const std::unique_ptr<SceneObject>> roots,
+                             BuildError& error) {
+        if (!overrides.is_object()) {
+            Fail(error, "", "overrides", "expected an object of \"Path:Type.field\": value");
+            return false;
+        }
+        for (const auto& [key, value] : overrides.items()) {
+            if (IsComment(key)) continue;
+            const size_t colon = key.find(':');
+            if (colon == std::string::npos || colon == 0) {
+                Fail(error, "", key, "a scene's override names its object: \"Path:Type.field\" or \"Path:position\"");
                 return false;
             }
-            if (dot == std::string_view::npos) {
-                // One of the object's own values: "[path:]position", rotation, scale, active, tag.
-                if (typeField == "position" || typeField == "rotation" || typeField == "scale" ||
-                    typeField == "active" || typeField == "tag") {
-                    json header = json::object();
-                    header[std::string(typeField)] = value;
-                    if (!ApplyHeader(header, *object, where, error)) return false;
-                    continue;
-                }
-                Fail(error, where, key, "expected \"Type.field\" or position, rotation, scale, active, tag");
+            const std::string_view target(std::string_view(key).substr(0, colon));
+            const size_t           slash = target.find('/');
+            const std::string      first(target.substr(0, slash));
+            SceneObject*           root  = FindByPath(roots, first);
+            if (!root) {
+                Fail(error, std::string(target), key, "the scene has no object at " + Quote(target));
                 return false;
             }
-            const std::string_view type      = typeField.substr(0, dot);
-            const std::string_view field     = typeField.substr(dot + 1);
-            Component*             component = nullptr;
-            for (size_t i = 0; i < object->ComponentCount() && !component; ++i) {
-                if (object->ComponentAt(i)->TypeName() == type) component = object->ComponentAt(i);
+            const std::string inner =
+                slash == std::string_view::npos ? key.substr(colon + 1) : key.substr(slash + 1);
+            if (!ApplyOverride(key, inner, value, *root, first, error)) return false;
+        }
+        return true;
+    }
+
+private:
+    // One override: `key` as written (for messages), `relative` the same below `root`, which
+    // sits at `path` in its file.
+    bool ApplyOverride(const std::string& key, const std::string& relative, const json& value, SceneObject& root,
+                       const std::string& path, BuildError& error) {
+        const size_t     colon = relative.find(':');
+        std::string_view target =
+            colon == std::string::npos ? std::string_view{} : std::string_view(relative).substr(0, colon);
+        std::string_view typeField =
+            colon == std::string::npos ? std::string_view(relative) : std::string_view(relative).substr(colon + 1);
+        const size_t      dot    = typeField.find('.');
+        const std::string where  = target.empty() ? path : path + "/" + std::string(target);
+        SceneObject*      object = FindByPath(root, target);
+        if (!object) {
+            Fail(error, where, key, "the instance has no object at " + Quote(target));
+            return false;
+        }
+        if (dot == std::string_view::npos) {
+            // One of the object's own values: "[path:]position", rotation, scale, active, tag.
+            if (typeField == "position" || typeField == "rotation" || typeField == "scale" ||
+                typeField == "active" || typeField == "tag") {
+                json header = json::object();
+                header[std::string(typeField)] = value;
+                return ApplyHeader(header, *object, where, error);
             }
-            if (!component) {
-                Fail(error, where, key, "no " + std::string(type) + " component there");
-                return false;
-            }
-            FieldInfo info;
-            if (!FieldCodec::FindField(*component, field, info)) {
-                Fail(error, where, key, "no such field in " + std::string(type));
-                return false;
-            }
-            m_binder.component = component;
-            m_binder.fieldName = std::string(field);
-            m_binder.object    = where;
-            m_binder.field     = std::string(typeField);
-            std::string problem;
-            if (!FieldCodec::Read(info, value, m_binder, problem)) {
-                Fail(error, where, key, problem);
-                return false;
-            }
+            Fail(error, where, key, "expected \"Type.field\" or position, rotation, scale, active, tag");
+            return false;
+        }
+        const std::string_view type      = typeField.substr(0, dot);
+        const std::string_view field     = typeField.substr(dot + 1);
+        Component*             component = nullptr;
+        for (size_t i = 0; i < object->ComponentCount() && !component; ++i) {
+            if (object->ComponentAt(i)->TypeName() == type) component = object->ComponentAt(i);
+        }
+        if (!component) {
+            Fail(error, where, key, "no " + std::string(type) + " component there");
+            return false;
+        }
+        FieldInfo info;
+        if (!FieldCodec::FindField(*component, field, info)) {
+            Fail(error, where, key, "no such field in " + std::string(type));
+            return false;
+        }
+        m_binder.component = component;
+        m_binder.fieldName = std::string(field);
+        m_binder.object    = where;
+        m_binder.field     = std::string(typeField);
+        std::string problem;
+        if (!FieldCodec::Read(info, value, m_binder, problem)) {
+            Fail(error, where, key, problem);
+            return false;
         }
         return true;
     }
@@ -575,23 +614,28 @@ private:
     std::vector<std::pair<TemplateRef*, std::string>> m_late;
 };
 
-bool ParseTemplateDoc(std::string_view file, std::string_view text, std::string& name, json& root,
-                      std::string& error) {
+// A template file holds one object ("root") or, as the start of scenes, several ("objects").
+bool ParseTemplateDoc(std::string_view file, std::string_view text, std::string& name, json& body,
+                      bool& ofScene, std::string& error) {
     json doc;
     if (!ParseDoc(file, text, doc, error, true)) return false;
-    if (!doc.is_object() || !doc.contains("template") || !doc["template"].is_string() ||
-        !doc.contains("root")) {
-        error = std::string(file) + ": a template file is {\"template\": NAME, \"root\": OBJECT}";
+    const bool hasRoot = doc.is_object() && doc.contains("root");
+    const bool hasList = doc.is_object() && doc.contains("objects");
+    if (!doc.is_object() || !doc.contains("template") || !doc["template"].is_string() || hasRoot == hasList ||
+        (hasList && !doc["objects"].is_array())) {
+        error = std::string(file) + ": a template file is {\"template\": NAME, \"root\": OBJECT}, or "
+                                    "{\"template\": NAME, \"objects\": [OBJECT...]} for the start of scenes";
         return false;
     }
     for (const auto& [key, value] : doc.items()) {
-        if (key != "template" && key != "root" && !IsComment(key)) {
+        if (key != "template" && key != "root" && key != "objects" && !IsComment(key)) {
             error = std::string(file) + ": unknown key " + Quote(key);
             return false;
         }
     }
-    name = doc["template"].get<std::string>();
-    root = doc["root"];
+    name    = doc["template"].get<std::string>();
+    ofScene = hasList;
+    body    = hasList ? doc["objects"] : doc["root"];
     return true;
 }
 
@@ -612,7 +656,8 @@ std::string ScenePath(const SceneObject& object, const std::vector<std::unique_p
 }
 
 bool BuildSceneFrom(std::string_view file, const json& doc, const TemplateLibrary& templates,
-                    SceneFiles::PackedScene& out, std::string& error) {
+                    const SceneFiles::SceneTemplates& sceneTemplates, SceneFiles::PackedScene& out,
+                    std::string& error) {
     out.file = std::string(file);
     out.roots.clear();
     std::set<std::string, std::less<>> none;
@@ -622,20 +667,39 @@ bool BuildSceneFrom(std::string_view file, const json& doc, const TemplateLibrar
         if (!t) e.problem = "no template named " + Quote(n);
         return t;
                    });
-    std::map<std::string, int> seen;
-    BuildError                 failure;
-    const json&                objects = doc["objects"];
-    for (const json& node : objects) {
-        std::string                  n = node.is_object() && node.contains("name") && node["name"].is_string()
-                                             ? node["name"].get<std::string>()
-                                             : std::string("?");
-        std::unique_ptr<SceneObject> root =
-            builder.Build(node, TreeBuilder::ChildPath("", n, seen[n]++), failure);
-        if (!root) {
-            error = Format(file, failure);
+    // A scene on a template starts with the template's objects, then its own.
+    const SceneFiles::SceneTemplate* base = nullptr;
+    if (doc.contains("template")) {
+        const std::string name = doc["template"].get<std::string>();
+        auto              it   = sceneTemplates.find(name);
+        if (it == sceneTemplates.end()) {
+            error = std::string(file) + ": field \"template\": " +
+                    (templates.Find(name) ? Quote(name) + " is a template of one object, not of a scene's objects"
+                                          : "no template named " + Quote(name));
             return false;
         }
-        out.roots.push_back(std::move(root));
+        base = &it->second;
+    }
+    std::map<std::string, int> seen;
+    BuildError                 failure;
+    const auto                 build = [&](const json& objects, std::string_view from) {
+        for (const json& node : objects) {
+            const std::string            n    = NameOf(node);
+            std::unique_ptr<SceneObject> root = builder.Build(node, TreeBuilder::ChildPath("", n, seen[n]++), failure);
+            if (!root) {
+                error = Format(from, failure);
+                if (from != file) error += " (in " + std::string(file) + ")";
+                return false;
+            }
+            out.roots.push_back(std::move(root));
+        }
+        return true;
+    };
+    if (base && !build(base->objects, base->file)) return false;
+    if (!build(doc["objects"], file)) return false;
+    if (doc.contains("overrides") && !builder.ApplySceneOverrides(doc["overrides"], out.roots, failure)) {
+        error = Format(file, failure);
+        return false;
     }
     if (!ResolvePending(
             binder, [&](const std::string& p) { return FindByPath(out.roots, p); }, failure)) {
@@ -654,12 +718,13 @@ bool BuildSceneFrom(std::string_view file, const json& doc, const TemplateLibrar
 
 bool CheckSceneDoc(std::string_view file, const json& doc, std::string& error) {
     if (!doc.is_object() || !doc.contains("scene") || !doc["scene"].is_string() || !doc.contains("objects") ||
-        !doc["objects"].is_array()) {
-        error = std::string(file) + ": a scene file is {\"scene\": NAME, \"objects\": [OBJECT...]}";
+        !doc["objects"].is_array() || (doc.contains("template") && !doc["template"].is_string())) {
+        error = std::string(file) + ": a scene file is {\"scene\": NAME, \"objects\": [OBJECT...]}, with "
+                                    "\"template\": NAME and \"overrides\" when it starts from a template";
         return false;
     }
     for (const auto& [key, value] : doc.items()) {
-        if (key != "scene" && key != "objects" && !IsComment(key)) {
+        if (key != "scene" && key != "objects" && key != "template" && key != "overrides" && !IsComment(key)) {
             error = std::string(file) + ": unknown key " + Quote(key);
             return false;
         }
@@ -688,17 +753,26 @@ bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& t
     }
 
     std::map<std::string, TemplateDoc, std::less<>> docs;
+    SceneTemplates                                  sceneTemplates;
     std::set<std::string, std::less<>>              known;
     for (const fs::path& file : templateFiles) {
         std::string text, name;
-        json        root;
+        json        body;
+        bool        ofScene = false;
         if (!ReadAssetFile(file, text, error)) return false;
-        if (!ParseTemplateDoc(file.string(), text, name, root, error)) return false;
-        if (docs.contains(name)) {
-            error = file.string() + ": template " + Quote(name) + " is also defined in " + docs[name].file;
+        if (!ParseTemplateDoc(file.string(), text, name, body, ofScene, error)) return false;
+        const std::string* other = docs.contains(name)             ? &docs[name].file
+                                   : sceneTemplates.contains(name) ? &sceneTemplates[name].file
+                                                                   : nullptr;
+        if (other) {
+            error = file.string() + ": template " + Quote(name) + " is also defined in " + *other;
             return false;
         }
-        docs[name] = {file.string(), root};
+        if (ofScene) {
+            sceneTemplates[name] = {file.string(), body};
+            continue;
+        }
+        docs[name] = {file.string(), body};
         known.insert(name);
     }
     TemplateLibrary staged;
@@ -730,12 +804,13 @@ bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& t
                     Quote(file.stem().string());
             return false;
         }
-        if (!BuildSceneFrom(file.string(), doc, staged, scenes[name], error)) return false;
+        if (!BuildSceneFrom(file.string(), doc, staged, sceneTemplates, scenes[name], error)) return false;
     }
     // Everything is sound: publish (the templates keep their addresses, which the packed
     // scenes' template references hold).
     templates.TakeAll(staged);
-    m_scenes = std::move(scenes);
+    m_scenes         = std::move(scenes);
+    m_sceneTemplates = std::move(sceneTemplates);
     return true;
 }
 
@@ -743,7 +818,12 @@ bool SceneFiles::AddTemplateText(std::string_view fileName, std::string_view tex
                                  std::string& error) {
     std::string name;
     json        root;
-    if (!ParseTemplateDoc(fileName, text, name, root, error)) return false;
+    bool        ofScene = false;
+    if (!ParseTemplateDoc(fileName, text, name, root, ofScene, error)) return false;
+    if (ofScene) {
+        m_sceneTemplates[name] = {std::string(fileName), root};
+        return true;
+    }
     std::map<std::string, TemplateDoc, std::less<>> docs{{name, {std::string(fileName), root}}};
     std::set<std::string, std::less<>>              known{name};
     TemplateBuilder                                 builder(docs, templates, known);
@@ -762,7 +842,7 @@ bool SceneFiles::AddSceneText(std::string_view fileName, std::string_view text, 
     if (!ParseDoc(fileName, text, doc, error, false)) return false;
     if (!CheckSceneDoc(fileName, doc, error)) return false;
     PackedScene packed;
-    if (!BuildSceneFrom(fileName, doc, templates, packed, error)) return false;
+    if (!BuildSceneFrom(fileName, doc, templates, m_sceneTemplates, packed, error)) return false;
     m_scenes[doc["scene"].get<std::string>()] = std::move(packed);
     return true;
 }

@@ -5,7 +5,8 @@
 // message naming the file, the object path and the field, before anything else runs. The
 // built scenes are kept, packed (their trees never join a scene and never run): BuildScene()
 // makes a fresh, sleeping copy of one with the template copier, for the engine to adopt, so a
-// level load copies objects instead of reading JSON again.
+// level load copies objects instead of reading JSON again. A scene may start from a template of
+// scene objects (the parts every level shares) and list only its own objects and overrides.
 // The format is described in docs/scene-format.md.
 #pragma once
 
@@ -15,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
@@ -45,9 +48,17 @@ public:
         std::string                               file;
         std::vector<std::unique_ptr<SceneObject>> roots;
     };
+    // A template of scene objects, as read: built anew inside every scene that starts from it,
+    // so that its references may name the scene's own objects.
+    struct SceneTemplate {
+        std::string    file;
+        nlohmann::json objects;
+    };
+    using SceneTemplates = std::map<std::string, SceneTemplate, std::less<>>;
 
 private:
     std::map<std::string, PackedScene, std::less<>> m_scenes;
+    SceneTemplates                                  m_sceneTemplates;
 };
 
 } // namespace gym

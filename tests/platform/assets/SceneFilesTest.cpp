@@ -147,6 +147,49 @@ TEST_F(SceneFilesTest, InstanceOverridesReachIntoTheCopyAndInnerReferencesStayIn
     EXPECT_EQ(b->Get<Sample>()->target.Get(), b->FindChild("label"));
 }
 
+// Two levels share a template of scene objects: each starts with a fresh build of them, then
+// its own objects; its overrides reach either, and the template's references may name objects
+// that only the scenes hold.
+TEST_F(SceneFilesTest, AScenesTemplateStartsItAndItsOverridesReachEveryObject) {
+    ASSERT_TRUE(AddTemplate(R"({"template": "Level", "objects": [
+        {"name": "manager", "components": [{"type": "Sample", "count": 1, "target": "spot", "slots": ["runner"]}]},
+        {"name": "runner", "position": [0, 0, 5], "children": [{"name": "hat"}]}]})"))
+        << error;
+    ASSERT_TRUE(AddScene(R"({"scene": "S", "template": "Level",
+        "overrides": {"manager:Sample.count": 4, "runner:position": [1, 0, 2], "runner/hat:active": false,
+                      "spot:Sample.text": "own"},
+        "objects": [{"name": "spot", "components": [{"type": "Sample", "target": "runner/hat"}]}]})"))
+        << error;
+    ASSERT_TRUE(files.AddSceneText("scenes/T.json", R"({"scene": "T", "template": "Level",
+        "objects": [{"name": "spot"}]})", engine.Templates(), error))
+        << error;
+
+    std::unique_ptr<Scene> s = files.BuildScene("S", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->RootCount(), 3u);
+    EXPECT_EQ(s->Root(0)->Name(), "manager");
+    EXPECT_EQ(s->Root(1)->Name(), "runner");
+    EXPECT_EQ(s->Root(2)->Name(), "spot");
+    const Sample* manager = s->Root(0)->Get<Sample>();
+    EXPECT_EQ(manager->count, 4);
+    EXPECT_EQ(manager->target.Get(), s->Root(2));
+    ASSERT_EQ(manager->slots.size(), 1u);
+    EXPECT_EQ(manager->slots[0].Get(), s->Root(1));
+    EXPECT_EQ(s->Root(1)->LocalPosition(), Vec3(1, 0, 2));
+    EXPECT_FALSE(s->Root(1)->FindChild("hat")->ActiveSelf());
+    EXPECT_EQ(s->Root(2)->Get<Sample>()->text, "own");
+    EXPECT_EQ(s->Root(2)->Get<Sample>()->target.Get(), s->Root(1)->FindChild("hat"));
+
+    std::unique_ptr<Scene> t = files.BuildScene("T", error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->Root(0)->Get<Sample>()->count, 1) << "one scene's overrides leave the template as written";
+    EXPECT_EQ(t->Root(1)->LocalPosition(), Vec3(0, 0, 5));
+    EXPECT_EQ(t->Root(0)->Get<Sample>()->target.Get(), t->Root(2));
+
+    EXPECT_FALSE(AddTemplate(R"({"template": "Both", "root": {"name": "a"}, "objects": []})"));
+    EXPECT_NE(error.find("\"objects\": [OBJECT...]} for the start of scenes"), std::string::npos) << error;
+}
+
 struct BrokenCase {
     const char* what;
     const char* scene;
@@ -177,6 +220,9 @@ TEST_P(BrokenScene, IsRefusedWithOneMessageNamingFileObjectAndField) {
         << error;
     const std::string tower = R"({"template": "Tower", "root": )" + Nested(40) + "}";
     ASSERT_TRUE(AddTemplate(tower.c_str())) << error;
+    ASSERT_TRUE(files.AddTemplateText("templates/Start.json", R"({"template": "Start", "objects": [{"name": "m",
+        "children": [{"name": "b", "components": [{"type": "Teleporter"}]}]}]})", engine.Templates(), error))
+        << error;
     EXPECT_FALSE(AddScene(GetParam().scene));
     EXPECT_NE(error.find("scenes/S.json"), std::string::npos) << error;
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
@@ -215,6 +261,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  R"({"scene": "S", "objects": [{"name": "a", "template": "Drink",
             "overrides": {"Sample.count": 1}}]})",
                                  "no Sample component there"},
+                      BrokenCase{"scene on a template of one object",
+                                 R"({"scene": "S", "template": "Drink", "objects": []})",
+                                 R"(field "template": "Drink" is a template of one object, not of a scene's objects)"},
+                      BrokenCase{"scene on a missing template",
+                                 R"({"scene": "S", "template": "Ghost", "objects": []})",
+                                 R"(field "template": no template named "Ghost")"},
+                      BrokenCase{"broken object of the scene's template",
+                                 R"({"scene": "S", "template": "Start", "objects": []})",
+                                 R"(templates/Start.json: object "m/b", field "Teleporter": unknown component type)"},
+                      BrokenCase{"scene override of an object it lacks",
+                                 R"({"scene": "S", "objects": [{"name": "a"}], "overrides": {"a/b:position": [0, 0, 0]}})",
+                                 R"(field "a/b:position": the instance has no object at "b")"},
+                      BrokenCase{"scene override of a root it lacks",
+                                 R"({"scene": "S", "objects": [{"name": "a"}], "overrides": {"z:position": [0, 0, 0]}})",
+                                 R"(object "z", field "z:position": the scene has no object at "z")"},
+                      BrokenCase{"scene override without its object",
+                                 R"({"scene": "S", "objects": [{"name": "a"}], "overrides": {"Sample.count": 1}})",
+                                 "a scene's override names its object"},
                       BrokenCase{"scene name from outside", R"({"scene": "../etc", "objects": []})",
                                  "letters, digits and underscores"},
                       BrokenCase{"unknown object key",
