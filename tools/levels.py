@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Writes assets/scenes/Level1.json ... Level10.json (or, given a folder, FOLDER/scenes/...).
+"""Writes assets/scenes/Level1.json ... Level10.json and the level template they start from,
+assets/templates/Level.json (or, given a folder, FOLDER/scenes/ and FOLDER/templates/).
 
 Every level has the same skeleton (the managers, the navigation mesh, the camera, the
 starting floor with its walls, the customers' way in and out) and its own look and
-starting machines. Edit the tables below and run this script again; the scene files it
-writes are committed.
+starting machines. The skeleton's objects (SHARED) are the level template, written with the
+first level's values; each level scene starts from it, overrides only the values where it
+differs and adds its own objects after it. Edit the tables below and run this script again;
+the files it writes are committed.
 """
 import json
 import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "assets", "scenes")
+TEMPLATES = os.path.join(ROOT, "assets", "templates")
 
 import sys
 
@@ -219,11 +223,81 @@ def growth(n):
     ]
 
 
-def level(n):
+def objects_of(n):
+    """Every object of level n, in scene order."""
     # Each part of a level is one function; a new part adds its function here.
     objects = managers(n) + hall(n) + serve_loop(n) + user_interface() + growth(n)
     objects += guide(n, objects) + decor(n) + look(n)
-    return {"_": "Written by tools/levels.py: edit the script, not this file.", "scene": f"Level{n}", "objects": objects}
+    return objects
+
+
+# The objects every level has, alike but for some values, at the start of its scene: the level
+# template. A level's own objects (its machines, the first spot, the guide, the decor...) follow.
+SHARED = ["GameManager", "NavMesh", "Camera", "Floor", "Concrete", "Walls", "Doorway", "Porch", "SoundManager",
+          "Runner", "StackBar", "DrinkZone", "WaterZone", "CustomersSpawner", "Exit"]
+TEMPLATE_LEVEL = 1  # whose values the template holds
+
+
+def shared_part(objects):
+    if [o["name"] for o in objects[:len(SHARED)]] != SHARED:
+        raise ValueError(f"a level does not start with the shared objects {SHARED}")
+    return objects[:len(SHARED)]
+
+
+def differences(base, own, path, out):
+    """Adds to `out` the scene overrides that turn `base` (an object of the template, at `path`)
+    into `own`; refuses a difference that overrides cannot make (another name, template,
+    component or child; a value set in the template but not in the level)."""
+    def refuse(what):
+        raise ValueError(f"{path}: {what}; the level template cannot hold this object")
+
+    if base.get("name") != own.get("name") or base.get("template") != own.get("template"):
+        refuse("another name or template")
+    for key in ("position", "rotation", "scale", "active", "tag"):
+        if base.get(key) != own.get(key):
+            if key not in own:
+                refuse(f"{key} set in the template only")
+            out[f"{path}:{key}"] = own[key]
+    types = [c["type"] for c in own.get("components", [])]
+    if [c["type"] for c in base.get("components", [])] != types or len(set(types)) != len(types):
+        refuse("other components, or two of one type")
+    for b, o in zip(base.get("components", []), own.get("components", [])):
+        for field in sorted(set(b) | set(o)):
+            if field.startswith("_") or b.get(field) == o.get(field):
+                continue
+            if field not in o:
+                refuse(f"{o['type']}.{field} set in the template only")
+            out[f"{path}:{o['type']}.{field}"] = o[field]
+    base_overrides, own_overrides = base.get("overrides", {}), own.get("overrides", {})
+    for key in sorted(set(base_overrides) | set(own_overrides)):
+        if base_overrides.get(key) == own_overrides.get(key):
+            continue
+        if key not in own_overrides:
+            refuse(f"the override {key} in the template only")
+        inner, colon, field = key.partition(":")
+        out[f"{path}/{inner}:{field}" if colon else f"{path}:{key}"] = own_overrides[key]
+    children = [c["name"] for c in own.get("children", [])]
+    if [c["name"] for c in base.get("children", [])] != children:
+        refuse("other children")
+    seen = {}
+    for b, o in zip(base.get("children", []), own.get("children", [])):
+        k = seen.get(o["name"], 0)
+        seen[o["name"]] = k + 1
+        differences(b, o, f"{path}/{o['name']}" + (f"[{k}]" if k else ""), out)
+
+
+def level_template():
+    return {"_": "The start of every level scene. Written by tools/levels.py: edit the script, not this file.",
+            "template": "Level", "objects": shared_part(objects_of(TEMPLATE_LEVEL))}
+
+
+def level(n):
+    objects = objects_of(n)
+    overrides = {}
+    for base, own in zip(shared_part(objects_of(TEMPLATE_LEVEL)), shared_part(objects)):
+        differences(base, own, own["name"], overrides)
+    return {"_": "Written by tools/levels.py: edit the script, not this file.", "scene": f"Level{n}",
+            "template": "Level", "overrides": overrides, "objects": objects[len(SHARED):]}
 
 
 def rect(anchor_min, anchor_max, size, position=(0, 0), pivot=(0.5, 0.5)):
@@ -364,7 +438,12 @@ def decor(n):
 
 def main(assets=None):
     scenes = os.path.join(assets, "scenes") if assets else SCENES
+    templates = os.path.join(assets, "templates") if assets else TEMPLATES
     os.makedirs(scenes, exist_ok=True)
+    os.makedirs(templates, exist_ok=True)
+    with open(os.path.join(templates, "Level.json"), "w") as f:
+        json.dump(level_template(), f, indent=2)
+        f.write("\n")
     for n in LOOKS:
         with open(os.path.join(scenes, f"Level{n}.json"), "w") as f:
             json.dump(level(n), f, indent=2)
