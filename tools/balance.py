@@ -123,12 +123,38 @@ def piece_spots(template, ox, oz):
     return out
 
 
+def scene_objects(name):
+    """The objects of a scene as the game builds them: those of the template it starts from,
+    with the scene's overrides, then its own."""
+    scene = load("scenes", name)
+    objects = copy.deepcopy(load("templates", scene["template"])["objects"]) if "template" in scene else []
+    objects += scene["objects"]
+    for key, value in scene.get("overrides", {}).items():
+        target, _, what = key.partition(":")
+        names = target.split("/")
+        obj = next(o for o in objects if o.get("name") == names[0])
+        while len(names) > 1 and any(c.get("name") == names[1] for c in obj.get("children", [])):
+            names.pop(0)
+            obj = next(c for c in obj["children"] if c.get("name") == names[0])
+        comp = None
+        if "." in what and len(names) == 1:
+            comp = next((c for c in obj.get("components", []) if c["type"] == what.split(".")[0]), None)
+        if comp is not None:
+            comp[what.split(".", 1)[1]] = value
+        elif len(names) == 1 and "." not in what:
+            obj[what] = value
+        else:  # inside a template's copy: the instance's own override
+            inner = "/".join(names[1:])
+            obj.setdefault("overrides", {})[f"{inner}:{what}" if inner else what] = value
+    return objects
+
+
 class Level:
     """What one level scene holds, read from its file."""
 
     def __init__(self, n):
-        scene = load("scenes", f"Level{n}")
         self.n = n
+        scene = {"objects": scene_objects(f"Level{n}")}
         objs = {o.get("name"): o for o in scene["objects"]}
         gm = component(objs["GameManager"], "GameManager")
         self.max_zones = gm["maxnbractivatedzones"]
