@@ -7,7 +7,9 @@
   regular piece, 5 deep), ZoneKHead (the kind's first piece, 10 deep, with its arch and a
   fridge) and their Full variants (the same pieces with everything built, used when bought
   zones come back on a relaunch);
-- ExitPlaceholder: the level's exit; UpgradeZone: the pad that opens the upgrade shop.
+- ExitPlaceholder: the level's exit; UpgradeZone: the pad that opens the upgrade shop;
+- MoneyPiles<Type> / VipMoneyPiles<Type>: the money piles a machine shows, ordinary and VIP,
+  which the hand-made machine templates hold as their children Money and VipMoney.
 
 The zone walk places every piece at its own origin, unrotated, one after another toward -z:
 a regular piece covers z -2.5..2.5 of its origin, a head piece -5..5, the exit -2.5..2.5.
@@ -35,9 +37,12 @@ MACHINES = {
     "Boxing": ("BoxingMachine", 400),
 }
 # Money piles of each machine type, ordinary and (as many again) VIP: what one customer pays.
-# The machine templates are hand-made; main() rewrites only their two rows of piles.
+# The machine templates are hand-made: each holds the two generated templates of its piles and
+# names every pile in its MachineController's money and vipmoney lists (checked by main()).
 PILES = {"Treadmill": 5, "Kettlebell": 8, "Dumbell": 10, "Backflip": 13, "Barbell": 17, "Boxing": 21}
 PILES_ALONG, PILE_HEIGHT = 5, 0.26  # piles side by side along z, then stacked
+PILES_X, VIP_PILES_X, PILES_Z = 1.35, 1.95, -1.2  # the first pile of each row, beside the machine
+PILE_BAND, VIP_PILE_BAND = "#E9F5E1", "#FFC83D"  # the paper band: white, gold on a VIP's pay
 
 # Fridges: what the spot builds, and its price.
 FRIDGES = {"Drink": ("DrinkZone", 250), "Water": ("WaterZone", 250)}
@@ -257,29 +262,40 @@ def upgrade_zone():
         label([0, 2.2, 0], 260, [("Title", "UPGRADES", 44, "#FFC93D")])]}
 
 
-def rewrite_piles(kind):
-    """Gives the machine template PILES[kind] ordinary and as many VIP piles, in towers."""
+# The two rows of piles: the holder's name in the machine, the piles' names, their first x.
+PILE_ROWS = (("Money", "Pile", "money", PILES_X, PILE_BAND),
+             ("VipMoney", "VipPile", "vipmoney", VIP_PILES_X, VIP_PILE_BAND))
+
+
+def money_piles(kind, group, prefix, x, band):
+    """The holder of a machine's PILES[kind] piles of one row, hidden until paid out: towers
+    of PILES_ALONG along z."""
+    piles = []
+    for i in range(PILES[kind]):
+        piles.append({"name": f"{prefix}{i}", "active": False, "components": [
+            {"type": "Model", "shape": "box", "size": [0.5, 0.24, 0.3], "center": [0, 0.12, 0], "color": "#3DBE5A"}],
+            "children": [
+                {"name": "Band", "components": [model("box", [0.12, 0.25, 0.32], band, [0, 0.12, 0], False)]},
+                {"name": "Top", "components": [model("box", [0.44, 0.04, 0.26], "#2A8C40", [0, 0.26, 0], False)]}],
+            "position": [x, round(PILE_HEIGHT * (i // PILES_ALONG), 3), round(PILES_Z + 0.5 * (i % PILES_ALONG), 3)]})
+    return {"name": group, "children": piles}
+
+
+def check_machine(kind):
+    """The hand-made machine template holds its two pile templates and names each pile once, in
+    order, in its money lists; exits naming the file where it does not."""
     template = MACHINES[kind][0]
     path = os.path.join(TEMPLATES, f"{template}.json")
     with open(path) as f:
-        doc = json.load(f)
-    root = doc["root"]
+        root = json.load(f)["root"]
     controller = next(c for c in root["components"] if c["type"] == "MachineController")
-    for group, prefix, field in (("Money", "Pile", "money"), ("VipMoney", "VipPile", "vipmoney")):
-        holder = next(ch for ch in root["children"] if ch["name"] == group)
-        proto = holder["children"][0]
-        x, _, z0 = proto["position"]
-        piles = []
-        for i in range(PILES[kind]):
-            pile = json.loads(json.dumps(proto))
-            pile["name"] = f"{prefix}{i}"
-            pile["position"] = [x, round(PILE_HEIGHT * (i // PILES_ALONG), 3), round(z0 + 0.5 * (i % PILES_ALONG), 3)]
-            piles.append(pile)
-        holder["children"] = piles
-        controller[field] = [f"{group}/{p['name']}" for p in piles]
-    with open(os.path.join(OUT, f"{template}.json"), "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    for group, prefix, field, _, _ in PILE_ROWS:
+        holder = next((ch for ch in root.get("children", []) if ch.get("name") == group), {})
+        piles = f"{group}Piles{kind}"
+        wanted = [f"{group}/{prefix}{i}" for i in range(PILES[kind])]
+        if holder.get("template") != piles or controller.get(field) != wanted:
+            sys.exit(f"{path}: the child {group} must be an instance of {piles} and MachineController.{field} "
+                     f"must name its {PILES[kind]} piles, {wanted[0]} to {wanted[-1]}")
 
 
 OUT = TEMPLATES  # where the templates are written
@@ -290,7 +306,11 @@ def main(assets=None):
     OUT = os.path.join(assets, "templates") if assets else TEMPLATES
     os.makedirs(OUT, exist_ok=True)
     for kind in MACHINES:
-        rewrite_piles(kind)
+        for group, prefix, _, x, band in PILE_ROWS:
+            name = f"{group}Piles{kind}"
+            write(name, money_piles(kind, group, prefix, x, band),
+                  f"The {'VIP ' if group == 'VipMoney' else ''}money piles of a {MACHINES[kind][0]}, shown as a customer pays.")
+        check_machine(kind)
     for kind in MACHINES:
         write(f"MachinePlaceholder{kind}", machine_placeholder(kind),
               f"The pay-in spot that sells a {MACHINES[kind][0]}; tagged until paid.")
