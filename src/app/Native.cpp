@@ -306,14 +306,18 @@ namespace {
 // flat colours compress as well that way as with the writer's search for the best filter of
 // each row and its slow default level, at a sixth of the time (which was a fifth of the time
 // to the first picture).
-// The file is written whole or not at all (WriteOutputFile); false with `error` set.
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height, std::string& error) {
-    std::vector<uint8_t> rgb(rgba.size() / 4 * 3);
-    for (size_t i = 0, o = 0; i + 3 < rgba.size(); i += 4, o += 3) {
-        rgb[o]     = rgba[i];
-        rgb[o + 1] = rgba[i + 1];
-        rgb[o + 2] = rgba[i + 2];
+// The file is written whole or not at all (WriteOutputFile); false with `error` set. The RGB
+// rows are made in place over the RGBA ones (`pixels` holds RGB afterwards), so the frame is
+// held once.
+bool WritePng(const std::string& path, std::vector<uint8_t>& pixels, int width, int height, std::string& error) {
+    size_t o = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4, o += 3) {
+        pixels[o]     = pixels[i];
+        pixels[o + 1] = pixels[i + 1];
+        pixels[o + 2] = pixels[i + 2];
     }
+    pixels.resize(o);
+    const std::vector<uint8_t>& rgb = pixels;
     stbi_write_png_compression_level = 1;
     stbi_write_force_png_filter      = 0;
     std::string png;

@@ -5,6 +5,10 @@
 #include <iostream>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/Driver.h"
 #include "app/OutputFile.h"
 #include "app/Replay.h"
@@ -110,6 +114,11 @@ bool Program::Start(const Options& options, const char* argv0) {
         std::string windowError;
         m_native->OpenWindow(m_options, !m_options.screenshotPath.empty(), windowError);
         reader.join();
+#ifdef __GLIBC__
+        // What reading left freed (the files' parsed text, on the reader's own heap) goes back
+        // to the system before the level is built beside it.
+        malloc_trim(0);
+#endif
 #endif
     } else {
         loaded = m_host->LoadAssets(assets, error);

@@ -11,6 +11,7 @@ bool Load(ProcLoader loader, Functions& out, const char*& missing) {
     if (!out.name && !missing) missing = "gl" #name;
     GYM_GL_FUNCTIONS(GYM_GL_LOAD)
 #undef GYM_GL_LOAD
+    out.ReleaseShaderCompiler = reinterpret_cast<PFNGLRELEASESHADERCOMPILERPROC>(loader("glReleaseShaderCompiler"));
     return missing == nullptr;
 }
 

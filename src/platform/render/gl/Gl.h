@@ -80,11 +80,14 @@ struct Functions {
 #define GYM_GL_MEMBER(type, name) type name = nullptr;
     GYM_GL_FUNCTIONS(GYM_GL_MEMBER)
 #undef GYM_GL_MEMBER
+    // Optional (a desktop GL 3.3 context may lack it): null where the context has none.
+    PFNGLRELEASESHADERCOMPILERPROC ReleaseShaderCompiler = nullptr;
 };
 
 using ProcLoader = void* (*)(const char* name);
 
-// Loads every function; false with the first missing name in `missing`.
+// Loads every function; false with the first missing name in `missing` (an optional one may be
+// missing).
 bool Load(ProcLoader loader, Functions& out, const char*& missing);
 
 } // namespace gym::gl

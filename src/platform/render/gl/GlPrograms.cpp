@@ -294,6 +294,9 @@ bool GlPrograms::Build(const gl::Functions& g, bool isEs, std::string& error) {
         !link("shadow", std::string(kShapeVertex) + kShadowVertex, kShadowFragment, m_shadow.id) ||
         !link("UI", kUiVertex, kUiFragment, m_ui.id) || !link("plain UI", kUiVertex, kUiPlainFragment, m_uiPlain.id))
         return false;
+    // The compiler's own tables (every built-in function, which the driver keeps once a shader
+    // has been compiled) go once the programs are linked: 5 MiB of the window's peak memory.
+    if (g.ReleaseShaderCompiler) g.ReleaseShaderCompiler();
     struct Uniform {
         const char* program;
         GLuint      id;

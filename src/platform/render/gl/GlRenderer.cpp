@@ -90,8 +90,9 @@ bool GlRenderer::Init(const std::filesystem::path& fontFile, const std::filesyst
     g.GenTextures(1, &m_atlasTexture);
     g.BindTexture(GL_TEXTURE_2D, m_atlasTexture);
     g.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    g.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kWidth, GlyphAtlas::kHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+    g.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kWidth, m_atlas.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                  m_atlas.Pixels().data());
+    m_atlas.ReleasePixels(); // the texture holds them now
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -326,13 +327,19 @@ bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height)
     width  = static_cast<int>(m_pixelSize.x);
     height = static_cast<int>(m_pixelSize.y);
     if (width <= 0 || height <= 0) return false;
-    std::vector<uint8_t> raw(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     m_gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    m_gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    rgba.resize(raw.size());
-    const size_t row = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rgba.data() + static_cast<size_t>(y) * row, raw.data() + static_cast<size_t>(height - 1 - y) * row, row);
+    m_gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL's rows go bottom up: turned over in place, so the frame is held once.
+    const size_t         row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> swap(row);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = rgba.data() + static_cast<size_t>(top) * row;
+        uint8_t* b = rgba.data() + static_cast<size_t>(bottom) * row;
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
     return m_gl.GetError() == GL_NO_ERROR;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/render/gl/GlyphAtlas.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -16,9 +17,9 @@ bool GlyphAtlas::Load(const std::filesystem::path& fontFile, std::string& error)
         error = "cannot read the font \"" + fontFile.string() + "\"";
         return false;
     }
-    m_pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+    m_pixels.assign(static_cast<size_t>(kWidth) * kMaxHeight, 0);
     stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, m_pixels.data(), kWidth, kHeight, 0, 1, nullptr)) {
+    if (!stbtt_PackBegin(&pack, m_pixels.data(), kWidth, kMaxHeight, 0, 1, nullptr)) {
         error = "cannot bake the font \"" + fontFile.string() + "\"";
         return false;
     }
@@ -31,11 +32,21 @@ bool GlyphAtlas::Load(const std::filesystem::path& fontFile, std::string& error)
         error = "the font \"" + fontFile.string() + "\" does not fit its atlas";
         return false;
     }
+    // The rows below the lowest glyph stay empty: the texture keeps the rows in use and a blank
+    // one under them, rounded up to a power of two (half of them for the UI font). A power of
+    // two keeps every texture coordinate exactly what it would be in the full height, so the
+    // text is drawn to the same pixels.
+    int used = 0;
+    for (const stbtt_packedchar& c : chars) used = std::max(used, static_cast<int>(c.y1));
+    m_height = 1;
+    while (m_height < used + 1 && m_height < kMaxHeight) m_height *= 2;
+    m_pixels.resize(static_cast<size_t>(kWidth) * static_cast<size_t>(m_height));
+    m_pixels.shrink_to_fit();
     std::vector<Glyph> glyphs(chars.size());
     for (size_t i = 0; i < chars.size(); ++i) {
         float             x = 0, y = 0;
         stbtt_aligned_quad q;
-        stbtt_GetPackedQuad(chars.data(), kWidth, kHeight, static_cast<int>(i), &x, &y, &q, 0);
+        stbtt_GetPackedQuad(chars.data(), kWidth, m_height, static_cast<int>(i), &x, &y, &q, 0);
         glyphs[i] = {q.x0, q.y0, q.x1, q.y1, q.s0, q.t0, q.s1, q.t1, x};
     }
     int ascent = 0, descent = 0, gap = 0;
