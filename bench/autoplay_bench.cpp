@@ -5,6 +5,11 @@
 //                                  minutes of the busier Level1 that follows: its staff and
 //                                  upgrades bought, so the assistants and the cashier work
 //                                  beside the player from the start
+//                                  Then the ten levels in a row from an empty store (Level1
+//                                  until Level11 is being played): the run's seconds (goal:
+//                                  under 30 on one core) and the share of its frames spent
+//                                  outside the crowd's step (goal: at most a third)
+//   autoplay_bench --ten-levels    only the ten levels in a row
 //   autoplay_bench --soak HOURS    hours of game time with full staff, level after level: resident
 //                                  memory and the live objects, sequences and tweens every 10
 //                                  game minutes; fails when memory grows after warm-up or a
@@ -73,8 +78,12 @@ struct Game {
     }
     ~Game() { StoredSettings::Use(nullptr); }
 
+    // As the driver runs a frame: the player's step, its progress line taken (an untaken line
+    // stays due, and a due line has the player search the scene for the staller every frame).
     void Frame() {
         bot.Step(host.GetEngine());
+        Autoplay::Progress progress;
+        bot.TakeProgress(progress);
         host.GetEngine().Step();
     }
 };
@@ -100,9 +109,42 @@ void Speed(const char* name, bool staffed) {
                  game.bot.Current().bought.size());
 }
 
+// Level1 to Level11 from an empty store, as `until-level 11` of the driver: stops in the
+// first frame where a game manager that was created at level 11 is found.
+void TenLevels() {
+    Game              game;
+    Engine&           engine = game.host.GetEngine();
+    Ref<GameManager>  manager;
+    int               managerLevel = 0; // the level its manager was created at
+    double            crowdUs      = 0.0;
+    const auto        start        = std::chrono::steady_clock::now();
+    while (managerLevel != 11) {
+        if (engine.Clock().now > 36000.0) {
+            std::fprintf(stderr, "autoplay_bench: the ten levels were not won in ten game hours\n");
+            std::exit(1);
+        }
+        game.Frame();
+        crowdUs += game.host.Navigation().LastUpdateMicroseconds();
+        if (!manager) {
+            manager      = Ref<GameManager>(FindComponent<GameManager>());
+            managerLevel = manager ? manager->currentLevel : 0;
+        }
+    }
+    const double wall   = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double frames = static_cast<double>(engine.Clock().frame);
+    bench::PrintValue("autoplay_ten_levels_seconds", wall, "s");
+    bench::PrintValue("autoplay_ten_levels_frame_us", wall * 1e6 / frames, "us");
+    bench::PrintValue("autoplay_ten_levels_crowd_us", crowdUs / frames, "us");
+    // Larger is worse: the goal is at most 33.3.
+    bench::PrintValue("autoplay_ten_levels_outside_crowd_percent", 100.0 * (1.0 - crowdUs * 1e-6 / wall), "%");
+    std::fprintf(stderr, "autoplay_bench: ten levels: %.0f game seconds, %.0f frames in %.2f s\n",
+                 engine.Clock().now, frames, wall);
+}
+
 int Speed() {
     Speed("autoplay", false);
     Speed("autoplay_staffed", true);
+    TenLevels();
     return 0;
 }
 
@@ -168,8 +210,12 @@ int Soak(double hours) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--soak") return Soak(std::atof(argv[2]));
+    if (argc == 2 && std::string(argv[1]) == "--ten-levels") {
+        TenLevels();
+        return 0;
+    }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: autoplay_bench [--soak HOURS]\n");
+        std::fprintf(stderr, "usage: autoplay_bench [--ten-levels | --soak HOURS]\n");
         return 2;
     }
     return Speed();

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing. With --web, also
-# the web build's tools and libraries (tools/webdeps.sh).
+# Installs the Debian packages the build needs, only those that are missing, and fetches the
+# source of Recast/Detour, which the build compiles (tools/webdeps.sh fetch, cmake/NativeRecast.cmake).
+# With --web, also the web build's tools and libraries (tools/webdeps.sh).
 set -euo pipefail
 web=0
 [ "${1:-}" = --web ] && web=1
-webdeps() { [ $web -eq 0 ] || "$(dirname "$0")/webdeps.sh"; }
+webdeps() {
+  "$(dirname "$0")/webdeps.sh" fetch recastnavigation >/dev/null
+  [ $web -eq 0 ] || "$(dirname "$0")/webdeps.sh"
+}
 packages=(cmake ninja-build g++ pkg-config python3
-  libsdl2-dev libsdl2-mixer-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libglm-dev
+  libsdl2-dev libsdl2-mixer-dev libsqlite3-dev nlohmann-json3-dev libglm-dev
   libstb-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   libgl1-mesa-dri libegl-dev libgles-dev mesa-utils xvfb xauth fonts-comfortaa
   clang libclang-rt-14-dev chromium)

@@ -613,6 +613,7 @@ void NavigationWorld::ResetStalls() {
 
 void NavigationWorld::AfterFrame(float delta) {
     Impl& w = *m_impl;
+    w.updateMicroseconds = 0.0f;
     w.Purge();
     if (!w.crowd || !(delta > 0.0f)) return;
     const auto started = std::chrono::steady_clock::now();

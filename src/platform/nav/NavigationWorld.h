@@ -41,7 +41,8 @@ public:
     const NavBuildStats&    LastBuild() const;
     const NavBuildSettings& Settings() const;   ///< of the current mesh
     size_t                  AgentCount() const; ///< registered (active) agents
-    // How long the last frame's agent step took (crowd update and write-back), microseconds.
+    // How long the last frame's agent step took (crowd update and write-back), microseconds;
+    // 0 after a frame without one.
     float LastUpdateMicroseconds() const;
 
     // The point of the mesh nearest to `point`; false when there is no mesh.

@@ -1,0 +1,27 @@
+# Recast/Detour for the native builds, compiled from the same Debian source package as the web
+# build's: `tools/webdeps.sh fetch recastnavigation` fetches it once (its SHA-256 checked against
+# the signed index and the script), unpacks it under build/webdeps/src and prints its folder.
+# It is built here, inside this build, with this build's compiler and flags (-O3 in release, the
+# sanitizers in the debug and fuzz presets), and gives the same targets as the web build's
+# libraries: RecastNavigation::Recast, ::Detour, ::DetourCrowd.
+execute_process(COMMAND "${PROJECT_SOURCE_DIR}/tools/webdeps.sh" fetch recastnavigation
+  OUTPUT_VARIABLE GYM_RECAST_SOURCE OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_VARIABLE _recast_error RESULT_VARIABLE _recast_result)
+if(NOT _recast_result EQUAL 0 OR NOT EXISTS "${GYM_RECAST_SOURCE}/Recast/Include/Recast.h")
+  message(FATAL_ERROR "Recast's source could not be fetched (tools/webdeps.sh fetch recastnavigation, "
+    "exit ${_recast_result}):\n${_recast_error}")
+endif()
+message(STATUS "Recast/Detour from ${GYM_RECAST_SOURCE}")
+
+# The libraries only: no demo, tests or examples.
+set(RECASTNAVIGATION_DEMO OFF CACHE BOOL "" FORCE)
+set(RECASTNAVIGATION_TESTS OFF CACHE BOOL "" FORCE)
+set(RECASTNAVIGATION_EXAMPLES OFF CACHE BOOL "" FORCE)
+# SYSTEM: its headers are seen as a library's, outside our warnings; EXCLUDE_FROM_ALL: only what
+# the game links is built.
+add_subdirectory("${GYM_RECAST_SOURCE}" "${PROJECT_BINARY_DIR}/recastnavigation" EXCLUDE_FROM_ALL SYSTEM)
+foreach(_c Recast Detour DetourCrowd)
+  if(NOT TARGET RecastNavigation::${_c})
+    message(FATAL_ERROR "${GYM_RECAST_SOURCE} defines no target RecastNavigation::${_c}")
+  endif()
+endforeach()
