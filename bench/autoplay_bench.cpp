@@ -94,13 +94,19 @@ void Speed(const char* name, bool staffed) {
     Engine&      engine = game.host.GetEngine();
     const double length = 600.0;
     while (!FindComponent<GameManager>()) engine.Step();
-    const double from  = engine.Clock().now;
-    const auto   start = std::chrono::steady_clock::now();
-    while (engine.Clock().now < from + length) game.Frame();
+    const double from    = engine.Clock().now;
+    double       crowdUs = 0.0;
+    const auto   start   = std::chrono::steady_clock::now();
+    while (engine.Clock().now < from + length) {
+        game.Frame();
+        crowdUs += game.host.Navigation().LastUpdateMicroseconds();
+    }
     const double wall   = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double played = engine.Clock().now - from;
     const std::string prefix(name);
     bench::PrintValue(prefix + "_frame_us", wall / (played * 60.0) * 1e6, "us");
+    // Larger is worse: the goal is at most 33.3.
+    bench::PrintValue(prefix + "_outside_crowd_percent", 100.0 * (1.0 - crowdUs * 1e-6 / wall), "%");
     // Game time against real time: the goal is at least 2000.
     bench::PrintTimesFaster(prefix, "real_time", wall, played);
     std::fprintf(stderr, "autoplay_bench: %s: %.0f game seconds in %.2f s, %zu agents, balance %d, bought %zu\n",

@@ -24,4 +24,9 @@ foreach(_c Recast Detour DetourCrowd)
   if(NOT TARGET RecastNavigation::${_c})
     message(FATAL_ERROR "${GYM_RECAST_SOURCE} defines no target RecastNavigation::${_c}")
   endif()
+  # Optimised in the debug build too (with its sanitizers): the crowd steps every agent every
+  # frame, and the long autoplay tests would take many times as long at -O0.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${_c} PRIVATE -O2)
+  endif()
 endforeach()
