@@ -24,9 +24,15 @@ foreach(_c Recast Detour DetourCrowd)
   if(NOT TARGET RecastNavigation::${_c})
     message(FATAL_ERROR "${GYM_RECAST_SOURCE} defines no target RecastNavigation::${_c}")
   endif()
-  # Optimised in the debug build too (with its sanitizers): the crowd steps every agent every
-  # frame, and the long autoplay tests would take many times as long at -O0.
+  # Optimised in the debug build too: the crowd steps every agent every frame, and the long
+  # autoplay tests would take many times as long at -O0.
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${_c} PRIVATE -O2)
+  endif()
+  # Under the sanitizers Recast keeps the address checks (they catch our buffers overrun by its
+  # writes) but not the undefined-behaviour ones: its own code has some, such as the proximity
+  # grid's cell hash, whose int products overflow, and those are not ours to fix.
+  if(GYM_SANITIZE OR GYM_FUZZ)
+    target_compile_options(${_c} PRIVATE -fno-sanitize=undefined)
   endif()
 endforeach()
