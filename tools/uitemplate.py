@@ -2,7 +2,8 @@
 """Writes assets/templates/UI.json: the level's user interface, one canvas with UIManager,
 the upgrade shop's component and the six views, laid out for a phone held upright
 (1080 x 1920 reference pixels, fitted inside the window; corners and edges anchored, so a
-taller phone or a wide desktop window keeps the counter in its corner and the panels whole).
+taller phone keeps the counter in its corner and the panels whole), and for a phone on its side
+(1440 x 1080, the shop's cards in two rows).
 
 Edit the tables below and run this script again (given a folder, it writes FOLDER/templates/
 instead); the template it writes is committed. The
@@ -217,24 +218,54 @@ def badge_icon(operation):
     return [part("Coin", rect(size=(84, 84)), GOLD, "circle"), label("Vip", "VIP", 34, INK, rect(size=(84, 84)))]
 
 
+def wide(box):
+    """The same rectangle's values for a window wider than tall (a WideRect beside the UiRect)."""
+    w = dict(box)
+    w["type"] = "WideRect"
+    w.pop("blocksPointer", None)
+    return w
+
+
+# The shop's cards: three rows of three on a phone held upright; turned, two rows (five and four)
+# of narrower cards, so the panel fits the wide layout's height with its buttons as large.
+CARD_HEIGHT = 410
+TALL_CARD, TALL_COLUMNS = 300, 3
+WIDE_CARD, WIDE_COLUMNS = 260, 5
+WIDE_PANEL = (WIDE_COLUMNS * WIDE_CARD + (WIDE_COLUMNS - 1) * 16 + 48, 180 + 2 * CARD_HEIGHT + 16 + 24)
+
+
+def card_place(index, card, columns, gap, top):
+    column, row = index % columns, index // columns
+    in_row = min(columns, len(SHOP) - row * columns)
+    x = (column - (in_row - 1) / 2) * (card + gap)
+    return rect((0.5, 0), size=(card, CARD_HEIGHT), position=(x, top + row * (CARD_HEIGHT + gap)), pivot=(0.5, 0))
+
+
 def shop_card(index, item):
     name, operation, price, field, color = item
-    column, row = index % 3, index // 3
-    box = rect((0.5, 0), size=(300, 410), position=((column - 1) * 320, 200 + row * 430), pivot=(0.5, 0))
-    slot = rect((0.5, 1), size=(264, TOUCH), position=(0, -18), pivot=(0.5, 1))
+    box = card_place(index, TALL_CARD, TALL_COLUMNS, 20, 200)
+    wide_box = wide(card_place(index, WIDE_CARD, WIDE_COLUMNS, 16, 180))
+    slot = rect((0.5, 1), size=(TALL_CARD - 36, TOUCH), position=(0, -18), pivot=(0.5, 1))
+    wide_slot = wide(rect((0.5, 1), size=(WIDE_CARD - 28, TOUCH), position=(0, -18), pivot=(0.5, 1)))
+    name_box = rect((0.5, 0), size=(TALL_CARD - 10, 110), position=(0, 12), pivot=(0.5, 0))
     long_name = max(len(line) for line in name.split("\n")) > 9
-    return {"name": operation[3:], "components": [box, image("#FFFFFF")], "children": [
-        label("Name", name, 36 if long_name else 44, INK, rect((0.5, 0), size=(290, 110), position=(0, 12), pivot=(0.5, 0))),
+    buy = button("Buy", slot, GOOD, str(price), ".", operation, price)
+    buy["components"].append(wide_slot)
+    name_label = label("Name", name, 36 if long_name else 44, INK, name_box)
+    name_label["components"].append(wide(rect((0.5, 0), size=(WIDE_CARD - 10, 110), position=(0, 12), pivot=(0.5, 0))))
+    return {"name": operation[3:], "components": [box, wide_box, image("#FFFFFF")], "children": [
+        name_label,
         {"name": "Badge", "components": [rect((0.5, 0), size=(116, 116), position=(0, 128), pivot=(0.5, 0)),
                                          image(color, "circle")], "children": badge_icon(operation)},
-        button("Buy", slot, GOOD, str(price), ".", operation, price),
-        {"name": "Check", "active": False, "components": [slot, image("#3DBE6A59")],
+        buy,
+        {"name": "Check", "active": False, "components": [slot, wide_slot, image("#3DBE6A59")],
          "children": [label("Caption", "OWNED", 52, GOOD)]}]}
 
 
 def upgrade_view():
     top = rect((0.5, 0), size=(680, 130), position=(-20, 36), pivot=(0.5, 0))
-    panel = {"name": "Panel", "components": [rect(size=(1000, 1540), blocks=True), image("#F4F1EA")],
+    panel = {"name": "Panel", "components": [rect(size=(1000, 1540), blocks=True), wide(rect(size=WIDE_PANEL)),
+                                             image("#F4F1EA")],
              "children": [
         {"name": "NotEnoughFunds", "components": [top, image("#E5484D")],
          "children": [label("Caption", "NOT ENOUGH MONEY", 60)]},
@@ -306,7 +337,9 @@ def template():
         "template": "UI",
         "root": {
             "name": "UI",
-            "components": [{"type": "UiCanvas", "fitInside": True, "sortOrder": 10},
+            # Turned on its side, a phone lays the UI out for 1440 x 1080 (4:3 and wider windows keep
+            # the upright layout's sizes at their short side: 48 dp touch targets).
+            "components": [{"type": "UiCanvas", "fitInside": True, "sortOrder": 10, "wideResolution": [1440, 1080, 0]},
                            {"type": "UIManager", **views},
                            {"type": "UpgradeViewManager", **shop_fields()}],
             "children": [effects(), joystick_view(), in_game_view(), main_menu_view(), upgrade_view(),

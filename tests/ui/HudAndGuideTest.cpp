@@ -161,13 +161,15 @@ TEST_F(HudAndGuide, TheHandShowsUntilTheFirstMoveAndThePointerLeadsOffScreen) {
     EXPECT_LT(edge, 0.1f * std::min(window.x, window.y)) << "at the screen's edge";
 }
 
-// Everything a finger presses is at least 48 dp on its shorter side, on phones held upright.
-TEST_F(HudAndGuide, EveryTouchTargetIsAtLeast48Dp) {
+// Everything a finger presses is at least 48 dp on its shorter side and lies whole in the
+// window, on phones held upright and on their side, and in desktop windows of either shape.
+TEST_F(HudAndGuide, EveryTouchTargetIsAtLeast48DpInEveryOrientation) {
     ASSERT_TRUE(Game().LoadSceneNow("Level1"));
     Game().Step();
     SceneObject* ui = &FindComponent<UIManager>()->Object();
     for (size_t i = 0; i < ui->ChildCount(); ++i) ui->Child(i)->SetActive(true);
-    for (const Vec2 window : {Vec2(1080, 2340), Vec2(540, 960), Vec2(1080, 1920)}) {
+    for (const Vec2 window : {Vec2(1080, 2340), Vec2(540, 960), Vec2(1080, 1920), Vec2(2340, 1080), Vec2(1280, 720),
+                              Vec2(1920, 1080), Vec2(1024, 768), Vec2(1080, 2340)}) {
         Input::ScriptWindowSize(window);
         Game().Step();
         host->Ui().Layout();
@@ -180,6 +182,9 @@ TEST_F(HudAndGuide, EveryTouchTargetIsAtLeast48Dp) {
             const Vec2 size = e.rect.max - e.rect.min;
             EXPECT_GE(std::min(size.x, size.y) + 0.5f, least)
                 << o->Path() << " at " << window.x << "x" << window.y << ": " << size.x << "x" << size.y;
+            EXPECT_TRUE(e.rect.min.x >= -0.5f && e.rect.min.y >= -0.5f && e.rect.max.x <= window.x + 0.5f &&
+                        e.rect.max.y <= window.y + 0.5f)
+                << o->Path() << " leaves the " << window.x << "x" << window.y << " window";
         }
         EXPECT_EQ(seen, 14) << "every button is drawn";
     }

@@ -9,6 +9,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/WideRect.h"
 #include "platform/ui/WorldLabel.h"
 
 namespace gym {
@@ -37,6 +38,7 @@ struct Parts {
     ProgressBar* bar      = nullptr;
     Button*      button   = nullptr;
     Joystick*    joystick = nullptr;
+    WideRect*    wide     = nullptr;
 
     // What a press here reaches: an interactable button, else a joystick's area.
     bool IsTarget() const { return (button && button->interactable) || joystick; }
@@ -61,7 +63,8 @@ Parts PartsOf(const SceneObject& o) {
         if (!p.label && (p.label = Exactly<WorldLabel>(*c, type))) continue;
         if (!p.bar && (p.bar = Exactly<ProgressBar>(*c, type))) continue;
         if (!p.button && (p.button = Exactly<Button>(*c, type))) continue;
-        if (!p.joystick) p.joystick = Exactly<Joystick>(*c, type);
+        if (!p.joystick && (p.joystick = Exactly<Joystick>(*c, type))) continue;
+        if (!p.wide) p.wide = Exactly<WideRect>(*c, type);
     }
     return p;
 }
@@ -130,6 +133,7 @@ void UiSystem::Walk(SceneObject& object, const UiFrame& parent, const glm::mat3&
     UiFrame     frame = parent;
     UiRect*     rect  = parts.rect;
     WorldLabel* label = parts.label;
+    if (rect && parts.wide) parts.wide->Apply(*rect, m_window.x > m_window.y);
     if (label) {
         label->Update(m_window);
         visible = visible && label->IsShown();

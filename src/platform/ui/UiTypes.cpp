@@ -11,6 +11,7 @@ void RegisterUiControlComponents() {
     ComponentTypes::Register<ProgressBar>();
     ComponentTypes::Register<Joystick>();
     ComponentTypes::Register<WorldLabel>();
+    ComponentTypes::Register<WideRect>();
 }
 
 } // namespace gym

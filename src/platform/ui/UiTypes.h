@@ -9,6 +9,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
+#include "platform/ui/WideRect.h"
 #include "platform/ui/WorldLabel.h"
 
 namespace gym {
