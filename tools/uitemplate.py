@@ -313,7 +313,8 @@ def win_view():
 def effects():
     return {"name": "Effects", "components": [
         {"type": "Effects", "coinTemplate": "FxCoin", "sparkTemplate": "FxSpark", "gainTemplate": "FxGain",
-         "hud": "InGameView", "counter": "InGameView/Money", "shop": "UpgradeView"}]}
+         "hud": "InGameView", "counter": "InGameView/Money",
+         "score": "InGameView/Money/Score", "shop": "UpgradeView"}]}
 
 
 def shop_fields():

@@ -1,10 +1,12 @@
 #include "ui/Effects.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 #include "core/EventManager.h"
 #include "core/GameManager.h"
@@ -67,10 +69,13 @@ void Effects::Describe(FieldVisitor& v) {
     v.Field("gainTemplate", gainTemplate);
     v.Field("hud", hud);
     v.Field("counter", counter);
+    v.Field("score", score);
+    v.Field("rollTime", rollTime).Min(0.0f).Max(2.0f);
     v.Field("shop", shop);
     v.Field("coinInterval", coinInterval).Min(0.01f).Max(1.0f);
     v.State("levelPlayed", levelPlayed);
     v.State("earned", earned);
+    v.State("counterShows", rollShown);
 }
 
 void Effects::Listen(Listeners& l) {
@@ -375,6 +380,39 @@ void Effects::OnFrame() {
         if (SceneObject* c = counter.Get()) c->SetLocalScale(Vec3(s, s, 1.0f));
         if (k >= 1.0f) bumpAge = -1.0f;
     }
+}
+
+// After the tweens, where coins land: the number written for the new balance this frame is
+// replaced by the roll's before anything is drawn.
+void Effects::OnAfterFrame() {
+    const InGameViewManager* view = hud.Get();
+    UiText*                  text = score.Get();
+    // From the HUD's start, when it has read the stored balance.
+    if (!view || !text || !view->IsStarted() || !view->Object().ActiveInHierarchy()) return;
+    const int32_t balance = view->Balance();
+    if (rollTo < 0) {
+        rollFrom = rollTo = rollShown = balance; // the balance the level starts with is not rolled to
+    } else if (balance != rollTo) {
+        rollFrom = rollShown;
+        rollTo   = balance;
+        rollAge  = 0.0f;
+    }
+    if (rollAge >= 0.0f) {
+        rollAge += Time::Delta();
+        const float k = rollTime > 0.0f ? std::min(1.0f, rollAge / rollTime) : 1.0f;
+        const float e = 1.0f - (1.0f - k) * (1.0f - k); // quick at first, settling on the value
+        const double step = (static_cast<double>(rollTo) - static_cast<double>(rollFrom)) * e;
+        rollShown         = static_cast<int32_t>(static_cast<double>(rollFrom) + std::round(step));
+        if (k >= 1.0f) {
+            rollShown = rollTo;
+            rollAge   = -1.0f;
+        }
+    }
+    // Written in place: a number's text fits the string's own storage, so a frame allocates nothing.
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, rollShown);
+    const std::string_view shown(digits, error == std::errc() ? size_t(end - digits) : 0);
+    if (text->text != shown) text->text.assign(shown);
 }
 
 } // namespace gym

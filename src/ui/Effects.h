@@ -6,7 +6,8 @@
 //   through DrawScale: its colliders stay as they are) and a burst of sparks; a short
 //   vibration goes with it, and with every shop purchase (with the upgrade cue).
 // - A "+N" rises over a machine whose money is collected, and the HUD's counter bumps each
-//   time the balance grows.
+//   time the balance grows; its number rolls from the old balance to the new one (up as coins
+//   land, down as a spot is paid) instead of jumping.
 // - The level won: confetti sparks over the runner and a longer vibration; the level and the
 //   money earned in it are kept for the win screen's summary.
 //
@@ -37,6 +38,8 @@ public:
     TemplateRef            gainTemplate;  ///< a world label "+N"
     Ref<InGameViewManager> hud;           ///< its balance and coin value
     Ref<SceneObject>       counter;       ///< the money counter that bumps
+    Ref<UiText>            score;         ///< the counter's number, which rolls to the balance
+    float                  rollTime = 0.35f; ///< seconds the number takes from one balance to the next [0, 2]
     Ref<SceneObject>       shop;          ///< the upgrade view: a payment while it shows is a purchase
     float                  coinInterval = 0.07f; ///< seconds between coins into a spot [0.01, 1]
 
@@ -44,6 +47,7 @@ public:
     void Listen(Listeners& l) override;
     void OnStart() override;
     void OnFrame() override;
+    void OnAfterFrame() override;
 
     // The level played and the money collected in it (piles times their value).
     int32_t LevelPlayed() const { return levelPlayed; }
@@ -54,6 +58,7 @@ public:
     int32_t SparksFlying() const { return Count(sparks); }
     int32_t GainsShown() const { return Count(gains); }
     int32_t PopsPlaying() const;
+    int32_t CounterShows() const { return rollShown; } ///< the number on the counter now; -1 before the HUD shows
 
 private:
     struct Coin {
@@ -113,6 +118,10 @@ private:
     bool                          paidByStay  = false; // a spot took money since the last frame
     int32_t                       shownBalance = -1;
     float                         bumpAge      = -1.0f;
+    int32_t                       rollFrom     = 0;  // the counter's roll: from, to, shown now
+    int32_t                       rollTo       = -1; // below 0: the balance not seen yet
+    int32_t                       rollShown    = -1;
+    float                         rollAge      = -1.0f; // below 0: at rest
     int32_t                       levelPlayed  = 1;
     int32_t                       earned       = 0;
     uint32_t                      seed         = 0x9E3779B9u;

@@ -17,6 +17,7 @@
 #include "platform/scene/ObjectPath.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
+#include "platform/ui/UiText.h"
 #include "ui/Effects.h"
 #include "ui/SoundToggle.h"
 #include "unlocks/PlaceholderController.h"
@@ -106,6 +107,35 @@ TEST_F(EffectsInLevel, CollectedMoneyRisesAsOneGainForTheCollection) {
     EXPECT_EQ(effects->Earned(), 50) << "five piles of 10 on level 1";
     Game().Advance(90);
     EXPECT_EQ(effects->GainsShown(), 0) << "gone after about a second";
+}
+
+// The counter's number rolls from the old balance to the new one: up through values no balance
+// had as the coins land, down the same way when money is paid, never past either end, and it
+// settles on the balance.
+TEST_F(EffectsInLevel, TheCounterCountsUpAndDownToTheBalance) {
+    const UiText* number = FindByPath(*Game().CurrentScene(), "UI/InGameView/Money/Score")->Get<UiText>();
+    ASSERT_NE(number, nullptr);
+    ASSERT_EQ(number->text, "1000");
+    const auto watch = [&](int frames, int32_t from, int32_t to) {
+        int  between = 0;
+        int  last    = from;
+        for (int frame = 0; frame < frames; ++frame) {
+            Game().Step();
+            const int shown = std::stoi(number->text);
+            EXPECT_EQ(shown, effects->CounterShows());
+            EXPECT_GE(shown, std::min(from, to));
+            EXPECT_LE(shown, std::max(from, to));
+            EXPECT_TRUE(to >= from ? shown >= last : shown <= last) << "one way only, frame " << frame;
+            between += shown % 10 != 0;
+            last = shown;
+        }
+        EXPECT_GT(between, 3) << "rolled through values in between";
+        EXPECT_EQ(number->text, std::to_string(to));
+    };
+    for (int i = 0; i < 5; ++i) EventManager::OnCollectMoney().Raise(Vec3(1.35f, 0.0f, -1.2f + 0.5f * float(i)));
+    watch(60, 1000, 1050); // coins land after 0.5 s, the roll takes 0.35 s more
+    EventManager::OnPayMoney().Raise(100);
+    watch(30, 1050, 950);
 }
 
 // A shop purchase vibrates with the upgrade cue; with the sound off, nothing vibrates.
