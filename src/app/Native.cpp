@@ -23,6 +23,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/store/StoredSettings.h"
+#include "platform/ui/UiRect.h"
 #include "platform/window/sdl/SdlWindow.h"
 #include "ui/SoundToggle.h"
 
@@ -65,9 +66,12 @@ fs::path UiFontFile(const fs::path& assets) {
     return fs::path(GYM_FONT_FILE);
 }
 
-void PauseOverlay::Layout(Vec2 window) {
-    const float unit = std::min(window.x, window.y);
-    const Vec2  c    = window * 0.5f;
+void PauseOverlay::Layout(Vec2 window, const ScreenInsets& insets) {
+    // Sized by the window's short side (the panel is 0.78 of it wide, 0.86 high), smaller only
+    // where the safe area could not hold it; centred in the safe area.
+    const PixelRect safe = UiLayout::SafeRect(window, insets);
+    const float     unit = std::min({window.x, window.y, safe.Size().x / 0.78f, safe.Size().y / 0.86f});
+    const Vec2      c    = safe.Center();
     const Vec2  button(unit * 0.62f, unit * 0.13f);
     items.clear();
     items.push_back({{Vec2(0.0f), window}, Color(0.05f, 0.07f, 0.12f, 0.6f), "", "", 0.0f, Color(0.0f)});
@@ -180,7 +184,7 @@ void NativeGame::Draw(bool withOverlay) {
     frame.time         = engine.Clock().now;
     m_drawn.clear();
     if (withOverlay) {
-        m_overlay.Layout(m_window->Size());
+        m_overlay.Layout(m_window->Size(), m_host.Input().Current().safeArea);
         m_drawn.insert(m_drawn.end(), m_overlay.items.begin(), m_overlay.items.end());
     }
     AddSaveNotice(m_drawn, m_window->Size());
@@ -206,7 +210,7 @@ void NativeGame::Frame(double delta, bool draw) {
         if (m_window->TakeBackRequest()) m_paused = !m_paused;
         const PointerState& p = m_overlayInput.Current().pointer;
         if (m_paused && p.wentDown) {
-            m_overlay.Layout(m_window->Size());
+            m_overlay.Layout(m_window->Size(), m_host.Input().Current().safeArea);
             switch (m_overlay.Hit(p.position)) {
             case PauseOverlay::Action::Resume: m_paused = false; break;
             case PauseOverlay::Action::Sound:

@@ -27,7 +27,9 @@ class PauseOverlay {
 public:
     enum class Action { None, Resume, Sound, Quit };
 
-    void   Layout(Vec2 window);
+    // The shade covers the whole window; the panel and its buttons stay inside the safe area
+    // (clear of a notch, rounded corners and the home bar).
+    void   Layout(Vec2 window, const ScreenInsets& insets = {});
     Action Hit(Vec2 pointer) const;
 
     std::vector<OverlayItem> items;

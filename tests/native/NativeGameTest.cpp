@@ -15,6 +15,7 @@
 #include "platform/scene/ObjectPath.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
+#include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/WorldLabel.h"
@@ -232,6 +233,33 @@ TEST_F(NativeGameTest, EscapePausesUnderTheOverlayAndResumeGoesOn) {
     Frames(3);
     EXPECT_FALSE(game.IsPaused());
     EXPECT_GT(host.GetEngine().Clock().now, paused);
+}
+
+// The pause overlay's shade covers the whole window, under a notch too, while its panel and
+// buttons stay inside the safe area, upright and on the side.
+TEST(PauseOverlayLayout, ItsButtonsStayInsideTheSafeArea) {
+    struct Case {
+        Vec2         window;
+        ScreenInsets insets;
+    };
+    for (const Case& c : {Case{Vec2(1080, 2340), {0, 140, 0, 100}}, Case{Vec2(2340, 1080), {140, 0, 140, 60}},
+                          Case{Vec2(540, 960), {0, 80, 0, 60}}, Case{Vec2(1280, 720), {}}}) {
+        PauseOverlay overlay;
+        overlay.Layout(c.window, c.insets);
+        const PixelRect safe{Vec2(c.insets.left, c.insets.top), c.window - Vec2(c.insets.right, c.insets.bottom)};
+        SCOPED_TRACE(testing::Message() << c.window.x << "x" << c.window.y);
+        ASSERT_FALSE(overlay.items.empty());
+        EXPECT_EQ(overlay.items[0].rect, (PixelRect{Vec2(0.0f), c.window})) << "the shade covers the window";
+        for (size_t i = 1; i < overlay.items.size(); ++i) {
+            const PixelRect& r = overlay.items[i].rect;
+            EXPECT_TRUE(r.min.x >= safe.min.x && r.min.y >= safe.min.y && r.max.x <= safe.max.x && r.max.y <= safe.max.y)
+                << overlay.items[i].text << " leaves the safe area";
+        }
+        for (const PixelRect& b : overlay.buttons) {
+            EXPECT_TRUE(safe.Contains(b.min) && safe.Contains(b.max));
+            EXPECT_GE(std::min(b.Size().x, b.Size().y), 48.0f * PixelsPerDp(c.window) - 0.5f) << "a 48 dp target";
+        }
+    }
 }
 
 // The HUD's pause button, tapped with a finger, opens the same pause as Escape.

@@ -108,9 +108,10 @@ UiFrame FrameOf(const SceneObject& object, Vec2 window) {
     return frame;
 }
 
-PixelRect SafeRect(Vec2 window) {
-    const ScreenInsets a = Input::SafeArea();
-    PixelRect          r{Vec2(a.left, a.top), window - Vec2(a.right, a.bottom)};
+PixelRect SafeRect(Vec2 window) { return SafeRect(window, Input::SafeArea()); }
+
+PixelRect SafeRect(Vec2 window, const ScreenInsets& a) {
+    PixelRect r{Vec2(a.left, a.top), window - Vec2(a.right, a.bottom)};
     // Insets wider than the window leave its middle point.
     for (int i = 0; i < 2; ++i) {
         if (r.max[i] - r.min[i] < 1.0f) r.min[i] = r.max[i] = std::clamp((r.min[i] + r.max[i]) * 0.5f, 0.0f, window[i]);

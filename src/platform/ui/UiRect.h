@@ -15,6 +15,7 @@
 
 #include <glm/mat3x3.hpp>
 
+#include "platform/input/Input.h"
 #include "platform/scene/Component.h"
 
 namespace gym {
@@ -84,8 +85,10 @@ namespace UiLayout {
 
 // The rectangle `object` occupies (its parent's when it has no UiRect), in window pixels.
 UiFrame FrameOf(const SceneObject& object, Vec2 window);
-// The window without the screen's safe-area insets (never less than a point).
+// The window without the screen's safe-area insets (never less than a point): the frame's
+// insets, or the ones given.
 PixelRect SafeRect(Vec2 window);
+PixelRect SafeRect(Vec2 window, const ScreenInsets& insets);
 // The rectangle a canvas lays its children out in: the safe rectangle or the whole window.
 PixelRect CanvasRect(const UiCanvas& canvas, Vec2 window);
 // A world label's rectangle, placed with its pivot on `point`, moved inside `safe`: while the
