@@ -1,11 +1,13 @@
-// The HUD's level, progress and pause button, touch targets of at least 48 dp, and the guide
-// that waits for play to begin before it reveals anything.
+// The HUD's level, progress and pause button, touch targets of at least 48 dp, world labels that
+// do not show through the screens, and the guide that waits for play to begin before it reveals
+// anything.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/GameHost.h"
+#include "core/EventManager.h"
 #include "core/StoredKeys.h"
 #include "platform/events/Event.h"
 #include "platform/input/Input.h"
@@ -188,6 +190,37 @@ TEST_F(HudAndGuide, EveryTouchTargetIsAtLeast48DpInEveryOrientation) {
         }
         EXPECT_EQ(seen, 14) << "every button is drawn";
     }
+}
+
+// A customer's request shows over the game, and is left out while the shop or the win screen
+// covers the game with its shade; closing the shop brings it back.
+TEST_F(HudAndGuide, WorldLabelsDoNotShowThroughTheScreens) {
+    ASSERT_TRUE(Game().LoadSceneNow("Level1"));
+    Tap();
+    Game().Advance(60 * 8); // the first customer waits at the treadmill with its request
+    const auto requestsDrawn = [&] {
+        host->Ui().Layout();
+        int labels = 0, requests = 0;
+        for (const UiElement& e : host->Ui().Elements()) {
+            const SceneObject* o = e.object.Get();
+            labels += e.worldLabel;
+            requests += o && o->Name() == "colacanvas";
+        }
+        return std::pair(labels, requests);
+    };
+    const auto [labels, requests] = requestsDrawn();
+    ASSERT_EQ(requests, 1) << "the waiting customer's request";
+    EXPECT_GT(labels, 1);
+    EventManager::OnShowUpgradeView().Raise();
+    Game().Step();
+    EXPECT_EQ(requestsDrawn(), std::pair(0, 0)) << "under the shop";
+    EventManager::OnHideUpgradeView().Raise();
+    Game().Step();
+    EXPECT_EQ(requestsDrawn().second, 1) << "back when the shop closes";
+    EventManager::OnLevelSuccess().Raise();
+    Game().Advance(150);
+    ASSERT_TRUE(Find("WinView")->ActiveInHierarchy());
+    EXPECT_EQ(requestsDrawn(), std::pair(0, 0)) << "under the win screen";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/ui/UiSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -112,8 +113,27 @@ void UiSystem::Layout() {
     UiCanvas::CollectActive(*scene, m_canvases);
     for (UiCanvas* canvas : m_canvases) {
         const UiFrame window{UiLayout::CanvasRect(*canvas, m_window), canvas->ScaleFor(m_window), true};
-        Walk(canvas->Object(), window, glm::mat3(1.0f), true, true, canvas->sortOrder);
+        Walk(canvas->Object(), window, glm::mat3(1.0f), true, true, canvas->sortOrder, false);
     }
+    LeaveOutLabelsUnderModals();
+}
+
+void UiSystem::LeaveOutLabelsUnderModals() {
+    // From the last drawn back: the modal rectangles drawn after an element are known when it
+    // is reached.
+    m_modals.resize(0);
+    const auto overlaps = [](const PixelRect& a, const PixelRect& b) {
+        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+    };
+    size_t kept = m_elements.size();
+    for (size_t i = m_elements.size(); i-- > 0;) {
+        const UiElement& e = m_elements[i];
+        if (e.blocks && !e.worldLabel) m_modals.push_back(e.rect);
+        const bool covered = e.worldLabel && std::any_of(m_modals.begin(), m_modals.end(),
+                                                         [&](const PixelRect& m) { return overlaps(e.rect, m); });
+        if (!covered) m_elements[--kept] = e;
+    }
+    m_elements.erase(m_elements.begin(), m_elements.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 Vec2 UiSystem::DrawnCentre(const SceneObject& object) {
@@ -125,7 +145,7 @@ Vec2 UiSystem::DrawnCentre(const SceneObject& object) {
 }
 
 void UiSystem::Walk(SceneObject& object, const UiFrame& parent, const glm::mat3& transform, bool visible,
-                    bool isRoot, int32_t sortOrder) {
+                    bool isRoot, int32_t sortOrder, bool inLabel) {
     if (!object.ActiveInHierarchy()) return;
     const Parts parts = PartsOf(object);
     // A canvas further down is laid out as a root of its own.
@@ -133,6 +153,7 @@ void UiSystem::Walk(SceneObject& object, const UiFrame& parent, const glm::mat3&
     UiFrame     frame = parent;
     UiRect*     rect  = parts.rect;
     WorldLabel* label = parts.label;
+    inLabel           = inLabel || label;
     if (rect && parts.wide) parts.wide->Apply(*rect, m_window.x > m_window.y);
     if (label) {
         label->Update(m_window);
@@ -155,9 +176,11 @@ void UiSystem::Walk(SceneObject& object, const UiFrame& parent, const glm::mat3&
     }
     if (rect) rect->StoreLayout(frame.rect, drawn, frame.scale, visible);
     if (parts.bar) parts.bar->Apply();
-    if (visible) m_elements.push_back({Ref<SceneObject>(object), frame.rect, drawn, frame.scale, sortOrder});
+    if (visible) {
+        m_elements.push_back({Ref<SceneObject>(object), frame.rect, drawn, frame.scale, sortOrder, inLabel, parts.Blocks()});
+    }
     for (size_t i = 0; i < object.ChildCount(); ++i) {
-        Walk(*object.Child(i), frame, drawn, visible, false, sortOrder);
+        Walk(*object.Child(i), frame, drawn, visible, false, sortOrder, inLabel);
     }
 }
 

@@ -36,6 +36,8 @@ struct UiElement {
     glm::mat3        transform{1.0f};  ///< laid-out to drawn pixels (rotation and scale effects)
     float            scale     = 1.0f; ///< window pixels per canvas unit
     int32_t          sortOrder = 0;    ///< of its canvas
+    bool             worldLabel = false; ///< a world label or inside one
+    bool             blocks     = false; ///< its rectangle blocks the pointer (a modal panel or shade)
 };
 
 // What the last pointer press reached: the object, and whether a button ran its operation.
@@ -58,7 +60,9 @@ public:
     // every element's rectangle reads this frame's places. Off: only where a press needs it.
     void SetLayoutEveryFrame(bool on) { m_everyFrame = on; }
     bool LayoutEveryFrame() const { return m_everyFrame; }
-    // The visible elements of the last pass, in drawing order.
+    // The visible elements of the last pass, in drawing order. World labels that a modal
+    // rectangle drawn after them covers (the shop's or an end screen's shade) are left out:
+    // requests and prices do not show through a screen.
     const std::vector<UiElement>& Elements() const { return m_elements; }
     // The object that a press at `pixel` would reach now (a button's, a joystick's or a
     // blocking rectangle's), or none; from the last pass.
@@ -71,7 +75,8 @@ public:
 
 private:
     void Walk(SceneObject& object, const UiFrame& parent, const glm::mat3& transform, bool visible,
-              bool isRoot, int32_t sortOrder);
+              bool isRoot, int32_t sortOrder, bool inLabel);
+    void LeaveOutLabelsUnderModals();
     void DeliverPress(Vec2 pixel);
     // What a skipped pass would have changed in the game's state: the bars' fill amounts.
     void ApplyBars();
@@ -82,6 +87,7 @@ private:
     std::vector<Joystick*> m_joysticks;
     std::vector<ProgressBar*> m_bars; // scratch, per skipped pass
     std::vector<UiElement> m_elements;
+    std::vector<PixelRect> m_modals; // scratch, per pass
     PressRecord            m_lastPress;
     bool                   m_everyFrame = true;
 };
