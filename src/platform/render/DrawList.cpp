@@ -74,6 +74,7 @@ struct CharacterPose {
 
 // The top of the model on the named descendant, in the root's space: a limb's pivot.
 std::optional<Vec3> LimbTop(const SceneObject& root, const Mat4& rootInverse, std::string_view name) {
+    if (name.empty()) return std::nullopt;
     const SceneObject* limb = nullptr;
     std::vector<const SceneObject*> stack{&root};
     while (!stack.empty() && !limb) {
@@ -94,6 +95,16 @@ std::optional<Vec3> LimbTop(const SceneObject& root, const Mat4& rootInverse, st
     return Vec3(rootInverse * limb->WorldMatrix() * Vec4(local, 1.0f));
 }
 
+// The character's body: the first of the table's paths below it that exists.
+const SceneObject* FindBody(const SceneObject& root, const PoseTable& poses) {
+    for (const std::vector<std::string>& path : poses.BodyPaths()) {
+        const SceneObject* at = &root;
+        for (size_t i = 0; at && i < path.size(); ++i) at = at->FindChild(path[i]);
+        if (at) return at;
+    }
+    return nullptr;
+}
+
 void BuildPose(const SceneObject& root, const Animator& animator, const PoseTable& poses, CharacterPose& pose) {
     pose.rootWorld   = root.WorldMatrix();
     pose.rootInverse = glm::inverse(pose.rootWorld);
@@ -106,17 +117,18 @@ void BuildPose(const SceneObject& root, const Animator& animator, const PoseTabl
         m.armSideL *= 1.0f - w;
         m.armSideR *= 1.0f - w;
     }
-    const Vec3 shoulderL = LimbTop(root, pose.rootInverse, "ArmL").value_or(Vec3(-0.3f, 1.4f, 0));
-    const Vec3 shoulderR = LimbTop(root, pose.rootInverse, "ArmR").value_or(Vec3(0.3f, 1.4f, 0));
-    const Vec3 hipL      = LimbTop(root, pose.rootInverse, "LegL").value_or(Vec3(-0.12f, 0.75f, 0));
-    const Vec3 hipR      = LimbTop(root, pose.rootInverse, "LegR").value_or(Vec3(0.12f, 0.75f, 0));
+    // Without a pivot on the character, a limb swings about where a person's would.
+    const Vec3 shoulderL = LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::ArmL)).value_or(Vec3(-0.3f, 1.4f, 0));
+    const Vec3 shoulderR = LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::ArmR)).value_or(Vec3(0.3f, 1.4f, 0));
+    const Vec3 hipL = LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::LegL)).value_or(Vec3(-0.12f, 0.75f, 0));
+    const Vec3 hipR = LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::LegR)).value_or(Vec3(0.12f, 0.75f, 0));
     const Vec3 waist((hipL + hipR) * 0.5f);
     const Vec3 centre(0.0f, waist.y + 0.25f, 0.0f);
 
     for (Mat4& m4 : pose.part) m4 = Mat4(1.0f);
     // A slimming body takes its arms in with it, so they hang at its sides, not beside them.
     float inward = 0.0f;
-    if (const SceneObject* body = root.FindChild("Rig") ? root.FindChild("Rig")->FindChild("Body") : root.FindChild("Body")) {
+    if (const SceneObject* body = FindBody(root, poses)) {
         const SkinnedMesh* mesh  = body->Get<SkinnedMesh>();
         const Model*       model = body->Get<Model>();
         if (mesh && model && mesh->BlendShapeCount() > 0) {

@@ -57,11 +57,17 @@ struct Motion {
 
 class PoseTable {
 public:
-    // Reads "part" lines and "clip" blocks; false with "FILE:LINE: ..." in `error`, the table
-    // unchanged.
+    // Reads "part", "pivot" and "body" lines and "clip" blocks; false with "FILE:LINE: ..." in
+    // `error`, the table unchanged.
     bool Parse(std::string_view text, const std::string& fileName, std::string& error);
 
     BodyPart PartOf(std::string_view objectName) const;
+    // The name of the object whose model's top a limb (ArmL, ArmR, LegL, LegR) swings about;
+    // empty when the table gives none.
+    std::string_view PivotOf(BodyPart limb) const;
+    // The first of the body's paths below a character (names joined by '/') that exists
+    // names its body, whose slimming takes the arms in with it.
+    const std::vector<std::vector<std::string>>& BodyPaths() const { return m_bodyPaths; }
     // The motion of a clip (by name, any case) `time` seconds into it, of `length` seconds;
     // none for a clip the table does not know.
     Motion MotionOf(std::string_view clipName, float time, float length) const;
@@ -81,7 +87,7 @@ private:
         std::vector<Term> terms;
     };
     struct Clip {
-        std::string          name;   ///< lower case; "*suffix": any longer name ending so
+        std::string          name; ///< lower case; "*suffix": any longer name ending so
         float                windowStart = 0.0f, windowLength = 1.0f;
         std::vector<Channel> channels;
     };
@@ -91,8 +97,10 @@ private:
     };
     const Clip* Find(std::string_view lowerName) const;
 
-    std::vector<Part> m_parts;
-    std::vector<Clip> m_clips;
+    std::vector<Part>                     m_parts;
+    std::vector<Clip>                     m_clips;
+    std::array<std::string, 4>            m_pivots; ///< armL, armR, legL, legR
+    std::vector<std::vector<std::string>> m_bodyPaths;
 };
 
 struct RenderTables {

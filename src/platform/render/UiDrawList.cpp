@@ -20,8 +20,8 @@ namespace {
 
 Vec2 Apply(const glm::mat3& t, Vec2 p) { return Vec2(t * Vec3(p, 1.0f)); }
 
-void AddQuad(UiDrawList& out, const Vec2 corners[4], const Vec2 local[4], const Vec2 uv[4], const Color& color,
-             const Vec4& kind, Vec2 size, float depth) {
+void AddQuad(UiDrawList& out, const Vec2 corners[4], const Vec2 local[4], const Vec2 uv[4],
+             const Color& color, const Vec4& kind, Vec2 size, float depth) {
     const auto base = static_cast<uint32_t>(out.vertices.size());
     for (int i = 0; i < 4; ++i) {
         UiVertex v{};
@@ -39,16 +39,16 @@ void AddQuad(UiDrawList& out, const Vec2 corners[4], const Vec2 local[4], const 
         out.vertices.push_back(v);
     }
     // Which program draws it: plain for rectangles and glyphs, unless a radial fill cuts them.
-    const UiProgram program = kind.x < 1.5f && (kind.y >= 0.999f || kind.z < 3.5f) ? UiProgram::Plain
-                                                                                     : UiProgram::Shapes;
+    const UiProgram program =
+        kind.x < 1.5f && (kind.y >= 0.999f || kind.z < 3.5f) ? UiProgram::Plain : UiProgram::Shapes;
     if (out.runs.empty() || out.runs.back().program != program)
         out.runs.push_back({program, static_cast<uint32_t>(out.indices.size()), 0});
     out.runs.back().count += 6;
     out.indices.insert(out.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
-void AddImage(UiDrawList& out, const PixelRect& rect, const glm::mat3& transform, const Color& color, UiShape shape,
-              float fill, int fillDirection, float radius, float depth) {
+void AddImage(UiDrawList& out, const PixelRect& rect, const glm::mat3& transform, const Color& color,
+              UiShape shape, float fill, int fillDirection, float radius, float depth) {
     const Vec2 size = rect.Size();
     if (size.x <= 0.0f || size.y <= 0.0f) return;
     const Vec2 corners[4] = {Apply(transform, rect.min), Apply(transform, {rect.max.x, rect.min.y}),
@@ -91,14 +91,16 @@ void UiDrawList::Clear() {
 }
 
 void AddTextQuads(UiDrawList& out, const UiFont& font, std::string_view text, const PixelRect& rect,
-                  const glm::mat3& transform, float pixelHeight, Vec2 align, const Color& color, float depth) {
+                  const glm::mat3& transform, float pixelHeight, Vec2 align, const Color& color,
+                  float depth) {
     if (text.empty() || pixelHeight <= 0.0f || color.w <= 0.0f || font.Empty()) return;
     out.text = UiFont::Decode(text);
     out.lines.clear();
     const std::u32string& all = out.text;
     for (size_t start = 0;;) {
         const size_t end = all.find(U'\n', start);
-        out.lines.emplace_back(std::u32string_view(all).substr(start, end == std::u32string::npos ? end : end - start));
+        out.lines.emplace_back(
+            std::u32string_view(all).substr(start, end == std::u32string::npos ? end : end - start));
         if (end == std::u32string::npos) break;
         start = end + 1;
     }
@@ -120,9 +122,10 @@ void AddTextQuads(UiDrawList& out, const UiFont& font, std::string_view text, co
         for (char32_t c : out.lines[l]) {
             const Glyph& g = font.Find(c);
             if (g.x1 > g.x0) {
-                const Vec2 a(x + g.x0 * scale, baseline + g.y0 * scale), b(x + g.x1 * scale, baseline + g.y1 * scale);
-                const Vec2 corners[4] = {Apply(transform, a), Apply(transform, {b.x, a.y}), Apply(transform, b),
-                                         Apply(transform, {a.x, b.y})};
+                const Vec2 a(x + g.x0 * scale, baseline + g.y0 * scale),
+                    b(x + g.x1 * scale, baseline + g.y1 * scale);
+                const Vec2 corners[4] = {Apply(transform, a), Apply(transform, {b.x, a.y}),
+                                         Apply(transform, b), Apply(transform, {a.x, b.y})};
                 const Vec2 uv[4]      = {{g.u0, g.v0}, {g.u1, g.v0}, {g.u1, g.v1}, {g.u0, g.v1}};
                 AddQuad(out, corners, zero, uv, color, Vec4(kGlyphKind, 1.0f, 0.0f, 0.0f), b - a, depth);
             }
@@ -144,8 +147,9 @@ void GatherUi(const FrameSource& frame, const DrawList& world, const UiFont& fon
             if (const UiImage* image = object->Get<UiImage>(); image && image->color.w > 0.0f) {
                 Color       color  = image->color;
                 const Vec2  size   = e.rect.Size();
-                const float radius = CoversWindow(size, window) ? 0.0f
-                                                                : std::min(std::min(size.x, size.y) * 0.25f, 28.0f * e.scale);
+                const float radius = CoversWindow(size, window)
+                                         ? 0.0f
+                                         : std::min(std::min(size.x, size.y) * 0.25f, 28.0f * e.scale);
                 if (const Button* button = object->Get<Button>()) {
                     const PointerState& p = frame.input.pointer;
                     if (button->CanPress() && p.held && e.rect.Contains(p.position)) {
@@ -166,8 +170,8 @@ void GatherUi(const FrameSource& frame, const DrawList& world, const UiFont& fon
                         const float a = static_cast<float>(k) * 0.7853982f;
                         glm::mat3   shifted(1.0f);
                         shifted[2] = glm::vec3(std::cos(a) * width, std::sin(a) * width, 1.0f);
-                        AddTextQuads(out, font, text->text, e.rect, e.transform * shifted, text->fontSize * e.scale,
-                                     text->AlignmentPoint(), outline, depth);
+                        AddTextQuads(out, font, text->text, e.rect, e.transform * shifted,
+                                     text->fontSize * e.scale, text->AlignmentPoint(), outline, depth);
                     }
                 }
                 AddTextQuads(out, font, text->text, e.rect, e.transform, text->fontSize * e.scale,
@@ -183,7 +187,8 @@ void GatherUi(const FrameSource& frame, const DrawList& world, const UiFont& fon
             AddImage(out, item.rect, identity, item.color, icons.ShapeOf(item.icon), 1.0f, 0,
                      CoversWindow(size, window) ? 0.0f : std::min(size.x, size.y) * 0.25f, -1.0f);
         }
-        AddTextQuads(out, font, item.text, item.rect, identity, item.fontSize, Vec2(0.5f), item.textColor, -1.0f);
+        AddTextQuads(out, font, item.text, item.rect, identity, item.fontSize, Vec2(0.5f), item.textColor,
+                     -1.0f);
     }
 }
 

@@ -46,8 +46,8 @@ struct UiRun {
 
 struct UiDrawList {
     std::vector<UiVertex> vertices;
-    std::vector<uint32_t> indices; ///< two triangles a quad, in drawing order
-    std::vector<UiRun>    runs;    ///< consecutive quads of one program: a draw call each
+    std::vector<uint32_t> indices;        ///< two triangles a quad, in drawing order
+    std::vector<UiRun>    runs;           ///< consecutive quads of one program: a draw call each
     Vec2                  viewport{1.0f}; ///< window pixels the positions are in
 
     void   Clear();

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "platform/render/RenderTables.h"
 
 #include <filesystem>
 
-#include "platform/render/RenderTables.h"
+#include <gtest/gtest.h>
 
 namespace gym {
 namespace {
@@ -67,11 +67,17 @@ TEST(RenderTablesTest, BadLinesAreRefusedNamingFileLineAndFaultAndChangeNothing)
         {"clip a\n  legL 1 2\n", "poses.txt:2: expected + or - and a term, not \"2\""},
         {"clip a\n  legL 1 +\n", "poses.txt:2: expected + or - and a term, not \"+\""},
         {"clip a\n  legL\n", "poses.txt:2: the channel \"legL\" has no value"},
-        {"clip a\n  legL 1\n  legL 2\n", "poses.txt:3: the channel \"legL\" is given twice in the clip \"a\""},
+        {"clip a\n  legL 1\n  legL 2\n",
+         "poses.txt:3: the channel \"legL\" is given twice in the clip \"a\""},
         {"clip a\nclip A\n", "poses.txt:2: the clip \"a\" is given twice"},
         {"clip a\n  window 0.2 0\n", "poses.txt:2: expected \"window START LENGTH\""},
         {"part Hand arm\n", "poses.txt:1: unknown part \"arm\""},
         {"part Hand armL\npart Hand armR\n", "poses.txt:2: the object name \"Hand\" is given a part twice"},
+        {"pivot arm ArmL\n", "poses.txt:1: expected \"pivot LIMB OBJECT-NAME\""},
+        {"pivot armL A\npivot armL B\n", "poses.txt:2: the pivot of \"armL\" is given twice"},
+        {"body\n", "poses.txt:1: expected \"body PATH...\""},
+        {"body Rig//Body\n", "poses.txt:1: the body's path \"Rig//Body\" has an empty name"},
+        {"body A\nbody B\n", "poses.txt:2: the body is given twice"},
     };
     for (const Case& c : poseCases) {
         PoseTable   poses;

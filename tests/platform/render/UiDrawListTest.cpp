@@ -35,11 +35,11 @@ protected:
     const UiDrawList& Gather(PointerState pointer = {}) {
         ui.Layout();
         FrameSource frame;
-        frame.ui                  = &ui;
-        frame.windowSize          = window;
-        frame.pixelSize           = window;
-        frame.input.pointer       = pointer;
-        frame.overlay             = overlay;
+        frame.ui            = &ui;
+        frame.windowSize    = window;
+        frame.pixelSize     = window;
+        frame.input.pointer = pointer;
+        frame.overlay       = overlay;
         GatherUi(frame, world, font, icons, list);
         return list;
     }
@@ -60,8 +60,8 @@ protected:
 };
 
 TEST_F(UiDrawListTest, AButtonHeldUnderThePointerIsDrawnPressed) {
-    UiImage& image = AddImage("Buy", {0, 0}, {300, 200});
-    Button&  button = image.Object().Add<Button>();
+    UiImage&   image  = AddImage("Buy", {0, 0}, {300, 200});
+    Button&    button = image.Object().Add<Button>();
     const Vec2 centre = window * 0.5f;
     struct Case {
         const char*  what;
@@ -112,10 +112,10 @@ TEST_F(UiDrawListTest, IconsTakeTheShapesOfTheTableAndRunsFollowThePrograms) {
 }
 
 TEST_F(UiDrawListTest, TextIsLaidOutIntoGlyphQuadsInsideItsRectangle) {
-    UiRect& box  = AddBox(*canvas, "Label", {0, 0}, {400, 200});
-    UiText& text = box.Object().Add<UiText>();
-    text.text    = "AB C\nD";
-    text.color   = Color(1.0f, 0.9f, 0.2f, 1.0f);
+    UiRect& box         = AddBox(*canvas, "Label", {0, 0}, {400, 200});
+    UiText& text        = box.Object().Add<UiText>();
+    text.text           = "AB C\nD";
+    text.color          = Color(1.0f, 0.9f, 0.2f, 1.0f);
     const UiDrawList& l = Gather();
     // One quad a visible character, none for the space or the line break.
     ASSERT_EQ(l.QuadCount(), 4u);
@@ -135,16 +135,16 @@ TEST_F(UiDrawListTest, TextIsLaidOutIntoGlyphQuadsInsideItsRectangle) {
     EXPECT_GT(l.vertices[3 * 4].pos[1], l.vertices[0].pos[1]);
 
     // A text far too long for its rectangle shrinks to its width.
-    text.text = std::string(200, 'W');
+    text.text                = std::string(200, 'W');
     const UiDrawList& longer = Gather();
     ASSERT_EQ(longer.QuadCount(), 200u);
     EXPECT_GE(longer.vertices[0].pos[0], rect.min.x - 0.01f);
     EXPECT_LE(longer.vertices.back().pos[0], rect.max.x + 0.01f);
 
     // An outline is the text eight times in its colour, under the text.
-    text.text         = "A";
-    text.outlineColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
-    text.outlineWidth = 3.0f;
+    text.text                  = "A";
+    text.outlineColor          = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    text.outlineWidth          = 3.0f;
     const UiDrawList& outlined = Gather();
     ASSERT_EQ(outlined.QuadCount(), 9u);
     for (size_t q = 0; q < 8; ++q) EXPECT_EQ(ColorOf(outlined, q).x, 0.0f) << q;
@@ -154,7 +154,8 @@ TEST_F(UiDrawListTest, TextIsLaidOutIntoGlyphQuadsInsideItsRectangle) {
 TEST_F(UiDrawListTest, TheHeadlessRendererCountsTheSameQuadsAndRuns) {
     AddImage("Coin", {0, 0}, {100, 100}, "coin");
     AddBox(*canvas, "Label", {0, 300}, {400, 100}).Object().Add<UiText>().text = "HELLO";
-    overlay.push_back({{Vec2(10.0f), Vec2(300.0f, 80.0f)}, Color(0, 0, 0, 0.5f), "", "PAUSED", 24.0f, Color(1.0f)});
+    overlay.push_back(
+        {{Vec2(10.0f), Vec2(300.0f, 80.0f)}, Color(0, 0, 0, 0.5f), "", "PAUSED", 24.0f, Color(1.0f)});
     const UiDrawList& gathered = Gather();
     // The panel of the overlay, then its text, come last and in front.
     ASSERT_EQ(gathered.QuadCount(), 1u + 5u + 1u + 6u);
@@ -166,7 +167,7 @@ TEST_F(UiDrawListTest, TheHeadlessRendererCountsTheSameQuadsAndRuns) {
     FrameSource  frame;
     frame.ui         = &ui;
     frame.windowSize = frame.pixelSize = window;
-    frame.overlay    = overlay;
+    frame.overlay                      = overlay;
     renderer.DrawFrame(frame);
     EXPECT_EQ(renderer.Stats().uiQuads, gathered.QuadCount());
     EXPECT_EQ(renderer.LastUi().vertices.size(), gathered.vertices.size());

@@ -249,8 +249,8 @@ void main() {
 } // namespace
 
 bool GlPrograms::Build(const gl::Functions& g, bool isEs, std::string& error) {
-    const std::string header = isEs ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                    : "#version 330 core\n";
+    const std::string header =
+        isEs ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     auto compile = [&](const char* name, GLenum type, const std::string& source, GLuint& out) {
         out              = g.CreateShader(type);
         const char* text = source.c_str();
@@ -292,7 +292,8 @@ bool GlPrograms::Build(const gl::Functions& g, bool isEs, std::string& error) {
     error.clear();
     if (!link("world", std::string(kShapeVertex) + kWorldVertex, kWorldFragment, m_world.id) ||
         !link("shadow", std::string(kShapeVertex) + kShadowVertex, kShadowFragment, m_shadow.id) ||
-        !link("UI", kUiVertex, kUiFragment, m_ui.id) || !link("plain UI", kUiVertex, kUiPlainFragment, m_uiPlain.id))
+        !link("UI", kUiVertex, kUiFragment, m_ui.id) ||
+        !link("plain UI", kUiVertex, kUiPlainFragment, m_uiPlain.id))
         return false;
     // The compiler's own tables (every built-in function, which the driver keeps once a shader
     // has been compiled) go once the programs are linked: 5 MiB of the window's peak memory.

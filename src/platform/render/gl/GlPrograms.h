@@ -24,12 +24,12 @@ enum : GLuint { kAttrPos = 0, kAttrNormal = 1, kAttrCap = 2, kAttrM0 = 3, kAttrS
 // What the world's colour pass is lit and seen with.
 struct WorldUniforms {
     Mat4   viewProj{1.0f};
-    Mat4   lightTexture{1.0f};  ///< world to shadow-map texture space (0..1)
-    Vec3   sunDirection{0.0f};  ///< where light travels
+    Mat4   lightTexture{1.0f};                               ///< world to shadow-map texture space (0..1)
+    Vec3   sunDirection{0.0f};                               ///< where light travels
     Vec3   sun{0.0f}, ambientTop{0.0f}, ambientBottom{0.0f}; ///< linear light
     Vec3   camera{0.0f};
     GLuint shadowTexture = 0;
-    int    shadowSize    = 1;   ///< texels across
+    int    shadowSize    = 1;     ///< texels across
     bool   mirrored      = false; ///< the projection turns the meshes' winding round
 };
 
@@ -50,9 +50,9 @@ public:
 
 private:
     struct World {
-        GLuint id = 0;
-        GLint  viewProj = -1, light = -1, sunDir = -1, sun = -1, ambientTop = -1, ambientBottom = -1, camera = -1,
-              shadow = -1, shadowTexel = -1;
+        GLuint id       = 0;
+        GLint  viewProj = -1, light = -1, sunDir = -1, sun = -1, ambientTop = -1, ambientBottom = -1,
+              camera = -1, shadow = -1, shadowTexel = -1;
     } m_world;
     struct Shadow {
         GLuint id    = 0;

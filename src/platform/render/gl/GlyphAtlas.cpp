@@ -10,9 +10,9 @@
 namespace gym {
 
 bool GlyphAtlas::Load(const std::filesystem::path& fontFile, std::string& error) {
-    std::ifstream in(fontFile, std::ios::binary);
+    std::ifstream              in(fontFile, std::ios::binary);
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    stbtt_fontinfo info;
+    stbtt_fontinfo             info;
     if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
         error = "cannot read the font \"" + fontFile.string() + "\"";
         return false;
@@ -25,8 +25,9 @@ bool GlyphAtlas::Load(const std::filesystem::path& fontFile, std::string& error)
     }
     stbtt_PackSetOversampling(&pack, 2, 1);
     std::vector<stbtt_packedchar> chars(UiFont::kLast - UiFont::kFirst + 1);
-    const bool packed = stbtt_PackFontRange(&pack, data.data(), 0, UiFont::kBakeSize, static_cast<int>(UiFont::kFirst),
-                                            static_cast<int>(chars.size()), chars.data()) != 0;
+    const bool                    packed =
+        stbtt_PackFontRange(&pack, data.data(), 0, UiFont::kBakeSize, static_cast<int>(UiFont::kFirst),
+                            static_cast<int>(chars.size()), chars.data()) != 0;
     stbtt_PackEnd(&pack);
     if (!packed) {
         error = "the font \"" + fontFile.string() + "\" does not fit its atlas";
@@ -44,7 +45,7 @@ bool GlyphAtlas::Load(const std::filesystem::path& fontFile, std::string& error)
     m_pixels.shrink_to_fit();
     std::vector<Glyph> glyphs(chars.size());
     for (size_t i = 0; i < chars.size(); ++i) {
-        float             x = 0, y = 0;
+        float              x = 0, y = 0;
         stbtt_aligned_quad q;
         stbtt_GetPackedQuad(chars.data(), kWidth, m_height, static_cast<int>(i), &x, &y, &q, 0);
         glyphs[i] = {q.x0, q.y0, q.x1, q.y1, q.s0, q.t0, q.s1, q.t1, x};
