@@ -316,13 +316,26 @@ std::string_view PoseTable::PivotOf(BodyPart limb) const {
     }
 }
 
-const PoseTable::Clip* PoseTable::Find(std::string_view lowerName) const {
+namespace {
+
+// `name` equals `lower` (lower case) in any case.
+bool SameIgnoringCase(std::string_view name, std::string_view lower) {
+    if (name.size() != lower.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != lower[i]) return false;
+    return true;
+}
+
+} // namespace
+
+const PoseTable::Clip* PoseTable::Find(std::string_view name) const {
     for (const Clip& c : m_clips)
-        if (c.name == lowerName) return &c;
+        if (SameIgnoringCase(name, c.name)) return &c;
     for (const Clip& c : m_clips) {
         if (c.name.empty() || c.name.front() != '*') continue;
         const std::string_view suffix = std::string_view(c.name).substr(1);
-        if (lowerName.size() > suffix.size() && lowerName.ends_with(suffix)) return &c;
+        if (name.size() > suffix.size() && SameIgnoringCase(name.substr(name.size() - suffix.size()), suffix))
+            return &c;
     }
     return nullptr;
 }
@@ -330,33 +343,43 @@ const PoseTable::Clip* PoseTable::Find(std::string_view lowerName) const {
 Motion PoseTable::MotionOf(std::string_view clipName, float time, float length) const {
     Motion m;
     if (m_clips.empty()) return m;
-    const Clip* clip = Find(Lower(clipName));
+    const Clip* clip = Find(clipName);
     if (!clip) return m;
-    constexpr float kPi     = std::numbers::pi_v<float>;
-    const float     len     = length > 0.0f ? length : 1.0f;
-    const float     u       = std::clamp(time / len, 0.0f, 1.0f);
-    const float     p       = 2.0f * kPi * u;
-    const float     s       = std::sin(p);
-    const float     f       = std::clamp((u - clip->windowStart) / clip->windowLength, 0.0f, 1.0f);
-    const float     rise    = 0.5f + 0.5f * s;
-    const float     waves[] = {1.0f,
-                               s,
-                               std::abs(std::sin(p)),
-                               std::abs(std::sin(2 * p)),
-                               std::max(0.0f, s),
-                               std::max(0.0f, -s),
-                               rise,
-                               0.5f - 0.5f * s,
-                               1.0f - rise,
-                               u,
-                               f * f * (3.0f - 2.0f * f),
-                               std::sin(kPi * f),
-                           f == 0.0f || f == 1.0f ? 1.0f : 0.0f};
+    constexpr float kPi = std::numbers::pi_v<float>;
+    const float     len = length > 0.0f ? length : 1.0f;
+    const float     u   = std::clamp(time / len, 0.0f, 1.0f);
+    const float     p   = 2.0f * kPi * u;
+    const float     s   = std::sin(p);
+    const float     f   = std::clamp((u - clip->windowStart) / clip->windowLength, 0.0f, 1.0f);
+    // Each wave at this moment, worked out the first time a term asks for it.
+    float    waves[kWaveCount];
+    uint32_t known = 0;
+    auto     wave  = [&](Wave w) {
+        const auto i = static_cast<uint32_t>(w);
+        if (known & (1u << i)) return waves[i];
+        float v = 1.0f;
+        switch (w) {
+        case Wave::One: v = 1.0f; break;
+        case Wave::Sin: v = s; break;
+        case Wave::Abs: v = std::abs(s); break;
+        case Wave::Abs2: v = std::abs(std::sin(2 * p)); break;
+        case Wave::Pos: v = std::max(0.0f, s); break;
+        case Wave::Neg: v = std::max(0.0f, -s); break;
+        case Wave::Rise: v = 0.5f + 0.5f * s; break;
+        case Wave::Fall: v = 0.5f - 0.5f * s; break;
+        case Wave::Low: v = 1.0f - (0.5f + 0.5f * s); break;
+        case Wave::U: v = u; break;
+        case Wave::Ease: v = f * f * (3.0f - 2.0f * f); break;
+        case Wave::Arc: v = std::sin(kPi * f); break;
+        case Wave::Rest: v = f == 0.0f || f == 1.0f ? 1.0f : 0.0f; break;
+        }
+        known |= 1u << i;
+        return waves[i] = v;
+    };
     for (const Channel& channel : clip->channels) {
         float value = 0.0f;
         for (const Term& t : channel.terms)
-            value = value +
-                    (t.wave == Wave::One ? t.coefficient : t.coefficient * waves[static_cast<int>(t.wave)]);
+            value = value + (t.wave == Wave::One ? t.coefficient : t.coefficient * wave(t.wave));
         ChannelOf(m, channel.index) = value;
     }
     return m;

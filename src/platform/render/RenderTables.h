@@ -75,7 +75,8 @@ public:
     // What a term of a channel's sum is multiplied by, over the clip's time u (0..1): s is
     // sin(2 pi u); f is u inside the clip's window, 0 before it and 1 after.
     enum class Wave : uint8_t { One, Sin, Abs, Abs2, Pos, Neg, Rise, Fall, Low, U, Ease, Arc, Rest };
-    static constexpr int kChannels = 13;
+    static constexpr int kWaveCount = 13;
+    static constexpr int kChannels  = 13;
 
 private:
     struct Term {
@@ -95,7 +96,7 @@ private:
         std::string name;
         BodyPart    part;
     };
-    const Clip* Find(std::string_view lowerName) const;
+    const Clip* Find(std::string_view name) const; ///< in any case
 
     std::vector<Part>                     m_parts;
     std::vector<Clip>                     m_clips;
