@@ -51,6 +51,7 @@ GameHost::GameHost() : m_engine(std::make_unique<Engine>()) {
     e.AddSystem(m_navigation);
     e.AddSystem(m_animation);
     e.AddSystem(m_audio);
+    e.AddSystem(m_cameras);
     e.SetSceneSource(
         [this](std::string_view name, std::string& error) { return m_files.BuildScene(name, error); });
 }

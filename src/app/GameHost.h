@@ -15,6 +15,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/CameraSystem.h"
 #include "platform/ui/UiSystem.h"
 
 namespace gym {
@@ -41,6 +42,7 @@ public:
     AudioSystem&     Audio() { return m_audio; }
     InputSystem&     Input() { return m_input; }
     UiSystem&        Ui() { return m_ui; }
+    CameraSystem&    Cameras() { return m_cameras; }
 
     // The assets folder of a source checkout (tests, tools).
     static std::filesystem::path SourceAssets();
@@ -56,6 +58,7 @@ private:
     AudioSystem             m_audio;
     InputSystem             m_input;
     UiSystem                m_ui{m_input};
+    CameraSystem            m_cameras;
     SceneFiles              m_files;
     std::unique_ptr<Engine> m_engine;
 };

@@ -213,7 +213,7 @@ void Autoplay::Step(Engine& engine) {
         NewLevel(engine, *game);
     }
     m_progress.balance = game->GetBalance();
-    if (const NavigationWorld* nav = engine.CurrentSystem<NavigationWorld>()) {
+    if (const NavigationWorld* nav = engine.FindSystem<NavigationWorld>()) {
         const NavStall& stall = nav->LongestStall();
         if (stall.seconds > m_progress.stall + 0.5 || (stall.seconds > 0.0 && m_due)) {
             m_progress.stall = stall.seconds;

@@ -29,7 +29,7 @@ bool SoundToggle::IsSoundOn() { return Load(keys::SOUND_ON) != 0; }
 
 void SoundToggle::ApplySound(bool on) {
     Haptics::SetEnabled(on); // the vibration goes with the sound
-    if (AudioSystem* audio = Engine::CurrentSystem<AudioSystem>()) audio->SetMuted(!on);
+    if (AudioSystem* audio = PlayingSystem<AudioSystem>()) audio->SetMuted(!on);
 }
 
 void SoundToggle::Show() {

@@ -113,7 +113,7 @@ void MainMenuViewManager::OnFrame() {
     // The raise hides the main menu, so the game starts once. A press on one of the menu's
     // buttons (the sound switch) is that button's, not a start.
     if (!Input::PointerWentDown()) return;
-    const UiSystem*    ui     = Engine::CurrentSystem<UiSystem>();
+    const UiSystem*    ui     = PlayingSystem<UiSystem>();
     const SceneObject* target = ui ? ui->TargetAt(Input::PointerPosition()) : nullptr;
     if (target && target->Get<Button>()) return;
     EventManager::OnGameStart().Raise();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/CameraSystem.h"
 
 namespace gym::test {
 
@@ -41,8 +42,11 @@ private:
 // An engine with a code-made scene, stepping at 60 frames per second.
 struct EngineFixture {
     std::vector<std::string> journal; // outlives the engine: recorders write to it to the end
+    CameraSystem             cameras;
     Engine                   engine;
     Scene&                   scene = engine.NewScene("Test");
+
+    EngineFixture() { engine.AddSystem(cameras); }
 
     Recorder& AddRecorder(SceneObject& object, std::vector<std::string>& journal, std::string label) {
         auto recorder     = std::make_unique<Recorder>();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/CameraSystem.h"
 #include "platform/render/Camera.h"
 
 namespace gym {
@@ -26,8 +27,9 @@ protected:
         EXPECT_GE(label.Up().y, -1e-4f);
     }
 
+    CameraSystem cameras;
     Engine       engine;
-    Scene&       scene  = engine.NewScene("Labels");
+    Scene&       scene  = (engine.AddSystem(cameras), engine.NewScene("Labels"));
     SceneObject* camera = nullptr;
 };
 

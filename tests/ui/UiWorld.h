@@ -17,6 +17,7 @@
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CameraSystem.h"
 #include "platform/scene/Template.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
@@ -38,6 +39,7 @@ struct UiWorld {
     Template workerTemplate{"Worker", std::make_unique<SceneObject>("Worker")};
     InputSystem              input;
     UiSystem                 ui{input};
+    CameraSystem             cameras;
     Engine                   engine;
     Scene&                   scene = engine.NewScene("Level1");
 
@@ -65,6 +67,7 @@ struct UiWorld {
         });
         engine.AddSystem(input);
         engine.AddSystem(ui);
+        engine.AddSystem(cameras);
     }
     ~UiWorld() {
         Log::RemoveSink(logSink);

@@ -4,7 +4,17 @@
 
 namespace gym {
 
+AnimationSystem::AnimationSystem() { Watch<Animator>(); }
+
 AnimationSystem::~AnimationSystem() = default;
+
+void AnimationSystem::OnComponentActivated(Component& component) {
+    if (auto* animator = ComponentCast<Animator>(&component)) Track(*animator);
+}
+
+void AnimationSystem::OnComponentDeactivated(Component& component) {
+    if (auto* animator = ComponentCast<Animator>(&component)) Untrack(*animator);
+}
 
 void AnimationSystem::OnSceneActivated(Scene& scene) {
     m_animators.clear();

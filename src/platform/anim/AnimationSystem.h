@@ -18,7 +18,7 @@ class Animator;
 
 class AnimationSystem : public EngineSystem {
 public:
-    AnimationSystem() = default;
+    AnimationSystem();
     ~AnimationSystem() override;
     AnimationSystem(const AnimationSystem&)            = delete;
     AnimationSystem& operator=(const AnimationSystem&) = delete;
@@ -30,7 +30,11 @@ public:
     void OnSceneClosing(Scene& scene) override;
     void AfterFrame(float delta) override;
 
-    // Animators join when activated and leave when deactivated.
+    // Animators join when activated and leave when deactivated (the scene tells this system).
+    void   OnComponentActivated(Component& component) override;
+    void   OnComponentDeactivated(Component& component) override;
+    // Installed after its scene woke up: takes the running animators at its first step.
+    void   OnJoined(Scene&) override {}
     void   Track(Animator& animator);
     void   Untrack(Animator& animator);
     size_t TrackedCount() const;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/anim/AnimationSystem.h"
-#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Operations.h"
 #include "platform/scene/SceneObject.h"
@@ -51,15 +51,9 @@ void Animator::OnCreate() {
     Resolve();
 }
 
-void Animator::OnActivate() {
-    Resolve();
-    if (AnimationSystem* system = Engine::CurrentSystem<AnimationSystem>()) system->Track(*this);
-}
+void Animator::OnActivate() { Resolve(); }
 
-void Animator::OnDeactivate() {
-    if (AnimationSystem* system = Engine::CurrentSystem<AnimationSystem>()) system->Untrack(*this);
-    m_tracked = false;
-}
+void Animator::OnDeactivate() { m_tracked = false; }
 
 std::string Animator::Where() const { return "Animator on " + Quote(Object().Path()); }
 
@@ -81,7 +75,8 @@ void Animator::Resolve() {
         Log::Error(Where() + ": no animation graph is set");
         return;
     }
-    const AnimationSystem* system = Engine::CurrentSystem<AnimationSystem>();
+    const Scene*           scene  = GetScene();
+    const AnimationSystem* system = scene ? scene->System<AnimationSystem>() : nullptr;
     if (!system) {
         Log::Error(Where() + ": no animation system is running to play graph " + Quote(graph));
         return;

@@ -30,7 +30,7 @@ bool AudioSource::FirstReport(std::string key) {
 }
 
 const AudioClip* AudioSource::FindClip(std::string_view clipName) {
-    const AudioSystem* system = Engine::CurrentSystem<AudioSystem>();
+    const AudioSystem* system = PlayingSystem<AudioSystem>();
     return system ? system->Library().Find(clipName) : nullptr;
 }
 
@@ -40,7 +40,7 @@ void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
 
 void AudioSource::PlayOneShot(const AudioClip& clip, std::string_view label, float volumeScale) {
     if (!IsActive()) return;
-    AudioSystem* system = Engine::CurrentSystem<AudioSystem>();
+    AudioSystem* system = GetScene() ? GetScene()->System<AudioSystem>() : nullptr;
     if (!system) {
         if (FirstReport("system")) Log::Error(Where() + ": no audio system is running; sounds are silent");
         return;
@@ -54,7 +54,7 @@ bool AudioSource::PlayOneShot(std::string_view clipName, float volumeScale) {
 
 bool AudioSource::PlayOneShot(std::string_view clipName, std::string_view label, float volumeScale) {
     if (clipName.empty() || !IsActive()) return false;
-    AudioSystem* system = Engine::CurrentSystem<AudioSystem>();
+    AudioSystem* system = GetScene() ? GetScene()->System<AudioSystem>() : nullptr;
     if (!system) {
         if (FirstReport("system")) Log::Error(Where() + ": no audio system is running; sounds are silent");
         return false;

@@ -12,7 +12,12 @@
 namespace gym {
 
 namespace {
-Engine* g_current = nullptr;
+// The engine running a frame, a load or its teardown; and every live engine, oldest first.
+Engine*               g_running = nullptr;
+std::vector<Engine*>& LiveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -46,23 +51,40 @@ std::vector<std::string> ComponentTypes::Names() {
 // Engine
 
 Engine::Engine()
-    : m_sequences(std::make_unique<SequenceRunner>(m_clock)), m_tweens(std::make_unique<TweenRunner>(m_clock)),
-      m_previous(g_current) {
-    g_current = this;
+    : m_sequences(std::make_unique<SequenceRunner>(m_clock)), m_tweens(std::make_unique<TweenRunner>(m_clock)) {
+    m_services.Provide(*this);
+    m_services.Provide(m_clock);
+    m_services.Provide(*m_sequences);
+    m_services.Provide(*m_tweens);
+    LiveEngines().push_back(this);
 }
 
 Engine::~Engine() {
-    if (m_scene) {
-        for (EngineSystem* s : m_systems) s->OnSceneClosing(*m_scene);
-        m_scene.reset();
+    {
+        const Running running(*this);
+        if (m_scene) {
+            for (EngineSystem* s : m_systems) s->OnSceneClosing(*m_scene);
+            m_scene.reset();
+        }
+        m_sequences->StopAll();
+        m_tweens->Clear();
     }
-    m_sequences->StopAll();
-    m_tweens->Clear();
-    for (EngineSystem* s : m_systems) s->m_host = nullptr;
-    if (g_current == this) g_current = m_previous;
+    for (EngineSystem* s : m_systems) {
+        m_services.Unwatch(*s);
+        s->m_host = nullptr;
+    }
+    std::erase(LiveEngines(), this);
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    if (g_running) return g_running;
+    const std::vector<Engine*>& live = LiveEngines();
+    return live.empty() ? nullptr : live.back();
+}
+
+Engine::Running::Running(Engine& engine) : m_previous(g_running) { g_running = &engine; }
+
+Engine::Running::~Running() { g_running = m_previous; }
 
 Scene* PlayingScene() {
     const Engine* e = Engine::Current();
@@ -70,7 +92,8 @@ Scene* PlayingScene() {
 }
 
 Scene& Engine::NewScene(std::string name) {
-    auto scene = std::make_unique<Scene>(std::move(name));
+    const Running running(*this);
+    auto          scene = std::make_unique<Scene>(std::move(name));
     Replace(std::move(scene));
     return *m_scene;
 }
@@ -97,6 +120,7 @@ bool Engine::LoadSceneNow(std::string_view name) {
         Log::Error("scene load refused: " + m_lastLoadError);
         return false;
     }
+    const Running          running(*this);
     std::unique_ptr<Scene> next = Build(name);
     return next && Replace(std::move(next));
 }
@@ -127,6 +151,7 @@ bool Engine::Replace(std::unique_ptr<Scene> next) {
     m_tweens->Clear();
     m_scene = std::move(next);
     m_scene->SetDestroyHook(&m_endRoutines);
+    m_scene->SetServices(&m_services);
     for (EngineSystem* s : m_systems) s->OnSceneActivated(*m_scene);
     m_waking = true;
     m_scene->Awaken();
@@ -171,23 +196,46 @@ EngineSystem::~EngineSystem() {
     if (m_host) m_host->RemoveSystem(*this);
 }
 
-void Engine::AddSystem(EngineSystem& system) {
+void Engine::AddSystem(EngineSystem& system, const void* key) {
     if (system.m_host == this) return;
     if (system.m_host) system.m_host->RemoveSystem(system);
     system.m_host = this;
+    system.m_key  = key;
     m_systems.push_back(&system);
+    m_services.Provide(key, &system);
+    for (const void* type : system.m_watched) m_services.Watch(type, system);
+    if (m_scene && m_scene->IsAwake()) {
+        const Running running(*this);
+        system.OnJoined(*m_scene);
+    }
 }
 
 void Engine::RemoveSystem(EngineSystem& system) {
     if (system.m_host != this) return;
     system.m_host = nullptr;
     std::erase(m_systems, &system);
+    m_services.Withdraw(system.m_key, &system);
+    m_services.Unwatch(system);
+}
+
+void EngineSystem::OnJoined(Scene& scene) {
+    if (m_watched.empty()) return;
+    scene.ForEachObject([this](SceneObject& object) {
+        for (size_t i = 0; i < object.ComponentCount(); ++i) {
+            Component* c = object.ComponentAt(i);
+            if (!c || !c->IsActive()) continue;
+            if (std::find(m_watched.begin(), m_watched.end(), c->TypeKey()) != m_watched.end()) {
+                OnComponentActivated(*c);
+            }
+        }
+    });
 }
 
 void Engine::Step() { Step(m_clock.frameLength); }
 
 void Engine::Step(double realDelta) {
     if (m_inFrame) return;
+    const Running running(*this);
     m_inFrame     = true;
     FrameClock& c = m_clock;
     c.BeginFrame(realDelta);
@@ -266,6 +314,7 @@ void Engine::RunDelayedDestroys() {
 
 void Engine::Quit() {
     if (m_quit) return;
+    const Running running(*this);
     m_quit = true;
     if (m_scene) m_scene->ForEachRunning([](Component& comp) { comp.OnQuit(); });
 }

@@ -21,11 +21,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/scene/Listeners.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneServices.h"
 #include "platform/scene/Template.h"
 #include "platform/time/FrameClock.h"
 
@@ -36,8 +38,11 @@ class SequenceRunner;
 class TweenRunner;
 
 // A platform service that takes part in the frame. Systems are not owned by the engine: one
-// knows the engine it was added to and leaves it when destroyed.
-class EngineSystem {
+// knows the engine it was added to and leaves it when destroyed. The engine's scenes find it
+// by its type (Scene::System<T>), and it hears the activation of the component types it
+// watches (declared in its constructor with Watch<T>()), so that those components never look
+// for it themselves.
+class EngineSystem : public ComponentWatcher {
 public:
     EngineSystem()                               = default;
     EngineSystem(const EngineSystem&)            = delete;
@@ -51,9 +56,21 @@ public:
     virtual void AfterFrame(float /*delta*/) {}
     virtual void Render() {}
 
+protected:
+    // This system hears when components of exactly type T become active or stop.
+    template <class T>
+    void Watch() {
+        m_watched.push_back(ComponentOf<T>::Key());
+    }
+    // Added to an engine whose scene is already awake: by default it hears, in scene order, of
+    // every active component of the types it watches.
+    virtual void OnJoined(Scene& scene);
+
 private:
     friend class Engine;
-    Engine* m_host = nullptr;
+    Engine*                  m_host = nullptr;
+    const void*              m_key  = nullptr; // the type it was added as
+    std::vector<const void*> m_watched;
 };
 
 // Builds the named scene, asleep (no lifecycle yet), or returns none and says why.
@@ -80,7 +97,10 @@ public:
     Engine(const Engine&)            = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine whose frame is running (the last one made, in practice the only one).
+    // The engine whose frame (or scene load, or teardown) is running; outside of them the last
+    // one made that is still alive. Only for what game code reaches without an object at
+    // hand (the free functions below, time, singletons): components reach their systems
+    // through their scene.
     static Engine* Current();
 
     FrameClock&       Clock() { return m_clock; }
@@ -106,22 +126,21 @@ public:
     SequenceRunner&  Sequences() { return *m_sequences; }
     TweenRunner&     Tweens() { return *m_tweens; }
 
-    void AddSystem(EngineSystem& system);
+    // Installs `system` as a T: the engine's scenes find it by that type.
+    template <class T>
+    requires std::is_base_of_v<EngineSystem, T>
+    void AddSystem(T& system) {
+        AddSystem(system, ServiceKeyOf<T>());
+    }
+    void AddSystem(EngineSystem& system, const void* key);
     void RemoveSystem(EngineSystem& system);
     // The installed system of type T, or none.
     template <class T>
     T* FindSystem() const {
-        for (EngineSystem* s : m_systems) {
-            if (auto* t = dynamic_cast<T*>(s)) return t;
-        }
-        return nullptr;
+        return m_services.Find<T>();
     }
-    // The system of type T of the current engine, or none.
-    template <class T>
-    static T* CurrentSystem() {
-        Engine* e = Current();
-        return e ? e->FindSystem<T>() : nullptr;
-    }
+    // What the engine gives each scene it plays.
+    const SceneServices& Services() const { return m_services; }
 
     // Frames. Headless, every frame has the fixed frame length.
     void Step();
@@ -160,12 +179,25 @@ private:
     std::unique_ptr<Scene> Build(std::string_view name);
     void                   RunDelayedDestroys();
 
+    // Makes this engine the current one while it runs a frame, a load or its teardown.
+    class Running {
+    public:
+        explicit Running(Engine& engine);
+        ~Running();
+        Running(const Running&)            = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        Engine* m_previous;
+    };
+
     struct DelayedDestroy {
         Ref<SceneObject> object;
         double           due;
     };
 
     FrameClock                              m_clock;
+    SceneServices                           m_services;
     EndRoutines                             m_endRoutines{*this};
     SceneSource                             m_source;
     std::unique_ptr<Scene>                  m_scene;
@@ -182,7 +214,6 @@ private:
     bool                                    m_waking   = false; // a new scene's lifecycle runs
     bool                                    m_quit     = false;
     bool                                    m_pauseRequested = false;
-    Engine*                                 m_previous = nullptr;
 };
 
 // Free functions over the current engine and scene: what game code calls.
@@ -193,6 +224,14 @@ void         Destroy(SceneObject& object);
 void         Destroy(SceneObject& object, float seconds);
 void         FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out);
 SceneObject* FindWithTag(std::string_view tag);
+
+// The system of type T of the current engine, or none: for code with no object at hand (a
+// component asks its scene: GetScene()->System<T>()).
+template <class T>
+T* PlayingSystem() {
+    const Engine* e = Engine::Current();
+    return e ? e->FindSystem<T>() : nullptr;
+}
 
 template <class T>
 T* FindComponent() {

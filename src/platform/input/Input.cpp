@@ -10,7 +10,7 @@ namespace gym {
 namespace {
 
 InputSystem* System(const char* what) {
-    InputSystem* system = Engine::CurrentSystem<InputSystem>();
+    InputSystem* system = PlayingSystem<InputSystem>();
     if (!system)
         Log::Error(std::string("Input: no input system is installed; the scripted ") + what + " is ignored");
     return system;
@@ -20,7 +20,7 @@ InputSystem* System(const char* what) {
 
 const FrameInput& Input::Frame() {
     static const FrameInput kNeutral;
-    const InputSystem*      system = Engine::CurrentSystem<InputSystem>();
+    const InputSystem*      system = PlayingSystem<InputSystem>();
     return system ? system->Current() : kNeutral;
 }
 

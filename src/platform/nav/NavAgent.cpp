@@ -2,14 +2,17 @@
 
 #include <cstdio>
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavigationWorld.h"
 
 namespace gym {
 
 namespace {
-NavigationWorld* World() { return Engine::CurrentSystem<NavigationWorld>(); }
+NavigationWorld* WorldOf(const Component& agent) {
+    const Scene* scene = agent.GetScene();
+    return scene ? scene->System<NavigationWorld>() : nullptr;
+}
 } // namespace
 
 void NavAgent::Describe(FieldVisitor& v) {
@@ -23,15 +26,9 @@ void NavAgent::Describe(FieldVisitor& v) {
     v.Field("holdPosition", holdPosition);
 }
 
-void NavAgent::OnActivate() {
-    if (NavigationWorld* world = World()) world->Register(*this);
+void NavAgent::OnDestroy() {
+    if (NavigationWorld* world = WorldOf(*this)) world->Unregister(*this);
 }
-
-void NavAgent::OnDeactivate() {
-    if (NavigationWorld* world = World()) world->Unregister(*this);
-}
-
-void NavAgent::OnDestroy() { OnDeactivate(); }
 
 void NavAgent::Refuse(const char* what, const Vec3& value) const {
     char text[160];
@@ -48,13 +45,13 @@ bool NavAgent::SetDestination(const Vec3& target) {
     m_run.requested      = target;
     m_run.target         = target;
     m_run.hasDestination = true;
-    if (NavigationWorld* world = World(); world && m_run.registered) world->RequestTarget(*this);
+    if (NavigationWorld* world = WorldOf(*this); world && m_run.registered) world->RequestTarget(*this);
     return true;
 }
 
 void NavAgent::ClearDestination() {
     m_run.hasDestination = false;
-    if (NavigationWorld* world = World(); world && m_run.registered) world->RequestTarget(*this);
+    if (NavigationWorld* world = WorldOf(*this); world && m_run.registered) world->RequestTarget(*this);
 }
 
 bool NavAgent::SetVelocity(const Vec3& velocity) {
@@ -63,13 +60,13 @@ bool NavAgent::SetVelocity(const Vec3& velocity) {
         return false;
     }
     m_run.velocity = velocity;
-    if (NavigationWorld* world = World(); world && m_run.registered) world->ApplyVelocity(*this);
+    if (NavigationWorld* world = WorldOf(*this); world && m_run.registered) world->ApplyVelocity(*this);
     return true;
 }
 
 float NavAgent::DistanceLeft() const {
     if (!m_run.hasDestination) return 0.0f;
-    if (NavigationWorld* world = World(); world && m_run.registered) return world->DistanceLeft(*this);
+    if (NavigationWorld* world = WorldOf(*this); world && m_run.registered) return world->DistanceLeft(*this);
     return glm::distance(Object().Position(), m_run.target);
 }
 
@@ -79,7 +76,7 @@ bool NavAgent::Teleport(const Vec3& position) {
         return false;
     }
     m_run.velocity = Vec3(0.0f);
-    if (NavigationWorld* world = World(); world && m_run.registered) {
+    if (NavigationWorld* world = WorldOf(*this); world && m_run.registered) {
         world->Teleport(*this, position);
     } else {
         Object().SetPosition(position);

@@ -63,8 +63,6 @@ public:
     // True while the agent stands on the current navigation mesh.
     bool IsOnMesh() const { return m_run.crowdIndex >= 0; }
 
-    void OnActivate() override;
-    void OnDeactivate() override;
     void OnDestroy() override;
 
 private:

@@ -73,8 +73,8 @@ NavBuildSettings NavMeshBuilder::Settings() const {
 }
 
 bool NavMeshBuilder::Rebuild() {
-    NavigationWorld* world = Engine::CurrentSystem<NavigationWorld>();
     Scene*           scene = Object().GetScene();
+    NavigationWorld* world = scene ? scene->System<NavigationWorld>() : nullptr;
     if (!world || !scene) {
         Log::Error("NavMeshBuilder on " + Object().Path() +
                    ": no navigation system is installed; nothing was built");

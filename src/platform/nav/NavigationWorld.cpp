@@ -501,7 +501,15 @@ struct NavigationWorld::Impl {
     }
 };
 
-NavigationWorld::NavigationWorld() : m_impl(std::make_unique<Impl>()) {}
+NavigationWorld::NavigationWorld() : m_impl(std::make_unique<Impl>()) { Watch<NavAgent>(); }
+
+void NavigationWorld::OnComponentActivated(Component& component) {
+    if (auto* agent = ComponentCast<NavAgent>(&component)) Register(*agent);
+}
+
+void NavigationWorld::OnComponentDeactivated(Component& component) {
+    if (auto* agent = ComponentCast<NavAgent>(&component)) Unregister(*agent);
+}
 
 NavigationWorld::~NavigationWorld() {
     if (Engine* engine = Host()) engine->RemoveSystem(*this);

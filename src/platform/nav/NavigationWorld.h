@@ -59,6 +59,9 @@ public:
     void            ResetStalls();
 
     void OnSceneClosing(Scene& scene) override;
+    // Agents of the engine's scene enrol as they become active and leave as they stop.
+    void OnComponentActivated(Component& component) override;
+    void OnComponentDeactivated(Component& component) override;
     void AfterFrame(float delta) override;
 
 private:

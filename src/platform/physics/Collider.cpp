@@ -5,9 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/SceneObject.h"
 
 namespace gym {
 
@@ -20,14 +19,7 @@ void Collider::Describe(FieldVisitor& v) {
     v.Field("isTrigger", isTrigger);
 }
 
-void Collider::OnActivate() {
-    ReportBadFields();
-    if (auto* world = Engine::CurrentSystem<PhysicsWorld>()) world->Register(*this);
-}
-
-void Collider::OnDeactivate() {
-    if (auto* world = Engine::CurrentSystem<PhysicsWorld>()) world->Unregister(*this);
-}
+void Collider::OnActivate() { ReportBadFields(); }
 
 void Collider::ReportBadFields() {
     if (m_reported) return;

@@ -28,7 +28,6 @@ public:
 
     void Describe(FieldVisitor& v) override;
     void OnActivate() override;
-    void OnDeactivate() override;
 
     bool IsSolid() const { return !isTrigger; }
     // The shape placed at an object pose (scale applies: a box by axis, a sphere's radius by

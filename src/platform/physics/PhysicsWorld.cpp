@@ -35,6 +35,27 @@ void EraseSorted(std::vector<uint32_t>& sorted, uint32_t value) {
 
 } // namespace
 
+PhysicsWorld::PhysicsWorld() {
+    Watch<RigidBody>();
+    Watch<Collider>();
+}
+
+void PhysicsWorld::OnComponentActivated(Component& component) {
+    if (auto* collider = ComponentCast<Collider>(&component)) {
+        Register(*collider);
+    } else if (auto* body = ComponentCast<RigidBody>(&component)) {
+        Register(*body);
+    }
+}
+
+void PhysicsWorld::OnComponentDeactivated(Component& component) {
+    if (auto* collider = ComponentCast<Collider>(&component)) {
+        Unregister(*collider);
+    } else if (auto* body = ComponentCast<RigidBody>(&component)) {
+        Unregister(*body);
+    }
+}
+
 PhysicsWorld::~PhysicsWorld() {
     // Systems are not owned by the engine: leave it before it can call a dead one.
     if (Engine* engine = Host()) engine->RemoveSystem(*this);

@@ -27,7 +27,7 @@ namespace gym {
 
 class PhysicsWorld : public EngineSystem {
 public:
-    PhysicsWorld() = default;
+    PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&)            = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -35,12 +35,17 @@ public:
     void OnSceneActivated(Scene& scene) override;
     void OnSceneClosing(Scene& scene) override;
     void PhysicsStep(float step) override;
+    // Installed after its scene woke up: takes over what is active at its first step.
+    void OnJoined(Scene&) override {}
 
     // Edge of a broad-phase cell, world units. [> 0, default 4]
     void  SetCellSize(float size) { m_grid.SetCellSize(size); }
     float CellSize() const { return m_grid.CellSize(); }
 
-    // Called by the components when they become active and when they stop being active.
+    // Colliders and bodies of the engine's scene enrol as they become active and leave as
+    // they stop (the scene tells this world).
+    void OnComponentActivated(Component& component) override;
+    void OnComponentDeactivated(Component& component) override;
     void Register(Collider& collider);
     void Unregister(Collider& collider);
     void Register(RigidBody& body);

@@ -1,7 +1,5 @@
 #include "platform/physics/RigidBody.h"
 
-#include "platform/engine/Engine.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/SceneObject.h"
 
 namespace gym {
@@ -12,14 +10,9 @@ void RigidBody::Describe(FieldVisitor& v) {
     v.Field("keepsPaceAlongWalls", keepsPaceAlongWalls);
 }
 
-void RigidBody::OnActivate() {
-    if (auto* world = Engine::CurrentSystem<PhysicsWorld>()) world->Register(*this);
-}
-
 void RigidBody::OnDeactivate() {
     m_movePending     = false;
     m_rotationPending = false;
-    if (auto* world = Engine::CurrentSystem<PhysicsWorld>()) world->Unregister(*this);
 }
 
 void RigidBody::MovePosition(const Vec3& position) {

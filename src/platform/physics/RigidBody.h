@@ -21,7 +21,6 @@ public:
     bool keepsPaceAlongWalls = false; ///< a move that meets scenery at a slant slides along it at (nearly) the move's pace
 
     void Describe(FieldVisitor& v) override;
-    void OnActivate() override;
     void OnDeactivate() override;
 
     // World position and rotation to reach in the coming physics step (the last call before

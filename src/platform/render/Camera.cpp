@@ -7,19 +7,13 @@
 
 #include <glm/ext/matrix_clip_space.hpp>
 
-#include "platform/engine/Engine.h"
+#include "platform/render/CameraSystem.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 
 namespace gym {
 
 namespace {
-
-// Active cameras in activation order.
-std::vector<Ref<Camera>>& ActiveCameras() {
-    static std::vector<Ref<Camera>> cameras;
-    return cameras;
-}
 
 float Aspect(Vec2 viewport) { return std::max(viewport.x, 1.0f) / std::max(viewport.y, 1.0f); }
 
@@ -37,39 +31,14 @@ void Camera::Describe(FieldVisitor& v) {
     v.Field("keepInSight", keepInSight);
 }
 
-void Camera::OnActivate() {
-    auto& cameras = ActiveCameras();
-    std::erase_if(cameras, [](const Ref<Camera>& c) { return !c; });
-    cameras.emplace_back(this);
-}
-
-void Camera::OnDeactivate() {
-    std::erase_if(ActiveCameras(), [this](const Ref<Camera>& c) { return !c || c.Get() == this; });
+Camera* Camera::Main(const Scene& scene) {
+    CameraSystem* cameras = scene.System<CameraSystem>();
+    return cameras ? cameras->Main(scene) : nullptr;
 }
 
 Camera* Camera::Main() {
-    const Engine* engine = Engine::Current();
-    const Scene*  scene  = engine ? engine->CurrentScene() : nullptr;
-    if (!scene) return nullptr;
-    Camera* main = nullptr;
-    for (const Ref<Camera>& ref : ActiveCameras()) {
-        Camera* c = ref.Get();
-        if (!c || !c->isMain || !c->IsActive() || c->GetScene() != scene) continue;
-        if (!main) {
-            main = c;
-            continue;
-        }
-        // Said once per pair, so a misbuilt scene does not flood the log.
-        static HandleId reportedFirst, reportedSecond;
-        if (reportedFirst != main->Handle() || reportedSecond != c->Handle()) {
-            reportedFirst  = main->Handle();
-            reportedSecond = c->Handle();
-            Log::Error("Camera: scene \"" + scene->Name() + "\" has two main cameras, \"" +
-                       main->Object().Path() + "\" and \"" + c->Object().Path() + "\"; using the first");
-        }
-        break;
-    }
-    return main;
+    const Scene* scene = PlayingScene();
+    return scene ? Main(*scene) : nullptr;
 }
 
 float Camera::FieldOfView() const {

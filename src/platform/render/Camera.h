@@ -42,10 +42,10 @@ public:
     Ref<SceneObject> keepInSight;    ///< what must stay visible: models standing between the eye and it are drawn see-through
 
     void Describe(FieldVisitor& v) override;
-    void OnActivate() override;
-    void OnDeactivate() override;
 
-    // The active main camera of the current scene, or none.
+    // The active main camera of `scene` (CameraSystem keeps them), or none.
+    static Camera* Main(const Scene& scene);
+    // The same for the scene being played: for code with no object at hand.
     static Camera* Main();
 
     float FieldOfView() const; ///< clamped, degrees

@@ -245,7 +245,7 @@ void GatherScene(const Scene& scene, float aspect, const PoseTable& table, DrawL
             out.look.sunDirection = glm::normalize(look->sunDirection);
     }
     if (const Camera* camera = scene.FindComponent<Camera>(); camera) {
-        const Camera* main = Camera::Main();
+        const Camera* main = Camera::Main(scene);
         if (main) camera = main;
         out.hasCamera      = true;
         out.view           = camera->View(aspect);

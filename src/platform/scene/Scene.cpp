@@ -102,6 +102,9 @@ void Scene::Activate(Component& c) {
     c.m_activeNotified = true;
     Listeners::Apply(c, Listeners::Mode::Connect);
     c.OnActivate();
+    // The systems of the type hear of it last, as when components enrolled at the end of
+    // their own OnActivate.
+    if (m_services && c.m_activeNotified && !c.m_destroyed) m_services->Activated(c);
     if (!c.m_started && !c.m_startQueued && !c.m_destroyed) {
         c.m_startQueued = true;
         m_pendingStart.emplace_back(&c);
@@ -112,6 +115,7 @@ void Scene::Deactivate(Component& c) {
     if (!c.m_activeNotified) return;
     c.m_activeNotified = false;
     Listeners::Apply(c, Listeners::Mode::Disconnect);
+    if (m_services) m_services->Deactivated(c);
     c.OnDeactivate();
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/SceneServices.h"
 
 namespace gym {
 
@@ -51,6 +52,15 @@ public:
 
     void Destroy(SceneObject& object);
     void SetDestroyHook(DestroyHook* hook) { m_destroyHook = hook; }
+    // The services of the engine that plays this scene (none: a scene on its own, whose
+    // components find no system). Set before the scene wakes up.
+    void                 SetServices(const SceneServices* services) { m_services = services; }
+    const SceneServices* Services() const { return m_services; }
+    // The system or service of type T that serves this scene, or none.
+    template <class T>
+    T* System() const {
+        return m_services ? m_services->Find<T>() : nullptr;
+    }
     // Destroys every object (their notifications run) and frees them; the scene stays usable.
     void Clear();
 
@@ -123,6 +133,7 @@ private:
 
     std::string                               m_name;
     DestroyHook*                              m_destroyHook = nullptr;
+    const SceneServices*                      m_services    = nullptr;
     bool                                      m_awake       = false;
     std::vector<std::unique_ptr<SceneObject>> m_roots;
     std::vector<Component*>                   m_components; // creation order; null once destroyed

@@ -27,8 +27,12 @@ class Singleton : public ComponentOf<T> {
 public:
     // Everything runs on the game's one thread: no lock.
     static T* Instance() {
-        if (T* remembered = s_instance.Get()) return remembered;
+        // Remembered for the scene being played: another game's instance (two engines in
+        // one process) is looked up again. During a teardown no scene is played.
         const Scene* scene = PlayingScene();
+        if (T* remembered = s_instance.Get(); remembered && (!scene || remembered->GetScene() == scene)) {
+            return remembered;
+        }
         if (!scene) return nullptr;
 
         s_instance = Ref<T>(scene->FindComponent<T>());

@@ -28,9 +28,16 @@ std::array<FreeBlock*, kClasses>& Pools() {
 
 size_t ClassOf(size_t size) { return (size + kClass - 1) / kClass - 1; }
 
+// For the free functions that have only a handle: the current engine's runner.
 SequenceRunner* CurrentRunner() {
     Engine* e = Engine::Current();
     return e ? &e->Sequences() : nullptr;
+}
+
+// The runner of the engine that plays the owner's scene; a component in no scene has none.
+SequenceRunner* RunnerOf(const Component& owner) {
+    const Scene* scene = owner.GetScene();
+    return scene ? scene->System<SequenceRunner>() : nullptr;
 }
 
 } // namespace
@@ -198,7 +205,7 @@ void SequenceRunner::Resume() {
 }
 
 SequenceHandle StartSequence(Component& owner, Sequence sequence) {
-    SequenceRunner* r = CurrentRunner();
+    SequenceRunner* r = RunnerOf(owner);
     return r ? r->Start(owner, std::move(sequence)) : SequenceHandle{};
 }
 

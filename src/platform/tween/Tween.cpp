@@ -234,49 +234,50 @@ void TweenRunner::Advance() {
 
 namespace {
 
-TweenRunner* Runner() {
-    Engine* e = Engine::Current();
-    return e ? &e->Tweens() : nullptr;
+// The runner of the engine that plays the object's scene; an object in no scene has none.
+TweenRunner* RunnerOf(const SceneObject& object) {
+    const Scene* scene = object.GetScene();
+    return scene ? scene->System<TweenRunner>() : nullptr;
 }
 
 } // namespace
 
 TweenHandle Tweens::Value(SceneObject& owner, float from, float to, float duration,
                           TweenUpdate onUpdate) {
-    TweenRunner* r = Runner();
+    TweenRunner* r = RunnerOf(owner);
     if (!r) return {};
     return r->Add(TweenKind::Value, owner, Vec3(from), Vec3(to), true, duration)
         .OnUpdate(std::move(onUpdate));
 }
 
 TweenHandle Tweens::Move(SceneObject& target, const Vec3& to, float duration) {
-    TweenRunner* r = Runner();
+    TweenRunner* r = RunnerOf(target);
     return r ? r->Add(TweenKind::Position, target, Vec3(0.0f), to, false, duration) : TweenHandle{};
 }
 
 TweenHandle Tweens::MoveLocal(SceneObject& target, const Vec3& to, float duration) {
-    TweenRunner* r = Runner();
+    TweenRunner* r = RunnerOf(target);
     return r ? r->Add(TweenKind::LocalPosition, target, Vec3(0.0f), to, false, duration) : TweenHandle{};
 }
 
 TweenHandle Tweens::MoveHeight(SceneObject& target, float y, float duration) {
-    TweenRunner* r = Runner();
+    TweenRunner* r = RunnerOf(target);
     return r ? r->Add(TweenKind::Height, target, Vec3(0.0f), Vec3(0.0f, y, 0.0f), false, duration)
              : TweenHandle{};
 }
 
 TweenHandle Tweens::Rotate(SceneObject& target, const Vec3& eulerDegrees, float duration) {
-    TweenRunner* r = Runner();
+    TweenRunner* r = RunnerOf(target);
     return r ? r->AddRotation(target, FromEulerDegrees(eulerDegrees), duration) : TweenHandle{};
 }
 
 TweenHandle Tweens::Scale(SceneObject& target, const Vec3& to, float duration) {
-    TweenRunner* r = Runner();
+    TweenRunner* r = RunnerOf(target);
     return r ? r->Add(TweenKind::Scale, target, Vec3(0.0f), to, false, duration) : TweenHandle{};
 }
 
 void Tweens::KillAll(const SceneObject& target) {
-    if (TweenRunner* r = Runner()) r->KillAll(target);
+    if (TweenRunner* r = RunnerOf(target)) r->KillAll(target);
 }
 
 } // namespace gym

@@ -10,11 +10,6 @@ namespace gym {
 
 namespace {
 
-std::vector<Ref<Joystick>>& ActiveJoysticks() {
-    static std::vector<Ref<Joystick>> joysticks;
-    return joysticks;
-}
-
 Vec2 ClampLength(Vec2 v) {
     const float length = glm::length(v);
     return length > 1.0f ? v / length : v;
@@ -32,9 +27,6 @@ void Joystick::Describe(FieldVisitor& v) {
 }
 
 void Joystick::OnActivate() {
-    auto& all = ActiveJoysticks();
-    std::erase_if(all, [](const Ref<Joystick>& j) { return !j; });
-    all.emplace_back(this);
     m_value    = Vec2(0.0f);
     m_dragging = false;
     ShowVisuals(false);
@@ -47,7 +39,6 @@ void Joystick::OnStart() {
 
 void Joystick::OnDeactivate() {
     Stop();
-    std::erase_if(ActiveJoysticks(), [this](const Ref<Joystick>& j) { return !j || j.Get() == this; });
 }
 
 void Joystick::Stop() {
@@ -128,14 +119,6 @@ void Joystick::PlaceHandle(Vec2 offset) {
     const float length = glm::length(offset);
     const Vec2  kept   = length > range ? offset * (range / length) : offset;
     knob->SetScreenPosition(m_origin + kept);
-}
-
-void Joystick::CollectActive(const Scene& scene, std::vector<Joystick*>& out) {
-    out.resize(0);
-    for (const Ref<Joystick>& ref : ActiveJoysticks()) {
-        Joystick* j = ref.Get();
-        if (j && j->IsActive() && j->GetScene() == &scene) out.push_back(j);
-    }
 }
 
 } // namespace gym

@@ -52,9 +52,6 @@ public:
     void BeginDrag(Vec2 pointer, float pixelsPerUnit);
     void Update(const FrameInput& input);
 
-    // The active joysticks of `scene`.
-    static void CollectActive(const Scene& scene, std::vector<Joystick*>& out);
-
 private:
     void  EndDrag();
     void  ShowVisuals(bool shown);

@@ -19,17 +19,12 @@ public:
     void Describe(FieldVisitor& v) override;
     void OnActivate() override;
     void OnStart() override;
-    void OnDeactivate() override;
 
     float Value() const; ///< clamped to [0, 1]; 0 for a value that is not a number
     // Sets the value, clamped, and shows it at once.
     void SetValue(float v);
     // Copies the value to the fill image (the UI system does this every frame).
     void Apply();
-
-    // The active bars of `scene` that lie under an active canvas (those a layout pass
-    // reaches), in activation order.
-    static void CollectShown(const Scene& scene, std::vector<ProgressBar*>& out);
 };
 
 } // namespace gym

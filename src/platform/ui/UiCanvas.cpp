@@ -7,15 +7,6 @@
 
 namespace gym {
 
-namespace {
-
-std::vector<Ref<UiCanvas>>& ActiveCanvases() {
-    static std::vector<Ref<UiCanvas>> canvases;
-    return canvases;
-}
-
-} // namespace
-
 void UiCanvas::Describe(FieldVisitor& v) {
     v.Field("referenceResolution", referenceResolution);
     v.Field("wideResolution", wideResolution);
@@ -23,16 +14,6 @@ void UiCanvas::Describe(FieldVisitor& v) {
     v.Field("fitInside", fitInside);
     v.Field("sortOrder", sortOrder);
     v.Field("safeArea", safeArea);
-}
-
-void UiCanvas::OnActivate() {
-    auto& canvases = ActiveCanvases();
-    std::erase_if(canvases, [](const Ref<UiCanvas>& c) { return !c; });
-    canvases.emplace_back(this);
-}
-
-void UiCanvas::OnDeactivate() {
-    std::erase_if(ActiveCanvases(), [this](const Ref<UiCanvas>& c) { return !c || c.Get() == this; });
 }
 
 float UiCanvas::ScaleFor(Vec2 window) const {
@@ -50,19 +31,6 @@ Vec2 UiCanvas::ReferenceFor(Vec2 window) const {
     const bool set = std::isfinite(wideResolution.x) && std::isfinite(wideResolution.y) && wideResolution.x >= 1.0f &&
                      wideResolution.y >= 1.0f;
     return set && window.x > window.y ? Vec2(wideResolution) : Vec2(referenceResolution);
-}
-
-void UiCanvas::CollectActive(const Scene& scene, std::vector<UiCanvas*>& out) {
-    out.resize(0);
-    for (const Ref<UiCanvas>& ref : ActiveCanvases()) {
-        UiCanvas* c = ref.Get();
-        if (c && c->IsActive() && c->GetScene() == &scene) out.push_back(c);
-    }
-    // Object ids are unique, so the order is total and the sort needs no scratch memory.
-    std::sort(out.begin(), out.end(), [](const UiCanvas* a, const UiCanvas* b) {
-        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
-        return a->Object().Id() < b->Object().Id();
-    });
 }
 
 float PixelsPerDp(Vec2 window) {

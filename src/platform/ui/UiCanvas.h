@@ -28,16 +28,11 @@ public:
     bool    safeArea           = true;  ///< lays its children out inside the screen's safe area (Input::SafeArea)
 
     void Describe(FieldVisitor& v) override;
-    void OnActivate() override;
-    void OnDeactivate() override;
 
     // Window pixels per canvas unit for a window of `window` pixels.
     float ScaleFor(Vec2 window) const;
     // The layout size for a window of `window` pixels: the wide one in a window wider than tall.
     Vec2 ReferenceFor(Vec2 window) const;
-
-    // The active canvases of `scene`, in drawing order.
-    static void CollectActive(const Scene& scene, std::vector<UiCanvas*>& out);
 };
 
 // UI pixels per density-independent pixel (dp) in a window of `window` UI pixels. The short

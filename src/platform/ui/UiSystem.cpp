@@ -17,9 +17,26 @@ namespace gym {
 
 namespace {
 
-Scene* CurrentScene() {
-    const Engine* engine = Engine::Current();
-    return engine ? engine->CurrentScene() : nullptr;
+template <class T>
+void Enlist(std::vector<Ref<T>>& list, Component& component) {
+    if (T* t = ComponentCast<T>(&component)) {
+        std::erase_if(list, [](const Ref<T>& r) { return !r; });
+        list.emplace_back(t);
+    }
+}
+
+template <class T>
+void Strike(std::vector<Ref<T>>& list, Component& component) {
+    if (T* t = ComponentCast<T>(&component)) {
+        std::erase_if(list, [t](const Ref<T>& r) { return !r || r.Get() == t; });
+    }
+}
+
+bool UnderActiveCanvas(const SceneObject& object) {
+    for (const SceneObject* o = &object; o; o = o->Parent()) {
+        if (const UiCanvas* canvas = o->Get<UiCanvas>(); canvas && canvas->IsActive()) return true;
+    }
+    return false;
 }
 
 bool IsIdentity(const glm::mat3& m) { return m == glm::mat3(1.0f); }
@@ -72,6 +89,55 @@ Parts PartsOf(const SceneObject& o) {
 
 } // namespace
 
+UiSystem::UiSystem(InputSystem& input) : m_input(input) {
+    Watch<UiCanvas>();
+    Watch<Joystick>();
+    Watch<ProgressBar>();
+}
+
+void UiSystem::OnComponentActivated(Component& component) {
+    Enlist(m_activeCanvases, component);
+    Enlist(m_activeJoysticks, component);
+    Enlist(m_activeBars, component);
+}
+
+void UiSystem::OnComponentDeactivated(Component& component) {
+    Strike(m_activeCanvases, component);
+    Strike(m_activeJoysticks, component);
+    Strike(m_activeBars, component);
+}
+
+void UiSystem::CollectCanvases(const Scene& scene) {
+    m_canvases.resize(0);
+    for (const Ref<UiCanvas>& ref : m_activeCanvases) {
+        UiCanvas* c = ref.Get();
+        if (c && c->IsActive() && c->GetScene() == &scene) m_canvases.push_back(c);
+    }
+    // Object ids are unique, so the order is total and the sort needs no scratch memory.
+    std::sort(m_canvases.begin(), m_canvases.end(), [](const UiCanvas* a, const UiCanvas* b) {
+        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+        return a->Object().Id() < b->Object().Id();
+    });
+}
+
+void UiSystem::CollectJoysticks(const Scene& scene) {
+    m_joysticks.resize(0);
+    for (const Ref<Joystick>& ref : m_activeJoysticks) {
+        Joystick* j = ref.Get();
+        if (j && j->IsActive() && j->GetScene() == &scene) m_joysticks.push_back(j);
+    }
+}
+
+void UiSystem::CollectBars(const Scene& scene) {
+    m_bars.resize(0);
+    for (const Ref<ProgressBar>& ref : m_activeBars) {
+        ProgressBar* bar = ref.Get();
+        if (bar && bar->IsActive() && bar->GetScene() == &scene && UnderActiveCanvas(bar->Object())) {
+            m_bars.push_back(bar);
+        }
+    }
+}
+
 void UiSystem::Input() {
     m_input.BeginFrame();
     const PointerState& pointer = m_input.Current().pointer;
@@ -82,9 +148,9 @@ void UiSystem::Input() {
     }
     if (pointer.wentDown) DeliverPress(pointer.position);
     // After the press: a pressed button may have switched joysticks on or off.
-    Scene* scene = CurrentScene();
+    Scene* scene = Host() ? Host()->CurrentScene() : nullptr;
     if (!scene) return;
-    Joystick::CollectActive(*scene, m_joysticks);
+    CollectJoysticks(*scene);
     for (Joystick* j : m_joysticks) {
         if (j->IsActive()) j->Update(m_input.Current());
     }
@@ -99,18 +165,18 @@ void UiSystem::Render() {
 }
 
 void UiSystem::ApplyBars() {
-    Scene* scene = CurrentScene();
+    Scene* scene = Host() ? Host()->CurrentScene() : nullptr;
     if (!scene) return;
-    ProgressBar::CollectShown(*scene, m_bars);
+    CollectBars(*scene);
     for (ProgressBar* bar : m_bars) bar->Apply();
 }
 
 void UiSystem::Layout() {
     m_elements.resize(0);
-    Scene* scene = CurrentScene();
+    Scene* scene = Host() ? Host()->CurrentScene() : nullptr;
     if (!scene) return;
     m_window = m_input.Current().windowSize;
-    UiCanvas::CollectActive(*scene, m_canvases);
+    CollectCanvases(*scene);
     for (UiCanvas* canvas : m_canvases) {
         const UiFrame window{UiLayout::CanvasRect(*canvas, m_window), canvas->ScaleFor(m_window), true};
         Walk(canvas->Object(), window, glm::mat3(1.0f), true, true, canvas->sortOrder, false);

@@ -49,10 +49,13 @@ struct PressRecord {
 
 class UiSystem : public EngineSystem {
 public:
-    explicit UiSystem(InputSystem& input) : m_input(input) {}
+    explicit UiSystem(InputSystem& input);
 
     void Input() override;
     void Render() override;
+    // Canvases, joysticks and progress bars join as they become active and leave as they stop.
+    void OnComponentActivated(Component& component) override;
+    void OnComponentDeactivated(Component& component) override;
 
     // Lays out every canvas of the current scene now.
     void Layout();
@@ -80,9 +83,17 @@ private:
     void DeliverPress(Vec2 pixel);
     // What a skipped pass would have changed in the game's state: the bars' fill amounts.
     void ApplyBars();
+    // The active canvases of `scene` in drawing order; its active joysticks; its active bars
+    // under an active canvas (those a layout pass reaches), in activation order.
+    void CollectCanvases(const Scene& scene);
+    void CollectJoysticks(const Scene& scene);
+    void CollectBars(const Scene& scene);
 
     InputSystem&           m_input;
     Vec2                   m_window{1.0f};
+    std::vector<Ref<UiCanvas>>    m_activeCanvases; // in activation order
+    std::vector<Ref<Joystick>>    m_activeJoysticks;
+    std::vector<Ref<ProgressBar>> m_activeBars;
     std::vector<UiCanvas*> m_canvases; // scratch, per pass
     std::vector<Joystick*> m_joysticks;
     std::vector<ProgressBar*> m_bars; // scratch, per skipped pass

@@ -26,7 +26,8 @@ std::optional<Vec3> WorldLabel::WorldPoint() const {
 
 std::optional<Vec2> WorldLabel::Project(Vec2 window) const {
     const std::optional<Vec3> world  = WorldPoint();
-    const Camera*             camera = Camera::Main();
+    const Scene*              scene  = GetScene();
+    const Camera*             camera = scene ? Camera::Main(*scene) : nullptr;
     if (!world || !camera) return std::nullopt;
     const Vec3 screen = camera->WorldToScreen(*world, window);
     if (!camera->IsInDepthRange(screen)) return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/CameraSystem.h"
 #include "platform/ui/UiTypes.h"
 
 namespace gym::test {
@@ -12,13 +13,15 @@ namespace gym::test {
 struct UiFixture {
     // The systems outlive the engine, which talks to them while it closes its scene.
     InputSystem input;
-    UiSystem    ui{input};
-    Engine      engine;
-    Scene&      scene = engine.NewScene("Ui");
+    UiSystem     ui{input};
+    CameraSystem cameras;
+    Engine       engine;
+    Scene&       scene = engine.NewScene("Ui");
 
     UiFixture() {
         engine.AddSystem(input);
         engine.AddSystem(ui);
+        engine.AddSystem(cameras);
     }
 
     UiCanvas& AddCanvas(std::string name, int32_t sortOrder = 0) {
