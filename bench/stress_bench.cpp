@@ -10,14 +10,19 @@
 // ones come in at the door to keep the count (the spawner's one-customer-per-machine rule is
 // the cap raised here).
 //
-// Prints the frame's median and p99 against the 2 ms goal (2 ms / median), the crowd's
-// share of the frame, and heap allocations in warm frames. Exits non-zero when the scene is
-// not as busy as it claims (too few customers or machines, no machine paid out).
-// `--trace-allocations` writes the call stack of every allocation in a measured frame to
-// standard error.
+// The scene is played with 500 customers, then with 200 and 1000 on the same floor (a fresh
+// scene each). Prints, at 500, the frame's median and p99 against the 2 ms goal (2 ms / median),
+// the crowd's part of the frame, and heap allocations in warm frames; the frame's median at 200
+// and 1000; and how the cost of a customer grows with the crowd: the frame per customer at 1000
+// over the same at 200 (at most 1 when the frame grows no faster than the number of customers).
+// Exits non-zero when a scene is not as busy as it claims (too few customers or machines, no
+// machine paid out).
+//   --customers N        play only the scene of N customers (for a profile)
+//   --trace-allocations  the call stack of every allocation in a measured frame, on stderr
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,7 +51,6 @@ namespace {
 
 constexpr double kGoalUs       = 2000.0;
 constexpr size_t kMachines     = 50;
-constexpr size_t kCustomers    = 500;
 constexpr int    kWarmFrames   = 60 * 40;
 constexpr int    kFrames       = 60 * 15;
 constexpr int    kDoorPerFrame = 2; // visitors coming in at the door each frame, at most
@@ -60,6 +64,8 @@ double Percentile(std::vector<double> v, double p) {
 
 class StressScene {
 public:
+    explicit StressScene(size_t customers) : m_count(customers) {}
+
     bool Open(std::string& error) {
         Engine& engine = m_host.GetEngine();
         // The staff and upgrades bought; the guide seen; every zone of Level10 bought.
@@ -233,11 +239,11 @@ private:
     // The visitors start spread over the floor, each on its way to a place.
     bool AddVisitors(std::string& error) {
         const size_t cycling = Customers();
-        if (cycling >= kCustomers) {
+        if (cycling >= m_count) {
             error = "the machines' customers alone are more than the scene's count";
             return false;
         }
-        for (size_t i = cycling; i < kCustomers; ++i) NewVisitor(RandomFloorPoint());
+        for (size_t i = cycling; i < m_count; ++i) NewVisitor(RandomFloorPoint());
         m_host.GetEngine().Step(); // their start-up
         for (Visitor& v : m_visitors) {
             if (NavAgent* a = v.agent.Get()) a->SetDestination(RandomFloorPoint());
@@ -271,7 +277,7 @@ private:
     // New visitors at the door, while the scene has fewer than its count.
     void ComeIn() {
         const size_t now = Customers();
-        for (size_t i = now; i < kCustomers && i < now + kDoorPerFrame; ++i) {
+        for (size_t i = now; i < m_count && i < now + kDoorPerFrame; ++i) {
             NavAgent* a = NewVisitor(m_spawner->Object().Position()).Get<NavAgent>();
             if (a) a->SetDestination(RandomFloorPoint());
         }
@@ -288,6 +294,7 @@ private:
         }
     }
 
+    size_t                          m_count;
     GameHost                        m_host;
     CustomersSpawner*               m_spawner = nullptr;
     std::vector<Visitor>            m_visitors;
@@ -298,72 +305,111 @@ private:
     int                             m_payouts = 0;
 };
 
-} // namespace
+// What one scene's measured frames gave.
+struct Played {
+    std::vector<double>   frameUs, crowdUs;
+    std::vector<uint64_t> allocs;
+    bool                  busy = false;
+};
 
-int main(int argc, char** argv) {
-    // --trace-allocations: the call stack of every allocation in a measured frame, on stderr.
-    const bool trace = argc > 1 && std::string(argv[1]) == "--trace-allocations";
-    Log::SetStderr(false);
-    MemorySettingsStore store;
-    StoredSettings::Use(&store);
+bool Play(size_t customers, bool trace, Played& out) {
     Random::Seed(13);
-
-    StressScene scene;
+    StressScene scene(customers);
     std::string error;
     if (!scene.Open(error)) {
         std::fprintf(stderr, "stress_bench: %s\n", error.c_str());
-        return 1;
+        return false;
     }
     scene.Host().Ui().SetLayoutEveryFrame(false); // headless: nobody reads the UI's rectangles
-    std::vector<double>   frameUs, crowdUs;
-    std::vector<uint64_t> allocs;
-    frameUs.reserve(kFrames);
-    crowdUs.reserve(kFrames);
-    allocs.reserve(kFrames);
-    size_t fewestCustomers = kCustomers, fewestAgents = kCustomers;
+    out.frameUs.reserve(kFrames);
+    out.crowdUs.reserve(kFrames);
+    out.allocs.reserve(kFrames);
+    size_t fewestCustomers = customers, fewestAgents = customers;
     int    payoutsBefore = 0;
     for (int f = 0; f < kWarmFrames + kFrames; ++f) {
         const bool measured = f >= kWarmFrames;
         if (f == kWarmFrames) payoutsBefore = scene.Payouts();
-        double         crowd  = 0.0;
+        double crowd = 0.0;
         if (trace) bench::TraceAllocations(measured);
         const uint64_t before = bench::AllocationCount();
         const double   us     = scene.Frame(f, crowd);
         if (trace) bench::TraceAllocations(false);
         if (!measured) continue;
-        allocs.push_back(bench::AllocationCount() - before);
-        frameUs.push_back(us);
-        crowdUs.push_back(crowd);
+        out.allocs.push_back(bench::AllocationCount() - before);
+        out.frameUs.push_back(us);
+        out.crowdUs.push_back(crowd);
         fewestCustomers = std::min(fewestCustomers, scene.Customers());
         fewestAgents    = std::min(fewestAgents, scene.Agents());
     }
     const int paid = scene.Payouts() - payoutsBefore;
     std::fprintf(stderr, "stress_bench: %zu machines, at least %zu customers and %zu agents, %d payouts\n",
                  scene.Machines(), fewestCustomers, fewestAgents, paid);
+    out.busy = scene.Machines() == kMachines && fewestCustomers + customers / 50 >= customers && paid > 0;
+    if (!out.busy) std::fprintf(stderr, "stress_bench: the scene of %zu customers is not as busy as it should be\n", customers);
+    return true;
+}
 
-    const double median = Percentile(frameUs, 0.5);
-    uint64_t     most = 0, total = 0;
-    size_t       allocating = 0;
-    for (uint64_t a : allocs) {
+} // namespace
+
+int main(int argc, char** argv) {
+    bool   trace = false;
+    size_t only  = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--trace-allocations") {
+            trace = true;
+        } else if (arg == "--customers" && i + 1 < argc) {
+            only = std::strtoul(argv[++i], nullptr, 10);
+        } else {
+            std::fprintf(stderr, "stress_bench: unknown argument %s (--customers N, --trace-allocations)\n",
+                         arg.c_str());
+            return 2;
+        }
+    }
+    Log::SetStderr(false);
+    MemorySettingsStore store;
+    StoredSettings::Use(&store);
+
+    std::vector<size_t> counts = {500, 200, 1000};
+    if (only > 0) counts = {only};
+    std::vector<Played> played(counts.size());
+    bool                busy = true;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (!Play(counts[i], trace, played[i])) return 1;
+        busy = busy && played[i].busy;
+    }
+    StoredSettings::Use(nullptr);
+
+    const Played& main   = played.front();
+    const double  median = Percentile(main.frameUs, 0.5);
+    const std::string suffix = only > 0 && only != 500 ? "_" + std::to_string(only) + "_customers" : "";
+    uint64_t      most = 0, total = 0;
+    size_t        allocating = 0;
+    for (uint64_t a : main.allocs) {
         most = std::max(most, a);
         total += a;
         allocating += a > 0 ? 1 : 0;
     }
-    std::vector<double> allocsAsDouble(allocs.begin(), allocs.end());
-    bench::PrintValue("stress_frame_median", median, "us");
-    bench::PrintValue("stress_frame_p99", Percentile(frameUs, 0.99), "us");
-    bench::PrintTimesUnder("stress_frame_median", "goal", median, kGoalUs); // at least 1: within 2 ms
-    bench::PrintValue("stress_crowd_median", Percentile(crowdUs, 0.5), "us");
-    bench::PrintValue("stress_allocs_median", Percentile(allocsAsDouble, 0.5), "allocs/frame");
-    bench::PrintValue("stress_allocs_mean", static_cast<double>(total) / static_cast<double>(allocs.size()),
-                      "allocs/frame");
-    bench::PrintValue("stress_allocs_max", static_cast<double>(most), "allocs/frame");
-    bench::PrintValue("stress_allocating_frames",
-                      100.0 * static_cast<double>(allocating) / static_cast<double>(allocs.size()), "%");
-    StoredSettings::Use(nullptr);
-    if (scene.Machines() != kMachines || fewestCustomers + 10 < kCustomers || paid == 0) {
-        std::fprintf(stderr, "stress_bench: the scene is not as busy as it should be\n");
-        return 1;
+    std::vector<double> allocsAsDouble(main.allocs.begin(), main.allocs.end());
+    const auto name = [&](const char* n) { return std::string(n) + suffix; };
+    bench::PrintValue(name("stress_frame_median"), median, "us");
+    bench::PrintValue(name("stress_frame_p99"), Percentile(main.frameUs, 0.99), "us");
+    bench::PrintTimesUnder(name("stress_frame_median"), "goal", median, kGoalUs); // at least 1: within 2 ms
+    bench::PrintValue(name("stress_crowd_median"), Percentile(main.crowdUs, 0.5), "us");
+    bench::PrintValue(name("stress_allocs_median"), Percentile(allocsAsDouble, 0.5), "allocs/frame");
+    bench::PrintValue(name("stress_allocs_mean"),
+                      static_cast<double>(total) / static_cast<double>(main.allocs.size()), "allocs/frame");
+    bench::PrintValue(name("stress_allocs_max"), static_cast<double>(most), "allocs/frame");
+    bench::PrintValue(name("stress_allocating_frames"),
+                      100.0 * static_cast<double>(allocating) / static_cast<double>(main.allocs.size()), "%");
+    if (counts.size() == 3) {
+        const double small = Percentile(played[1].frameUs, 0.5), large = Percentile(played[2].frameUs, 0.5);
+        bench::PrintValue("stress_frame_median_200_customers", small, "us");
+        bench::PrintValue("stress_frame_median_1000_customers", large, "us");
+        bench::PrintValue("stress_crowd_median_200_customers", Percentile(played[1].crowdUs, 0.5), "us");
+        bench::PrintValue("stress_crowd_median_1000_customers", Percentile(played[2].crowdUs, 0.5), "us");
+        // Per customer, 1000 against 200: larger is worse, at most 1 is linear growth or better.
+        bench::PrintOver("stress_frame_per_customer_1000", "200", large / 1000.0, small / 200.0);
     }
-    return 0;
+    return busy ? 0 : 1;
 }
