@@ -220,17 +220,20 @@ SceneObject* Scene::FindRoot(std::string_view name) const {
 
 namespace {
 
-void CollectTagged(const SceneObject& o, std::string_view tag, std::vector<SceneObject*>& out) {
+// A search for a tag other than kUntagged looks below an object only where a tagged object is.
+void CollectTagged(const SceneObject& o, std::string_view tag, bool all, std::vector<SceneObject*>& out) {
     if (!o.ActiveInHierarchy()) return;
     if (o.HasTag(tag)) out.push_back(const_cast<SceneObject*>(&o));
-    for (size_t i = 0; i < o.ChildCount(); ++i) CollectTagged(*o.Child(i), tag, out);
+    if (!all && o.TaggedBelow() == 0) return;
+    for (size_t i = 0; i < o.ChildCount(); ++i) CollectTagged(*o.Child(i), tag, all, out);
 }
 
-const SceneObject* FirstTagged(const SceneObject& o, std::string_view tag) {
+const SceneObject* FirstTagged(const SceneObject& o, std::string_view tag, bool all) {
     if (!o.ActiveInHierarchy()) return nullptr;
     if (o.HasTag(tag)) return &o;
+    if (!all && o.TaggedBelow() == 0) return nullptr;
     for (size_t i = 0; i < o.ChildCount(); ++i) {
-        if (const SceneObject* found = FirstTagged(*o.Child(i), tag)) return found;
+        if (const SceneObject* found = FirstTagged(*o.Child(i), tag, all)) return found;
     }
     return nullptr;
 }
@@ -244,12 +247,14 @@ void VisitAll(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
 
 void Scene::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
     out.clear();
-    for (const auto& r : m_roots) CollectTagged(*r, tag, out);
+    const bool all = tag == SceneObject::kUntagged;
+    for (const auto& r : m_roots) CollectTagged(*r, tag, all, out);
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
+    const bool all = tag == SceneObject::kUntagged;
     for (const auto& r : m_roots) {
-        if (const SceneObject* found = FirstTagged(*r, tag)) return const_cast<SceneObject*>(found);
+        if (const SceneObject* found = FirstTagged(*r, tag, all)) return const_cast<SceneObject*>(found);
     }
     return nullptr;
 }

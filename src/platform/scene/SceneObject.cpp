@@ -20,6 +20,18 @@ SceneObject::~SceneObject() {
     m_components.clear();
 }
 
+void SceneObject::SetTag(std::string tag) {
+    const bool was = m_tag != kUntagged;
+    m_tag          = std::move(tag);
+    const bool now = m_tag != kUntagged;
+    if (was != now) CountTaggedAbove(now ? 1 : -1);
+}
+
+void SceneObject::CountTaggedAbove(int64_t delta) {
+    if (delta == 0) return;
+    for (SceneObject* p = m_parent; p; p = p->m_parent) p->m_taggedBelow = uint32_t(int64_t(p->m_taggedBelow) + delta);
+}
+
 Scene* Component::GetScene() const { return m_object ? m_object->GetScene() : nullptr; }
 
 void Component::SetEnabled(bool enabled) {
@@ -118,6 +130,7 @@ std::unique_ptr<SceneObject> SceneObject::Detach() {
     if (it == siblings->rend()) return nullptr;
     std::unique_ptr<SceneObject> self = std::move(*it);
     siblings->erase(std::next(it).base());
+    CountTaggedAbove(-int64_t(TaggedInTree()));
     m_parent = nullptr;
     MarkWorldDirty();
     return self;
@@ -125,6 +138,7 @@ std::unique_ptr<SceneObject> SceneObject::Detach() {
 
 void SceneObject::AttachChild(std::unique_ptr<SceneObject> child, size_t at) {
     child->m_parent = this;
+    child->CountTaggedAbove(child->TaggedInTree());
     child->MarkWorldDirty();
     at = std::min(at, m_children.size());
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(at), std::move(child));

@@ -29,8 +29,13 @@ public:
     const std::string& Name() const { return m_name; }
     void               SetName(std::string name) { m_name = std::move(name); }
     const std::string& Tag() const { return m_tag; }
-    void               SetTag(std::string tag) { m_tag = std::move(tag); }
+    void               SetTag(std::string tag);
     bool               HasTag(std::string_view tag) const { return m_tag == tag; }
+    // The tag objects have until they are given one.
+    static constexpr std::string_view kUntagged = "Untagged";
+    // How many objects below this one (itself left out) have a tag other than kUntagged: a
+    // search by tag skips the subtrees that have none.
+    uint32_t TaggedBelow() const { return m_taggedBelow; }
 
     bool ActiveSelf() const { return m_activeSelf; }
     bool ActiveInHierarchy() const { return m_activeInHierarchy; }
@@ -145,6 +150,9 @@ private:
 
     std::unique_ptr<SceneObject> Detach();
     void                         AttachChild(std::unique_ptr<SceneObject> child, size_t at);
+    // Adds `delta` to the count of tagged objects below every ancestor of this object.
+    void CountTaggedAbove(int64_t delta);
+    uint32_t TaggedInTree() const { return m_taggedBelow + (m_tag != kUntagged ? 1u : 0u); }
 
     // The world pose, with the dirty flags of the cache. Invariant: the descendants of a dirty
     // object are dirty, so marking stops at the first object that already is.
@@ -165,7 +173,8 @@ private:
     uint32_t        m_id;
     const Template* m_source = nullptr; // the template this tree was copied from (roots only)
     std::string     m_name;
-    std::string     m_tag               = "Untagged";
+    std::string     m_tag{kUntagged};
+    uint32_t        m_taggedBelow       = 0;
     bool            m_activeSelf        = true;
     bool            m_activeInHierarchy = false; // only objects in a scene are ever active
     bool            m_destroyed         = false;

@@ -1,3 +1,4 @@
+#include <functional>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,46 @@ TEST_F(SceneLifecycle, SearchesReturnActiveObjectsInSceneOrder) {
     std::vector<Recorder*> all;
     FindAllComponents(all);
     EXPECT_EQ(all, (std::vector<Recorder*>{&r1, &r2}));
+}
+
+// The search skips subtrees without tagged objects; it must still see every tag given, moved or
+// taken away below untagged objects, exactly as a walk over every object in scene order does.
+TEST_F(SceneLifecycle, SearchByTagFollowsTagsMovesAndRemovalsDeepInTheTree) {
+    SceneObject& rig   = scene.CreateObject("rig");
+    SceneObject& arm   = scene.CreateObject("arm", &rig);
+    SceneObject& hand  = scene.CreateObject("hand", &arm);
+    SceneObject& other = scene.CreateObject("other");
+    SceneObject& deep  = scene.CreateObject("deep", &other);
+    SceneObject& leaf  = scene.CreateObject("leaf", &deep);
+
+    const auto walked = [&](std::string_view tag) {
+        std::vector<SceneObject*> all;
+        scene.ForEachObject([&](SceneObject& o) {
+            if (o.ActiveInHierarchy() && o.HasTag(tag)) all.push_back(&o);
+        });
+        return all;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"a tag deep below untagged objects", [&] { hand.SetTag("ZONE"); }},
+        {"a second one in another tree", [&] { leaf.SetTag("ZONE"); }},
+        {"the tagged subtree moved under the other", [&] { arm.SetParent(&leaf); }},
+        {"its parent's tag changed too", [&] { deep.SetTag("ZONE"); }},
+        {"a tag taken away", [&] { leaf.SetTag(std::string(SceneObject::kUntagged)); }},
+        {"a tag changed to another", [&] { hand.SetTag("SHOP"); }},
+        {"a subtree moved to the root", [&] { arm.SetParent(nullptr); }},
+        {"a tagged object destroyed", [&] { Destroy(deep); }},
+        {"a tagged object created under an untagged one", [&] { scene.CreateObject("late", &rig).SetTag("ZONE"); }},
+    };
+    std::vector<SceneObject*> found;
+    for (const auto& [what, edit] : edits) {
+        edit();
+        for (const char* tag : {"ZONE", "SHOP", "Untagged"}) {
+            FindAllWithTag(tag, found);
+            EXPECT_EQ(found, walked(tag)) << what << ", tag " << tag;
+            const std::vector<SceneObject*> expected = walked(tag);
+            EXPECT_EQ(FindWithTag(tag), expected.empty() ? nullptr : expected.front()) << what << ", tag " << tag;
+        }
+    }
 }
 
 // Per-frame notifications: each type overrides some of them, one through a base class.
