@@ -384,8 +384,9 @@ Vec3 PhysicsWorld::Block(const BodyEntry& body, const Vec3& delta, Vec3* velocit
 
     m_candidates.resize(0);
     m_grid.Query(sweep, [&](uint32_t id) {
+        if (!m_grid.Bounds(id).Overlaps(sweep)) return;
         const ColliderEntry& e = m_entries[id];
-        if (e.valid && !e.trigger && e.body < 0 && e.bounds.Overlaps(sweep)) m_candidates.push_back(id);
+        if (e.valid && !e.trigger && e.body < 0) m_candidates.push_back(id);
     });
     if (m_candidates.empty()) return delta;
 
@@ -452,15 +453,18 @@ void PhysicsWorld::DetectOverlaps() {
         e.dirty = false;
         m_found.resize(0);
         if (e.valid) {
+            // The bounds first, from the grid's own list: most of what the cells hold is not
+            // near, and a collider's entry is several cache lines away.
             m_grid.Query(e.bounds, [&](uint32_t id) {
-                if (id == slot) return;
+                if (id == slot || !e.bounds.Overlaps(m_grid.Bounds(id))) return;
                 const ColliderEntry& o = m_entries[id];
                 if (!o.valid || (!e.trigger && !o.trigger) || o.objectId == e.objectId) return;
                 if (e.body >= 0 && e.body == o.body) return;
-                if (e.bounds.Overlaps(o.bounds) && Overlaps(e.shape, o.shape)) m_found.push_back(id);
+                if (Overlaps(e.shape, o.shape)) m_found.push_back(id);
             });
             std::sort(m_found.begin(), m_found.end());
         }
+        if (m_found == e.partners) continue; // nothing entered or left
         // Partners no longer found have been left; found ones not yet partners are entered.
         m_changed.resize(0);
         std::set_difference(e.partners.begin(), e.partners.end(), m_found.begin(), m_found.end(),

@@ -28,6 +28,8 @@ public:
     void Remove(uint32_t id);
     void Clear();
     bool Contains(uint32_t id) const { return id < m_items.size() && m_items[id].placed; }
+    // The bounds an item was last placed with (for an item that Contains).
+    const Aabb& Bounds(uint32_t id) const { return m_items[id].bounds; }
 
     // Calls visit(id) once for every item whose cells meet the bounds (a superset of the items
     // whose bounds overlap them).
