@@ -95,8 +95,9 @@ TEST_P(TwoGames, PlaySideBySideAndCloseInEitherOrder) {
     EXPECT_EQ(Engine::Current(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Order, TwoGames, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "FirstMadeClosesFirst" : "LastMadeClosesFirst"; });
+INSTANTIATE_TEST_SUITE_P(Order, TwoGames, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
+    return p.param ? "FirstMadeClosesFirst" : "LastMadeClosesFirst";
+});
 
 } // namespace
 } // namespace gym

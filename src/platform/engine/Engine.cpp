@@ -21,33 +21,6 @@ std::vector<Engine*>& LiveEngines() {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Component types
-
-namespace {
-std::map<std::string, ComponentTypes::Factory, std::less<>>& TypeTable() {
-    static std::map<std::string, ComponentTypes::Factory, std::less<>> table;
-    return table;
-}
-} // namespace
-
-void ComponentTypes::Add(std::string_view name, Factory factory) {
-    TypeTable()[std::string(name)] = std::move(factory);
-}
-
-std::unique_ptr<Component> ComponentTypes::Create(std::string_view name) {
-    auto it = TypeTable().find(name);
-    return it == TypeTable().end() ? nullptr : it->second();
-}
-
-bool ComponentTypes::Has(std::string_view name) { return TypeTable().contains(name); }
-
-std::vector<std::string> ComponentTypes::Names() {
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : TypeTable()) names.push_back(name);
-    return names;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Engine
 
 Engine::Engine()

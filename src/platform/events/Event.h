@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
-#include "platform/scene/Handle.h"
+#include "platform/util/Handle.h"
 
 namespace gym {
 

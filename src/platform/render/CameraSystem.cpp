@@ -39,8 +39,8 @@ Camera* CameraSystem::Main(const Scene& scene) {
         if (m_reportedFirst != main->Handle() || m_reportedSecond != c->Handle()) {
             m_reportedFirst  = main->Handle();
             m_reportedSecond = c->Handle();
-            Log::Error("Camera: scene \"" + scene.Name() + "\" has two main cameras, \"" + main->Object().Path() +
-                       "\" and \"" + c->Object().Path() + "\"; using the first");
+            Log::Error("Camera: scene \"" + scene.Name() + "\" has two main cameras, \"" +
+                       main->Object().Path() + "\" and \"" + c->Object().Path() + "\"; using the first");
         }
         break;
     }

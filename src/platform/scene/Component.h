@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "platform/scene/Fields.h"
-#include "platform/scene/Handle.h"
+#include "platform/util/Handle.h"
 
 namespace gym {
 
@@ -148,16 +148,19 @@ T* ComponentCast(Component* c) {
     }
 }
 
-// Every component type that scene data can name, registered explicitly at start-up.
+// Every component type that scene data can name, registered explicitly at start-up. A name
+// names one type: registering the same type again changes nothing, and another type under a
+// name already taken is refused with an error line (the first stays).
 class ComponentTypes {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
 
     template <class T>
-    static void Register() {
-        Add(T::kTypeName, [] { return std::make_unique<T>(); });
+    static bool Register() {
+        return Add(T::kTypeName, ComponentOf<T>::Key(), [] { return std::make_unique<T>(); });
     }
-    static void                       Add(std::string_view name, Factory factory);
+    // `type` is the type's key (ComponentOf<T>::Key()). False when the name is another type's.
+    static bool                       Add(std::string_view name, const void* type, Factory factory);
     static std::unique_ptr<Component> Create(std::string_view name);
     static bool                       Has(std::string_view name);
     static std::vector<std::string>   Names();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
-#include "platform/scene/Handle.h"
+#include "platform/util/Handle.h"
 
 namespace gym {
 

@@ -9,7 +9,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Handle.h"
+#include "platform/util/Handle.h"
 
 namespace gym {
 

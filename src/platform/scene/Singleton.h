@@ -17,7 +17,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Handle.h"
+#include "platform/util/Handle.h"
 #include "platform/scene/Scene.h"
 
 namespace gym {

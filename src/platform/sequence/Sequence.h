@@ -20,7 +20,7 @@
 #include <exception>
 #include <vector>
 
-#include "platform/scene/Handle.h"
+#include "platform/util/Handle.h"
 #include "platform/time/FrameClock.h"
 #include "platform/time/Time.h"
 

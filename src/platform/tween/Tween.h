@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
-#include "platform/scene/Handle.h"
+#include "platform/util/Handle.h"
 #include "platform/time/FrameClock.h"
 #include "platform/util/InplaceFunction.h"
 

@@ -1,4 +1,4 @@
-#include "platform/scene/Handle.h"
+#include "platform/util/Handle.h"
 
 #include <vector>
 
