@@ -95,6 +95,7 @@ void UpgradeViewManager::Describe(FieldVisitor& v) {
     v.State("assisstant1SpawnPos", assisstant1SpawnPos);
     v.State("assisstant2SpawnPos", assisstant2SpawnPos);
     v.State("assisstant3SpawnPos", assisstant3SpawnPos);
+    v.State("isNoticeShown", isNoticeShown);
     v.Op<&U::HideUpgradeUI>("HideUpgradeUI");
     v.Op<&U::BuyCashier>("BuyCashier");
     v.Op<&U::BuyAssissant1>("BuyAssissant1");
@@ -133,11 +134,30 @@ bool UpgradeViewManager::Pay(int32_t price) {
     PlayClick();
     const GameManager* game = GameManager::Instance();
     if (!game || game->GetBalance() < price) {
-        if (UiRect* panel = notenoughfundsView.Get()) panel->Object().BringToFront();
+        ShowNotice();
         return false;
     }
     EventManager::OnPayMoney().Raise(price);
     return true;
+}
+
+// The notice comes to the front for a moment, then goes back behind the title; another
+// unaffordable press meanwhile keeps it there for the whole moment again.
+void UpgradeViewManager::ShowNotice() {
+    UiRect* panel = notenoughfundsView.Get();
+    if (!panel) return;
+    SceneObject& notice = panel->Object();
+    if (!IsSequenceRunning(noticeShown)) noticePlace = static_cast<int32_t>(notice.SiblingIndex());
+    notice.BringToFront();
+    StopSequence(noticeShown);
+    isNoticeShown = true;
+    noticeShown = StartSequence(*this, PutNoticeBack());
+}
+
+Sequence UpgradeViewManager::PutNoticeBack() {
+    co_await Wait(kNoticeSeconds);
+    if (UiRect* panel = notenoughfundsView.Get()) panel->Object().SetSiblingIndex(static_cast<size_t>(noticePlace));
+    isNoticeShown = false;
 }
 
 void UpgradeViewManager::MarkOwned(const Ref<SceneObject>& buy, const Ref<SceneObject>& check) {

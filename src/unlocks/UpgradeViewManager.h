@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/scene/Component.h"
+#include "platform/sequence/Sequence.h"
 
 namespace gym {
 
@@ -16,7 +17,7 @@ class UpgradeViewManager : public ComponentOf<UpgradeViewManager> {
 public:
     static constexpr std::string_view kTypeName = "UpgradeViewManager";
 
-    Ref<UiRect>      notenoughfundsView; ///< comes to the front on an unaffordable purchase
+    Ref<UiRect>      notenoughfundsView; ///< comes to the front on an unaffordable purchase, for kNoticeSeconds
     TemplateRef      cashierTemplate;
     Ref<SceneObject> cashierBuyButton, cashierCheckButton;
     TemplateRef      assisstant1Template; ///< all three assistants are made from it
@@ -28,6 +29,9 @@ public:
     Ref<SceneObject> assisstantCapacityBuyButton, assisstantCapacityCheckButton;
     Ref<SceneObject> assisstantChargeSpeedBuyButton, assisstantChargeSpeedCheckButton;
     Ref<SceneObject> vipBuyButton, vipCheckButton;
+
+    // How long the notice stays in front after an unaffordable press, seconds of game time.
+    static constexpr double kNoticeSeconds = 1.5;
 
     void Describe(FieldVisitor& v) override;
     void OnStart() override;
@@ -53,12 +57,20 @@ private:
     void CreateWorker(const TemplateRef& worker, const Vec3& at);
     void BuyStaff(int32_t price, const Purchase& p);
     void BuyUpgrade(int32_t price, const Purchase& p);
+    void     ShowNotice();
+    Sequence PutNoticeBack();
 
     // World positions where the workers are created, assigned at start-up.
     Vec3 cashierSpawnPos{0.0f};
     Vec3 assisstant1SpawnPos{0.0f};
     Vec3 assisstant2SpawnPos{0.0f};
     Vec3 assisstant3SpawnPos{0.0f};
+
+    // The notice in front: the sequence that puts it back, and its place among its siblings
+    // before it came forward.
+    SequenceHandle noticeShown;
+    int32_t        noticePlace = 0;
+    bool           isNoticeShown = false;
 };
 
 } // namespace gym

@@ -109,6 +109,39 @@ TEST_P(ShopItem, OneBelowThePriceOnlyBringsTheNoticeForward) {
     EXPECT_TRUE(w.Visible(w.screens->UpgradeView)) << "the shop stays open";
 }
 
+// The notice is in front for a moment, then the title is again: 1.5 s after the last
+// unaffordable press, the shop open or closed meanwhile.
+TEST(ShopNotice, ShowsForAMomentAfterTheLastUnaffordablePress) {
+    UiWorld w;
+    StoredSettings::Set("BALANCE", 99);
+    w.Play();
+    EventManager::OnShowUpgradeView().Raise();
+    w.engine.Step();
+    SceneObject&       notice = w.shop->notenoughfundsView->Object();
+    const size_t       behind = notice.SiblingIndex();
+    const size_t       front  = notice.Parent()->ChildCount() - 1;
+    const SceneObject* title  = notice.Parent()->Child(behind + 1);
+    ASSERT_EQ(title->Name(), "Title");
+    const auto inFront = [&] { return notice.SiblingIndex() == front; };
+
+    w.TapCentre(*w.items[0].buy); // the press lands in the first of the tap's two frames
+    const double pressed = w.engine.Clock().now - w.engine.Clock().frameLength;
+    ASSERT_TRUE(inFront());
+    w.Seconds(1.0);
+    EXPECT_TRUE(inFront());
+    w.TapCentre(*w.items[0].buy); // again, 1 s on: the moment starts over
+    const double again = w.engine.Clock().now - w.engine.Clock().frameLength;
+    w.Seconds(pressed + 1.5 - w.engine.Clock().now + 0.1);
+    EXPECT_TRUE(inFront()) << "the second press keeps it in front";
+    EventManager::OnHideUpgradeView().Raise(); // closed meanwhile
+    while (inFront() && w.engine.Clock().now < again + 3.0) w.engine.Step();
+    EXPECT_NEAR(w.engine.Clock().now - again, 1.5, 0.02) << "back 1.5 s after the last press";
+    EXPECT_EQ(notice.SiblingIndex(), behind);
+    EXPECT_EQ(notice.Parent()->Child(behind + 1), title) << "the title in front of it again";
+    EXPECT_EQ(w.hud->Balance(), 99);
+    EXPECT_TRUE(w.errors.empty());
+}
+
 struct RestoreCase {
     int32_t stored;
     bool    owned;

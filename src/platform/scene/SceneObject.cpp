@@ -192,6 +192,20 @@ void SceneObject::BringToFront() {
     if (it != siblings->end()) std::rotate(it, it + 1, siblings->end());
 }
 
+void SceneObject::SetSiblingIndex(size_t index) {
+    auto* siblings = m_parent ? &m_parent->m_children : (m_scene ? &m_scene->m_roots : nullptr);
+    if (!siblings || siblings->empty()) return;
+    const auto to = siblings->begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings->size() - 1));
+    auto       it =
+        std::find_if(siblings->begin(), siblings->end(), [this](const auto& p) { return p.get() == this; });
+    if (it == siblings->end() || it == to) return;
+    if (it < to) {
+        std::rotate(it, it + 1, to + 1);
+    } else {
+        std::rotate(to, it, it + 1);
+    }
+}
+
 Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
     component->m_object = this;
     Component& added    = *component;

@@ -92,6 +92,8 @@ public:
     // Moves this object in front of its siblings (drawn last, hit first).
     void   BringToFront();
     size_t SiblingIndex() const;
+    // Moves this object to place `index` among its siblings (the last place when beyond it).
+    void SetSiblingIndex(size_t index);
 
     // Components.
     size_t     ComponentCount() const { return m_components.size(); }
