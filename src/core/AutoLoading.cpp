@@ -9,6 +9,7 @@ namespace gym {
 void AutoLoading::Describe(FieldVisitor& v) {
     v.Field("slider", slider);
     v.State("canvas", canvas);
+    v.State("operation", loading);
     v.State("currentLevel", currentLevel);
     v.State("levelName", levelName);
 }
@@ -40,12 +41,14 @@ Sequence AutoLoading::BeginLoad(std::string sceneName) {
     Engine* engine = Engine::Current();
     if (!engine) co_return;
     operation = engine->LoadSceneAsync(sceneName);
+    loading   = "running";
     for (;;) {
         const bool done = operation->done;
         UpdateProgressUI(operation->progress);
         if (done) {
             if (SceneObject* screen = canvas.Get()) screen->SetActive(false);
             operation.reset();
+            loading = "none";
             co_return;
         }
         co_await NextFrame();

@@ -21,6 +21,7 @@ public:
     std::shared_ptr<SceneLoad> operation;        ///< the running load
     int32_t                    currentLevel = 1; ///< stored level number
     std::string                levelName;        ///< the level scene to open
+    std::string                loading = "none"; ///< how `get` shows `operation`: "running" or "none"
 
     AutoLoading() = default;
     // A copy starts without the original's load.

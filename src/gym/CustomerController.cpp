@@ -90,6 +90,8 @@ void CustomerController::Describe(FieldVisitor& v) {
     // Where it goes and what it does; the spawner hands over the first two.
     v.State("target", target);
     v.State("cashier", cashier);
+    v.State("myAgent", myAgent);
+    v.State("myAnimator", myAnimator);
     v.State("currentState", currentState, kStateNames);
     v.State("machinectrl", machinectrl);
     v.State("currentDestination", currentDestination, kDestinationNames);

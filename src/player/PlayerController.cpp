@@ -62,12 +62,15 @@ void PlayerController::Describe(FieldVisitor& v) {
     v.Field("joystick", joystick);
     v.Field("speedMover", speedMover).Min(0.0f).Max(kFastestRun);
     v.Field("stackdelay", stackdelay).Min(kShortestStackDelay).Max(kLongestStackDelay);
+    v.State("animatorPlayer", animatorPlayer);
+    v.State("player", player);
+    v.State("lastStackTime", lastStackTime);
+    v.State("isLevelFail", isLevelFail);
+    v.State("isLevelSuccess", isLevelSuccess);
+    v.State("isUpgrading", isUpgrading);
     v.State("currentState", currentState, kStateNames);
     v.State("nbrDrinks", nbrDrinks);
     v.State("nbrWater", nbrWater);
-    v.State("isUpgrading", isUpgrading);
-    v.State("isLevelFail", isLevelFail);
-    v.State("isLevelSuccess", isLevelSuccess);
     v.Op<&PlayerController::LevelFail>("LevelFail");
     v.Op<&PlayerController::LevelSuccess>("LevelSuccess");
     v.Op<&PlayerController::HideUpgrade>("HideUpgrade");

@@ -21,6 +21,8 @@ constexpr int32_t kFastestTurn = 3600;   // degrees per second
 void ObstacleUpwardMotion::Describe(FieldVisitor& v) {
     v.Field("speed", speed).Min(kShortestLeg).Max(kLongestWait);
     v.Field("delayTime", delayTime).Min(0.0f).Max(kLongestWait);
+    v.State("startY", startY);
+    v.State("endY", endY);
 }
 
 void ObstacleUpwardMotion::OnStart() {

@@ -54,11 +54,15 @@ void AssisstantController::Describe(FieldVisitor& v) {
     v.Field("maxWaterStack", maxWaterStack).Min(1).Max(kMostCarried);
     v.Field("stack", stack);
     v.Field("stackdelay", stackdelay).Min(kShortestStackDelay).Max(kLongestStackDelay);
-    v.State("currentState", currentState, kStateNames);
+    v.State("myAgent", myAgent);
+    v.State("myAnimator", myAnimator);
     v.State("target", target);
+    v.State("lastStackTime", lastStackTime);
+    v.State("currentCustomer", currentCustomer);
     v.State("startPos", startPos);
     v.State("nbrDrinks", nbrDrinks);
     v.State("nbrWater", nbrWater);
+    v.State("currentState", currentState, kStateNames);
 }
 
 void AssisstantController::OnCreate() {

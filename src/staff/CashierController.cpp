@@ -22,9 +22,12 @@ constexpr float kArrival = 0.5f; // at a machine and at home
 } // namespace
 
 void CashierController::Describe(FieldVisitor& v) {
-    v.State("currentState", currentState, kStateNames);
+    v.State("myAgent", myAgent);
+    v.State("myAnimator", myAnimator);
     v.State("target", target);
     v.State("startPos", startPos);
+    v.State("currentMachine", currentMachine);
+    v.State("currentState", currentState, kStateNames);
 }
 
 void CashierController::OnCreate() {

@@ -5,6 +5,8 @@
 
 namespace gym {
 
+void Billboard::Describe(FieldVisitor& v) { v.State("m_Camera", m_Camera); }
+
 void Billboard::OnStart() { m_Camera = Camera::Main(); }
 
 void Billboard::OnAfterFrame() {

@@ -13,6 +13,7 @@ class Billboard : public ComponentOf<Billboard> {
 public:
     static constexpr std::string_view kTypeName = "Billboard";
 
+    void Describe(FieldVisitor& v) override;
     void OnStart() override;
     void OnAfterFrame() override;
 

@@ -49,6 +49,7 @@ void InGameViewManager::Describe(FieldVisitor& v) {
     v.Field("moneyTarget", moneyTarget);
     v.Field("floatingCheeringText", floatingCheeringText);
     v.Field("floatingTapText", floatingTapText);
+    v.State("popups", popups);
     v.State("cheeringPopup", cheeringPopup);
     v.State("tapPopup", tapPopup);
     v.State("moneybalance", moneybalance);

@@ -5,7 +5,7 @@
 // Landed coins also fire the first two money-driven help steps.
 #pragma once
 
-#include <array>
+#include <vector>
 #include <string>
 
 #include "platform/scene/Component.h"
@@ -25,7 +25,7 @@ public:
     TemplateRef      floatingCheeringText; ///< the cheering popup; may be absent
     TemplateRef      floatingTapText;      ///< the tap prompt
 
-    std::array<std::string, 6> popups = {"Amazing!", "Cool!", "Nice!", "Well Done!", "Perfect!", "Excellent!"};
+    std::vector<std::string> popups = {"Amazing!", "Cool!", "Nice!", "Well Done!", "Perfect!", "Excellent!"};
 
     void Describe(FieldVisitor& v) override;
     void Listen(Listeners& l) override;

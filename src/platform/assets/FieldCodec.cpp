@@ -129,6 +129,13 @@ bool ReadScalar(const FieldInfo& f, const json& v, ReferenceBinder& binder, std:
         *static_cast<float*>(f.value) = read;
         return true;
     }
+    case FieldKind::Double: {
+        if (!v.is_number() || !std::isfinite(v.get<double>())) return Expected(error, "a finite number", v);
+        const double read = v.get<double>();
+        if (!WithinLimits(f, read, error)) return false;
+        *static_cast<double*>(f.value) = read;
+        return true;
+    }
     case FieldKind::String:
         if (!v.is_string()) return Expected(error, "a string", v);
         *static_cast<std::string*>(f.value) = v.get<std::string>();
@@ -193,6 +200,7 @@ json WriteScalar(const FieldInfo& f) {
     case FieldKind::Bool: return *static_cast<const bool*>(f.value);
     case FieldKind::Int: return *static_cast<const int32_t*>(f.value);
     case FieldKind::Float: return F(*static_cast<const float*>(f.value));
+    case FieldKind::Double: return *static_cast<const double*>(f.value);
     case FieldKind::String: return *static_cast<const std::string*>(f.value);
     case FieldKind::Vec3: {
         const Vec3& p = *static_cast<const Vec3*>(f.value);
@@ -290,6 +298,7 @@ std::string FieldCodec::KindName(const FieldInfo& field) {
     case FieldKind::Bool: kind = "bool"; break;
     case FieldKind::Int: kind = "int"; break;
     case FieldKind::Float: kind = "float"; break;
+    case FieldKind::Double: kind = "double"; break;
     case FieldKind::String: kind = "string"; break;
     case FieldKind::Vec3: kind = "vec3"; break;
     case FieldKind::Color: kind = "color"; break;

@@ -33,6 +33,7 @@ enum class FieldKind {
     Bool,
     Int,
     Float,
+    Double, ///< times of the game clock, which counts in doubles
     String,
     Vec3,
     Color,
@@ -101,6 +102,7 @@ struct FieldTraits;
 GYM_FIELD_TRAITS(bool, Bool)
 GYM_FIELD_TRAITS(int32_t, Int)
 GYM_FIELD_TRAITS(float, Float)
+GYM_FIELD_TRAITS(double, Double)
 GYM_FIELD_TRAITS(std::string, String)
 GYM_FIELD_TRAITS(Vec3, Vec3)
 GYM_FIELD_TRAITS(Color, Color)
