@@ -300,6 +300,57 @@ TEST_F(NavigationTest, AWalkerHeldByAStandingAgentGetsPastWithinSeconds) {
     EXPECT_LT(Flat(standing.Object().Position(), spot), 0.5f) << "the standing one stays on its spot";
 }
 
+// Held to and fro: in a narrow way, the one in front steps back and forth along it (by 0.4 or
+// so, every half second or so) and nudges the walker behind it to and fro as much, yet it
+// never gets any nearer its goal. Being nudged about is no headway: it slips past within a few
+// seconds, whatever the rhythm. (Counted as moving at every nudge over 0.2, it was still held
+// there after 10 s in two of these.)
+TEST_F(NavigationTest, AWalkerNudgedToAndFroByTheOneInFrontGetsPastWithinSeconds) {
+    struct Nudge {
+        float reach;  // how far the one in front steps either way, units
+        float period; // seconds of each step
+    };
+    for (const Nudge n : {Nudge{0.4f, 0.6f}, Nudge{0.45f, 0.5f}, Nudge{0.45f, 0.7f}}) {
+        SCOPED_TRACE("steps of " + std::to_string(n.reach) + " every " + std::to_string(n.period) + " s");
+        Engine          e;
+        NavigationWorld world;
+        e.AddSystem(world);
+        Scene&          s = e.NewScene("Way");
+        NavMeshBuilder& b = s.CreateObject("Navigation").Add<NavMeshBuilder>();
+        s.CreateObject("Floor").Add<NavFloor>().size = {12.0f, 0.2f, 12.0f};
+        for (const float x : {-3.7f, 3.7f}) { // a way 1.4 wide along z, from z -3 to 3
+            SceneObject& wall = s.CreateObject("Wall");
+            wall.SetPosition({x, 0.0f, 0.0f});
+            NavObstacle& box = wall.Add<NavObstacle>();
+            box.size         = {6.0f, 1.5f, 6.0f};
+            box.center       = {0.0f, 0.75f, 0.0f};
+        }
+        ASSERT_TRUE(b.Rebuild());
+        const Vec3   spot{0.25f, 0, 0};
+        SceneObject& front = s.CreateObject("Customer");
+        front.SetPosition(spot);
+        NavAgent& ahead = front.Add<NavAgent>();
+        ahead.radius    = 0.45f;
+        SceneObject& behind = s.CreateObject("Assistant");
+        behind.SetPosition({-0.5f, 0, -4});
+        NavAgent& walker = behind.Add<NavAgent>();
+        walker.radius    = 0.3f;
+        const Vec3 goal{-0.5f, 0, 4};
+        e.Step();
+        walker.SetDestination(goal);
+        bool arrived = false;
+        for (int frame = 1; frame <= 10 * 60 && !arrived; ++frame) {
+            const bool forth = static_cast<int>(static_cast<float>(frame) / (60.0f * n.period)) % 2 == 1;
+            ahead.SetDestination(spot + Vec3(0, 0, forth ? n.reach : -n.reach));
+            e.Step();
+            arrived = Flat(behind.Position(), goal) < 0.5f;
+        }
+        EXPECT_TRUE(arrived) << "held at " << behind.Position().x << ", " << behind.Position().z;
+        EXPECT_LT(world.LongestStall().seconds, 5.0f)
+            << "at " << world.LongestStall().where.x << ", " << world.LongestStall().where.z;
+    }
+}
+
 TEST_F(NavigationTest, StoppingKeepsTheDestination) {
     Floor("Floor", {0, 0, 0}, 12.0f, 12.0f);
     ASSERT_TRUE(builder.Rebuild());
