@@ -37,6 +37,9 @@ for run in $(seq 1 "$runs"); do
   echo "frames 1" >&"${GAME[1]}"
   kill -9 "$game"
   wait "$game" 2>/dev/null
+  status=$?
+  # 128 + 9: the game was alive and running when SIGKILL ended it.
+  [ "$status" -eq 137 ] || fail "run $run: the game was not killed in play (exit status $status)"
 
   out=$(printf 'store? BALANCE\nstore? EXIT_PAID\nboot\nget ExitPlaceholder/Spot NextLevelPlaceholder.price\n' |
         "$gym" --headless --assets "$assets" --data-dir "$data" --seed 1 2>/dev/null) ||
