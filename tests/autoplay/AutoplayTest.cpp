@@ -146,8 +146,10 @@ TEST_F(AutoplayGame, FromAnEmptyStoreWinsALevelWhileTheGuideHidesTheDrinkZone) {
 }
 
 // From an empty store Level2 starts with its supply zones hidden by the guide, and the player
-// soon buys an assistant. Whoever marks a customer served has handed it drinks first: no
-// customer is ever marked served still wanting all it asked for.
+// buys an assistant once it can pay for one. Whoever marks a customer served has handed it
+// drinks first: no customer is ever marked served still wanting all it asked for. (Here both
+// zones are out before the assistant comes; the case of an assistant while the drink zone is
+// still hidden is played in the staff tests, behind the main menu.)
 TEST(AutoplayStaff, NoCustomerIsMarkedServedWithNothingHandedOver) {
     for (const uint64_t seed : {1, 2, 3}) {
         MemorySettingsStore store;

@@ -1,5 +1,6 @@
 // The staff and the guide in the real Level1: bought workers run the floor by themselves, and a
 // first play follows the tutorial step by step, once per installation.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/GameHost.h"
 #include "core/EventManager.h"
 #include "core/GameManager.h"
+#include "core/Names.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
 #include "gym/MachineController.h"
@@ -152,10 +154,57 @@ TEST_F(LevelPlay, MoneyTheCashierCollectsBeforeTheFirstTapCounts) {
     const int piles = raised["OnCollectMoney"];
     ASSERT_GT(piles, 10) << "the cashier collected nothing before the tap";
     EXPECT_EQ(Load(keys::BALANCE), 35 + 10 * piles);
+    // Customers left money behind the menu, but nobody saw the money arrow's help step.
+    EXPECT_EQ(raised["OnShowMoneyArrow"], 0);
+    EXPECT_EQ(Load(keys::IS_MONEY_HELP_SHOWN), 0) << "a help step used up behind the menu";
 
     EventManager::OnGameStart().Raise();
     Eng().Step();
     EXPECT_EQ(Balance(), 35 + 10 * piles) << "the HUD starts from every pile collected";
+    EXPECT_EQ(raised["OnShowMoneyArrow"], 1) << "the held step runs once play begins";
+    EXPECT_EQ(Load(keys::IS_MONEY_HELP_SHOWN), 1);
+}
+
+// A relaunch of Level2 after buying an assistant once the water zone was shown but before the
+// drink zone was: behind the main menu the assistant works, energy customers arrive, and the
+// drink zone's reveal waits for the tap. An assistant that has only water leaves them waiting:
+// nobody is marked served with all it asked for still to come.
+TEST_F(LevelPlay, BehindTheMenuAnAssistantWithOnlyWaterLeavesEnergyCustomersWaiting) {
+    for (const uint64_t seed : {1, 2, 4}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        MemorySettingsStore fresh; // each launch on an installation of its own
+        StoredSettings::Use(&fresh);
+        for (const StoredKey& key : {keys::ASSISSANT1, keys::IS_WATER_HELP_SHOWN}) Store(key, 1);
+        Store(keys::CURRENT_LEVEL, 2);
+        Random::Seed(seed);
+        std::string error;
+        host.reset();
+        host = std::make_unique<GameHost>();
+        ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
+        ASSERT_TRUE(Eng().LoadSceneNow("Level2")) << Eng().LastLoadError();
+        std::map<uint32_t, bool>         marked; // customer object id: served with nothing handed over
+        std::vector<CustomerController*> customers;
+        int                              waited = 0; // frames an energy customer stood waiting
+        const auto                       watch  = [&] {
+            customers.clear();
+            FindAllComponents(customers);
+            for (const CustomerController* c : customers) {
+                if (c->drinktype == CustomerController::DrinkType::ENERGY && c->IsInPlace()) ++waited;
+                if (c->HasDrinked() && !marked.contains(c->Object().Id()))
+                    marked[c->Object().Id()] = c->nbrdrinks == c->startdrinksnbr;
+            }
+        };
+        for (int frame = 0; frame < 150 * 60; ++frame) { // two and a half minutes at the menu
+            Eng().Step();
+            ASSERT_EQ(FindWithTag(tags::DRINKZONE), nullptr) << "the drink zone revealed behind the menu";
+            watch();
+        }
+        ASSERT_GT(waited, 60) << "no energy customer waited behind the menu";
+        const auto empty = std::count_if(marked.begin(), marked.end(), [](const auto& m) { return m.second; });
+        EXPECT_EQ(empty, 0) << "of " << marked.size() << " marked served behind the menu";
+        host.reset();
+        StoredSettings::Use(&store);
+    }
 }
 
 // The runner serves Level1's treadmill by hand from a fresh installation. The guide reveals the
