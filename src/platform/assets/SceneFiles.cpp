@@ -157,6 +157,12 @@ public:
         return true;
     }
 
+    // A field read again (an override of a value the same file set before) drops the
+    // references it had waiting, so none of them lands in the new value.
+    void Forget(const Component* of, std::string_view name) {
+        std::erase_if(pending, [&](const Pending& p) { return p.component == of && p.fieldName == name; });
+    }
+
     bool BindTemplate(TemplateRef& ref, std::string_view name, std::string& error) override {
         if (const Template* t = m_templates.Find(name)) {
             ref.target = t;
@@ -460,6 +466,7 @@ private:
             Fail(error, where, key, "no such field in " + std::string(type));
             return false;
         }
+        m_binder.Forget(component, field);
         m_binder.component = component;
         m_binder.fieldName = std::string(field);
         m_binder.object    = where;

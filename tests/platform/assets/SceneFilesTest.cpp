@@ -190,6 +190,25 @@ TEST_F(SceneFilesTest, AScenesTemplateStartsItAndItsOverridesReachEveryObject) {
     EXPECT_NE(error.find("\"objects\": [OBJECT...]} for the start of scenes"), std::string::npos) << error;
 }
 
+// An override replaces what the same file set before, references included: none of the earlier
+// references survives into the new value (a list's element set to null, a reference cleared).
+TEST_F(SceneFilesTest, AnOverrideReplacesTheReferencesTheFileSetBefore) {
+    ASSERT_TRUE(AddTemplate(R"({"template": "Start", "objects": [
+        {"name": "m", "components": [{"type": "Sample", "target": "a", "slots": ["a", "b"]}]},
+        {"name": "a"}, {"name": "b"}]})"))
+        << error;
+    ASSERT_TRUE(AddScene(R"({"scene": "S", "template": "Start", "objects": [],
+        "overrides": {"m:Sample.slots": [null, "a"], "m:Sample.target": null}})"))
+        << error;
+    std::unique_ptr<Scene> s = files.BuildScene("S", error);
+    ASSERT_TRUE(s) << error;
+    const Sample* m = s->Root(0)->Get<Sample>();
+    ASSERT_EQ(m->slots.size(), 2u);
+    EXPECT_EQ(m->slots[0].Get(), nullptr);
+    EXPECT_EQ(m->slots[1].Get(), s->Root(1));
+    EXPECT_EQ(m->target.Get(), nullptr);
+}
+
 struct BrokenCase {
     const char* what;
     const char* scene;
@@ -457,3 +476,4 @@ TEST_F(SceneFilesTest, FieldsWriteBackAsJsonWithReferencesAsPaths) {
 
 } // namespace
 } // namespace gym
+
