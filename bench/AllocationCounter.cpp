@@ -1,11 +1,11 @@
 #include "AllocationCounter.h"
 
-#include <execinfo.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,8 +16,8 @@ thread_local bool     t_inTrace = false;
 void Trace() {
     if (!g_trace.load(std::memory_order_relaxed) || t_inTrace) return;
     t_inTrace = true;
-    void*     frames[32];
-    const int n = backtrace(frames, 32);
+    void*                 frames[32];
+    const int             n         = backtrace(frames, 32);
     static constexpr char kHeader[] = "allocation:\n";
     (void)!write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
     backtrace_symbols_fd(frames, n, STDERR_FILENO);

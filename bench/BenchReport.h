@@ -38,7 +38,8 @@ inline void PrintJoined(std::string_view a, std::string_view link, std::string_v
 // The costs below are in one unit for both sides.
 
 // `<ours>_over_<baseline>`: ours / baseline, larger is worse.
-inline void PrintOver(std::string_view ours, std::string_view baseline, double oursCost, double baselineCost) {
+inline void PrintOver(std::string_view ours, std::string_view baseline, double oursCost,
+                      double baselineCost) {
     if (baselineCost <= 0.0) return;
     detail::PrintJoined(ours, "over", baseline, oursCost / baselineCost);
 }
@@ -51,7 +52,8 @@ inline void PrintTimesFaster(std::string_view ours, std::string_view baseline, d
 }
 
 // `<ours>_times_under_<limit>`: limit / ours, larger is better (at least 1: within the limit).
-inline void PrintTimesUnder(std::string_view ours, std::string_view limit, double oursCost, double limitCost) {
+inline void PrintTimesUnder(std::string_view ours, std::string_view limit, double oursCost,
+                            double limitCost) {
     if (oursCost <= 0.0) return;
     detail::PrintJoined(ours, "times_under", limit, limitCost / oursCost);
 }

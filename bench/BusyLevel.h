@@ -35,14 +35,14 @@ constexpr size_t kBusyMachines = 9;
 
 // Loads Level1 grown as above; false with the reason. Stored settings must be in use.
 inline bool LoadBusyLevel(GameHost& host, std::string& error) {
-    for (const StoredKey& key : {keys::CASHIER, keys::ASSISSANT1, keys::ASSISSANT2, keys::ASSISSANT3,
-                                 keys::YOURCAPACITY, keys::CHARGESPEED, keys::ASSISSTANTCAPACITY,
-                                 keys::ASSISSTANTCHARGESPEED, keys::VIPCLIENT})
+    for (const StoredKey& key :
+         {keys::CASHIER, keys::ASSISSANT1, keys::ASSISSANT2, keys::ASSISSANT3, keys::YOURCAPACITY,
+          keys::CHARGESPEED, keys::ASSISSTANTCAPACITY, keys::ASSISSTANTCHARGESPEED, keys::VIPCLIENT})
         Store(key, 1);
     // A returning player: the guide shows the supply zones from the start.
-    for (const StoredKey& key : {keys::IS_DRINK_HELP_SHOWN, keys::IS_DRINK_ARROW_HELP_SHOWN,
-                                 keys::IS_WATER_HELP_SHOWN, keys::IS_WATER_ARROW_HELP_SHOWN,
-                                 keys::IS_TREADMILL_ARROW_HELP_SHOWN, keys::IS_MONEY_HELP_SHOWN})
+    for (const StoredKey& key :
+         {keys::IS_DRINK_HELP_SHOWN, keys::IS_DRINK_ARROW_HELP_SHOWN, keys::IS_WATER_HELP_SHOWN,
+          keys::IS_WATER_ARROW_HELP_SHOWN, keys::IS_TREADMILL_ARROW_HELP_SHOWN, keys::IS_MONEY_HELP_SHOWN})
         Store(key, 1);
 
     if (!host.LoadAssets(GameHost::SourceAssets(), error)) return false;

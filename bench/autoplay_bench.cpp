@@ -14,8 +14,6 @@
 //                                  memory and the live objects, sequences and tweens every 10
 //                                  game minutes; fails when memory grows after warm-up or a
 //                                  count keeps growing
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +21,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "BenchReport.h"
 #include "app/GameHost.h"
@@ -62,9 +62,9 @@ struct Game {
         Log::SetStderr(false);
         StoredSettings::Use(&store);
         if (staffed) {
-            for (const StoredKey& key : {keys::CASHIER, keys::ASSISSANT1, keys::ASSISSANT2, keys::ASSISSANT3,
-                                         keys::YOURCAPACITY, keys::CHARGESPEED, keys::ASSISSTANTCAPACITY,
-                                         keys::ASSISSTANTCHARGESPEED, keys::VIPCLIENT})
+            for (const StoredKey& key :
+                 {keys::CASHIER, keys::ASSISSANT1, keys::ASSISSANT2, keys::ASSISSANT3, keys::YOURCAPACITY,
+                  keys::CHARGESPEED, keys::ASSISSTANTCAPACITY, keys::ASSISSTANTCHARGESPEED, keys::VIPCLIENT})
                 Store(key, 1);
         }
         Random::Seed(7);
@@ -101,15 +101,16 @@ void Speed(const char* name, bool staffed) {
         game.Frame();
         crowdUs += game.host.Navigation().LastUpdateMicroseconds();
     }
-    const double wall   = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double played = engine.Clock().now - from;
+    const double      wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double      played = engine.Clock().now - from;
     const std::string prefix(name);
     bench::PrintValue(prefix + "_frame_us", wall / (played * 60.0) * 1e6, "us");
     // Larger is worse: the goal is at most 33.3.
     bench::PrintValue(prefix + "_outside_crowd_percent", 100.0 * (1.0 - crowdUs * 1e-6 / wall), "%");
     // Game time against real time: the goal is at least 2000.
     bench::PrintTimesFaster(prefix, "real_time", wall, played);
-    std::fprintf(stderr, "autoplay_bench: %s: %.0f game seconds in %.2f s, %zu agents, balance %d, bought %zu\n",
+    std::fprintf(stderr,
+                 "autoplay_bench: %s: %.0f game seconds in %.2f s, %zu agents, balance %d, bought %zu\n",
                  name, played, wall, game.host.Navigation().AgentCount(),
                  FindComponent<GameManager>() ? FindComponent<GameManager>()->GetBalance() : -1,
                  game.bot.Current().bought.size());
@@ -118,12 +119,12 @@ void Speed(const char* name, bool staffed) {
 // Level1 to Level11 from an empty store, as `until-level 11` of the driver: stops in the
 // first frame where a game manager that was created at level 11 is found.
 void TenLevels() {
-    Game              game;
-    Engine&           engine = game.host.GetEngine();
-    Ref<GameManager>  manager;
-    int               managerLevel = 0; // the level its manager was created at
-    double            crowdUs      = 0.0;
-    const auto        start        = std::chrono::steady_clock::now();
+    Game             game;
+    Engine&          engine = game.host.GetEngine();
+    Ref<GameManager> manager;
+    int              managerLevel = 0; // the level its manager was created at
+    double           crowdUs      = 0.0;
+    const auto       start        = std::chrono::steady_clock::now();
     while (managerLevel != 11) {
         if (engine.Clock().now > 36000.0) {
             std::fprintf(stderr, "autoplay_bench: the ten levels were not won in ten game hours\n");
@@ -142,7 +143,8 @@ void TenLevels() {
     bench::PrintValue("autoplay_ten_levels_frame_us", wall * 1e6 / frames, "us");
     bench::PrintValue("autoplay_ten_levels_crowd_us", crowdUs / frames, "us");
     // Larger is worse: the goal is at most 33.3.
-    bench::PrintValue("autoplay_ten_levels_outside_crowd_percent", 100.0 * (1.0 - crowdUs * 1e-6 / wall), "%");
+    bench::PrintValue("autoplay_ten_levels_outside_crowd_percent", 100.0 * (1.0 - crowdUs * 1e-6 / wall),
+                      "%");
     std::fprintf(stderr, "autoplay_bench: ten levels: %.0f game seconds, %.0f frames in %.2f s\n",
                  engine.Clock().now, frames, wall);
 }
@@ -172,9 +174,9 @@ int Soak(double hours) {
         if (engine.Clock().now >= next) {
             next += sample;
             const GameManager* manager = FindComponent<GameManager>();
-            const Row          row{engine.Clock().now / 60.0,        ResidentMb(),
-                          LiveObjects(engine),              engine.Sequences().RunningCount(),
-                          engine.Tweens().ActiveCount(),    manager ? manager->currentLevel : 0};
+            const Row          row{engine.Clock().now / 60.0,     ResidentMb(),
+                          LiveObjects(engine),           engine.Sequences().RunningCount(),
+                          engine.Tweens().ActiveCount(), manager ? manager->currentLevel : 0};
             rows.push_back(row);
             std::printf("# %7.0f %5d %8.1f %7zu %9zu %6zu\n", row.minutes, row.level, row.rss, row.objects,
                         row.sequences, row.tweens);
@@ -208,7 +210,8 @@ int Soak(double hours) {
     bench::PrintTimesFaster("soak", "real_time", wall, engine.Clock().now);
     // Flat: at most 5 % (and 2 MB) above the level after warm-up.
     const bool flat = peakRss <= warmRss * 1.05 + 2.0;
-    if (!flat) std::fprintf(stderr, "autoplay_bench: resident memory grew from %.1f to %.1f MB\n", warmRss, peakRss);
+    if (!flat)
+        std::fprintf(stderr, "autoplay_bench: resident memory grew from %.1f to %.1f MB\n", warmRss, peakRss);
     return flat ? 0 : 1;
 }
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "BenchReport.h"
-#include "TempFolder.h"
 #include "BusyLevel.h"
+#include "TempFolder.h"
 #include "core/StoredKeys.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
@@ -32,9 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock  = std::chrono::steady_clock;
 
-constexpr int    kRounds     = 6;        // of each store, alternating, so both meet the same load
-constexpr int    kWarmFrames = 60 * 60;  // the staff bought, every machine cycling
-constexpr int    kFrames     = 60 * 40;  // measured per round
+constexpr int    kRounds     = 6;       // of each store, alternating, so both meet the same load
+constexpr int    kWarmFrames = 60 * 60; // the staff bought, every machine cycling
+constexpr int    kFrames     = 60 * 40; // measured per round
 constexpr double kSaveGoalUs = 50.0;
 
 double Us(Clock::time_point from, Clock::time_point to) {
@@ -168,7 +168,8 @@ int main() {
     bench::PrintValue("coin_save_median", saveMedian, "us");
     bench::PrintValue("coin_save_p99", Percentile(onFile.saves, 0.99), "us");
     bench::PrintTimesUnder("coin_save_median", "goal", saveMedian, kSaveGoalUs); // the 50 us goal
-    bench::PrintValue("coin_save_frames_with_a_save", 100.0 * onFile.framesWithSaves / onFile.frames.size(), "%");
+    bench::PrintValue("coin_save_frames_with_a_save", 100.0 * onFile.framesWithSaves / onFile.frames.size(),
+                      "%");
     bench::PrintValue("coin_save_frame_p99_file", fileP99, "us");
     bench::PrintValue("coin_save_frame_p99_memory", memoryP99, "us");
     // The file's p99 frame over the in-memory one (goal: at most 1.05).

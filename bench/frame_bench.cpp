@@ -92,7 +92,7 @@ std::optional<Figures> Measure(Check check) {
 } // namespace
 
 int main() {
-    const auto idle = Measure<Idle>([](const Idle& c, const Engine& engine) {
+    const auto idle  = Measure<Idle>([](const Idle& c, const Engine& engine) {
         // Every component must have had every frame.
         return c.Elapsed() >= (kWarmUp + kFrames - 0.5) * engine.Clock().frameLength;
     });

@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
 
     // Half an hour of play first: the lists and pools that grow to the most they ever hold at
     // once (colliders touching, sequences running, objects retired in one frame) have reached it.
-    constexpr int kWarmFrames = 60 * 60 * 30;
-    constexpr int kFrames     = 60 * 60 * 5;
+    constexpr int         kWarmFrames = 60 * 60 * 30;
+    constexpr int         kFrames     = 60 * 60 * 5;
     std::vector<double>   frameUs;
     std::vector<uint64_t> allocs;
     frameUs.reserve(kFrames);
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     std::vector<MachineController*> machines;
     std::vector<int>                payouts;
     std::vector<bool>               shown;
-    int                             keptBusy = 0;
+    int                             keptBusy       = 0;
     int32_t                         balanceAtStart = 0;
     SceneObject*                    runner         = FindWithTag("Player");
     float                           runnerWalked   = 0.0f;
@@ -112,12 +112,12 @@ int main(int argc, char** argv) {
     const int least   = payouts.empty() ? 0 : *std::min_element(payouts.begin(), payouts.end());
     int       allPaid = 0;
     for (int p : payouts) allPaid += p;
-    if (machines.size() != bench::kBusyMachines || assistants.size() != 3 || !FindComponent<CashierController>() ||
-        least == 0 || coins <= 0 || runnerWalked < 10.0f) {
+    if (machines.size() != bench::kBusyMachines || assistants.size() != 3 ||
+        !FindComponent<CashierController>() || least == 0 || coins <= 0 || runnerWalked < 10.0f) {
         for (size_t i = 0; i < machines.size(); ++i) {
             const Vec3 at = machines[i]->Object().Position();
-            std::fprintf(stderr, "  the machine at (%.2f, %.2f) paid out %d times\n", static_cast<double>(at.x),
-                         static_cast<double>(at.z), payouts[i]);
+            std::fprintf(stderr, "  the machine at (%.2f, %.2f) paid out %d times\n",
+                         static_cast<double>(at.x), static_cast<double>(at.z), payouts[i]);
         }
         return 1;
     }
@@ -130,16 +130,17 @@ int main(int argc, char** argv) {
         total += a;
         most = std::max(most, a);
     }
-    constexpr double minutes = kFrames / 3600.0;
+    constexpr double    minutes = kFrames / 3600.0;
     std::vector<double> allocsAsDouble(allocs.begin(), allocs.end());
     bench::PrintValue("busy_level_frame_median", median, "us");
     bench::PrintValue("busy_level_frame_p99", Percentile(frameUs, 0.99), "us");
     bench::PrintTimesUnder("busy_level_frame", "budget", median, bench::kFrameBudgetUs); // goal: at least 33
     bench::PrintValue("busy_level_allocs_median", Percentile(allocsAsDouble, 0.5), "allocs/frame");
-    bench::PrintValue("busy_level_allocs_mean", static_cast<double>(total) / static_cast<double>(allocs.size()),
-                      "allocs/frame");
+    bench::PrintValue("busy_level_allocs_mean",
+                      static_cast<double>(total) / static_cast<double>(allocs.size()), "allocs/frame");
     bench::PrintValue("busy_level_allocating_frames",
-                      100.0 * static_cast<double>(allocatingFrames) / static_cast<double>(allocs.size()), "%");
+                      100.0 * static_cast<double>(allocatingFrames) / static_cast<double>(allocs.size()),
+                      "%");
     bench::PrintValue("busy_level_allocs_max", static_cast<double>(most), "allocs/frame");
     // What made it busy, per minute of game time.
     bench::PrintValue("busy_level_payouts", allPaid / minutes, "payouts/min");
@@ -148,8 +149,8 @@ int main(int argc, char** argv) {
     bench::PrintValue("busy_level_served_by_shortcut", keptBusy / minutes, "customers/min");
     StoredSettings::Use(nullptr);
     if (most > 0 && failOnAllocation) {
-        std::fprintf(stderr, "level_bench: %zu warm frames allocated (at most %llu in one)\n", allocatingFrames,
-                     static_cast<unsigned long long>(most));
+        std::fprintf(stderr, "level_bench: %zu warm frames allocated (at most %llu in one)\n",
+                     allocatingFrames, static_cast<unsigned long long>(most));
         return 1;
     }
     return 0;

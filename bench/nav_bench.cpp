@@ -55,9 +55,9 @@ int main() {
     std::mt19937 rng(7);
     auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
 
-    SceneObject& floor     = scene.CreateObject("Floor");
-    NavFloor&    floorBox  = floor.Add<NavFloor>();
-    floorBox.size          = {60.0f, 0.2f, 16.0f};
+    SceneObject& floor    = scene.CreateObject("Floor");
+    NavFloor&    floorBox = floor.Add<NavFloor>();
+    floorBox.size         = {60.0f, 0.2f, 16.0f};
     for (int i = 0; i < 40; ++i) {
         SceneObject& machine = scene.CreateObject("Machine" + std::to_string(i));
         machine.SetPosition({uniform(-28.0f, 28.0f), 0.0f, uniform(-6.5f, 6.5f)});
@@ -73,8 +73,8 @@ int main() {
     // built (a rebuild of unchanged floors and obstacles copies its tiles).
     std::vector<double> builds;
     for (int i = 0; i < 53; ++i) {
-        floorBox.size.x  = i % 2 == 0 ? 60.0f : 60.05f;
-        const double ms  = TimeMs([&] {
+        floorBox.size.x = i % 2 == 0 ? 60.0f : 60.05f;
+        const double ms = TimeMs([&] {
             if (!builder.Rebuild()) std::exit(1); // the error line says why
         });
         if (nav.LastBuild().tilesReused != 0) {

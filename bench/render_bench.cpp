@@ -18,10 +18,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <stb_image_write.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-
-#include <stb_image_write.h>
 
 #include "BenchReport.h"
 #include "BusyLevel.h"
@@ -52,7 +51,9 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 double CpuMs() {
     struct rusage u {};
     getrusage(RUSAGE_SELF, &u);
-    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
@@ -95,9 +96,9 @@ ProcessCost Launch(const std::vector<std::string>& args, int runs, const std::fi
     const std::string report = (scratch / "peak.txt").string();
     for (int r = 0; r < 3; ++r) {
         if (!Run(measured, report.c_str())) return {};
-        long        kib  = 0;
-        std::FILE*  file = std::fopen(report.c_str(), "r");
-        const bool  read = file && std::fscanf(file, "%ld", &kib) == 1;
+        long       kib  = 0;
+        std::FILE* file = std::fopen(report.c_str(), "r");
+        const bool read = file && std::fscanf(file, "%ld", &kib) == 1;
         if (file) std::fclose(file);
         if (!read || kib <= 0) return {};
         cost.peakMiB = std::max(cost.peakMiB, static_cast<double>(kib) / 1024.0);
@@ -108,7 +109,8 @@ ProcessCost Launch(const std::vector<std::string>& args, int runs, const std::fi
 
 double Percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+    return v.empty() ? 0.0
+                     : v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
 }
 
 } // namespace
@@ -120,8 +122,10 @@ int main(int argc, char** argv) {
     bool        framesOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--shot" && i + 1 < argc) shot = argv[++i];
-        else if (arg == "--frames") framesOnly = true;
+        if (arg == "--shot" && i + 1 < argc)
+            shot = argv[++i];
+        else if (arg == "--frames")
+            framesOnly = true;
         else {
             std::fprintf(stderr, "usage: render_bench [--shot FILE] [--frames]\n");
             return 2;
@@ -152,9 +156,9 @@ int main(int argc, char** argv) {
             engine.Step();
         }
         std::vector<double> busy, clear, world, gatherMs;
-        double              busyCpu = 0.0;
+        double              busyCpu   = 0.0;
         int                 drawCalls = 0, worldCalls = 0;
-        size_t              models    = 0;
+        size_t              models = 0;
         for (int f = 0; f < 120; ++f) {
             bench::Walk(60 * 60 + f);
             engine.Step();
@@ -171,9 +175,9 @@ int main(int argc, char** argv) {
             {
                 NullRenderer null(game.Renderer().Tables());
                 FrameSource  src;
-                src.scene = engine.CurrentScene();
+                src.scene      = engine.CurrentScene();
                 src.windowSize = src.pixelSize = Vec2(1280, 720);
-                const auto t0 = Clock::now();
+                const auto t0                  = Clock::now();
                 null.DrawFrame(src);
                 gatherMs.push_back(Ms(Clock::now() - t0));
             }
@@ -196,7 +200,8 @@ int main(int argc, char** argv) {
             game.Draw(false);
             std::vector<uint8_t> pixels;
             int                  w = 0, h = 0;
-            if (!game.Renderer().ReadPixels(pixels, w, h) || !stbi_write_png(shot, w, h, 4, pixels.data(), w * 4)) {
+            if (!game.Renderer().ReadPixels(pixels, w, h) ||
+                !stbi_write_png(shot, w, h, 4, pixels.data(), w * 4)) {
                 std::fprintf(stderr, "render_bench: cannot write %s\n", shot);
                 return 1;
             }
@@ -204,7 +209,8 @@ int main(int argc, char** argv) {
         const double busyMs = Median(busy), clearMs = Median(clear);
         bench::PrintValue("render_busy_frame_1280x720_median", busyMs, "ms");
         bench::PrintValue("render_busy_frame_1280x720_p99", Percentile(busy, 0.99), "ms");
-        bench::PrintValue("render_busy_frame_1280x720_cpu_mean", busyCpu / static_cast<double>(busy.size()), "ms");
+        bench::PrintValue("render_busy_frame_1280x720_cpu_mean", busyCpu / static_cast<double>(busy.size()),
+                          "ms");
         bench::PrintValue("render_world_only_frame_1280x720_median", Median(world), "ms");
         bench::PrintValue("render_clear_frame_1280x720_median", clearMs, "ms");
         bench::PrintValue("render_gather_median", Median(gatherMs), "ms");
@@ -237,8 +243,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(scratch);
     const ProcessCost bare = Launch({GYM_BARE_WINDOW, (scratch / "bare.png").string()}, 5, scratch);
     const ProcessCost gameCost =
-        Launch({GYM_PROGRAM, "--screenshot", (scratch / "game.png").string(), "--frames", "1", "--memory-store",
-                "--data-dir", (scratch / "data").string(), "--seed", "1"},
+        Launch({GYM_PROGRAM, "--screenshot", (scratch / "game.png").string(), "--frames", "1",
+                "--memory-store", "--data-dir", (scratch / "data").string(), "--seed", "1"},
                5, scratch);
     if (bare.ms <= 0.0 || gameCost.ms <= 0.0) {
         std::fprintf(stderr, "render_bench: the first-frame programs failed\n");

@@ -69,11 +69,11 @@ public:
     bool Open(std::string& error) {
         Engine& engine = m_host.GetEngine();
         // The staff and upgrades bought; the guide seen; every zone of Level10 bought.
-        for (const StoredKey& key : {keys::CASHIER, keys::ASSISSANT1, keys::ASSISSANT2, keys::ASSISSANT3,
-                                     keys::ASSISSTANTCAPACITY, keys::ASSISSTANTCHARGESPEED, keys::VIPCLIENT,
-                                     keys::IS_DRINK_HELP_SHOWN, keys::IS_DRINK_ARROW_HELP_SHOWN,
-                                     keys::IS_WATER_HELP_SHOWN, keys::IS_WATER_ARROW_HELP_SHOWN,
-                                     keys::IS_TREADMILL_ARROW_HELP_SHOWN, keys::IS_MONEY_HELP_SHOWN})
+        for (const StoredKey& key :
+             {keys::CASHIER, keys::ASSISSANT1, keys::ASSISSANT2, keys::ASSISSANT3, keys::ASSISSTANTCAPACITY,
+              keys::ASSISSTANTCHARGESPEED, keys::VIPCLIENT, keys::IS_DRINK_HELP_SHOWN,
+              keys::IS_DRINK_ARROW_HELP_SHOWN, keys::IS_WATER_HELP_SHOWN, keys::IS_WATER_ARROW_HELP_SHOWN,
+              keys::IS_TREADMILL_ARROW_HELP_SHOWN, keys::IS_MONEY_HELP_SHOWN})
             Store(key, 1);
         StoredSettings::Set("CURRENT_LEVEL", 10);
         StoredSettings::Set("ACTIVATED_ZONES", 11);
@@ -149,8 +149,9 @@ private:
     // `margin` around `p` lies on floors (floors that touch join).
     bool OnFloor(const Vec3& p, float margin) const {
         const auto inside = [&](float x, float z) {
-            return std::any_of(m_floors.begin(), m_floors.end(),
-                               [&](const Area& a) { return x >= a.x0 && x <= a.x1 && z >= a.z0 && z <= a.z1; });
+            return std::any_of(m_floors.begin(), m_floors.end(), [&](const Area& a) {
+                return x >= a.x0 && x <= a.x1 && z >= a.z0 && z <= a.z1;
+            });
         };
         return inside(p.x - margin, p.z - margin) && inside(p.x + margin, p.z - margin) &&
                inside(p.x - margin, p.z + margin) && inside(p.x + margin, p.z + margin) && inside(p.x, p.z);
@@ -170,7 +171,7 @@ private:
         }
         const Vec3 p(std::uniform_real_distribution<float>(area.x0, area.x1)(m_random), 0.0f,
                      std::uniform_real_distribution<float>(area.z0, area.z1)(m_random));
-        Vec3 on(0.0f);
+        Vec3       on(0.0f);
         m_host.Navigation().NearestPoint(p, on);
         return on;
     }
@@ -190,8 +191,8 @@ private:
         for (NavObstacle* o : obstacles) {
             if (std::max(o->size.x, o->size.z) < 6.0f) blockers.push_back(&o->Object());
         }
-        const char* kinds[] = {"Treadmill",       "BarbellMachine", "KettlebellMachine",
-                               "BackflipMachine", "BoxingMachine",  "DumbellMachine"};
+        const char*       kinds[] = {"Treadmill",       "BarbellMachine", "KettlebellMachine",
+                                     "BackflipMachine", "BoxingMachine",  "DumbellMachine"};
         std::vector<Vec3> taken;
         for (SceneObject* b : blockers) taken.push_back(b->Position());
         std::vector<SceneObject*> added;
@@ -260,7 +261,8 @@ private:
         for (Visitor& v : m_visitors) {
             NavAgent* a = v.agent.Get();
             if (v.leaving) {
-                if (glm::distance(a->Object().Position(), door) < 0.5f || now - v.since > 60.0) Destroy(a->Object());
+                if (glm::distance(a->Object().Position(), door) < 0.5f || now - v.since > 60.0)
+                    Destroy(a->Object());
                 continue;
             }
             if (a->DistanceLeft() > 0.3f && now - v.since < 60.0) continue;
@@ -294,15 +296,15 @@ private:
         }
     }
 
-    size_t                          m_count;
-    GameHost                        m_host;
-    CustomersSpawner*               m_spawner = nullptr;
-    std::vector<Visitor>            m_visitors;
+    size_t                           m_count;
+    GameHost                         m_host;
+    CustomersSpawner*                m_spawner = nullptr;
+    std::vector<Visitor>             m_visitors;
     std::vector<CustomerController*> m_customers;
-    std::vector<MachineController*> m_machineList;
-    std::vector<Area>               m_floors;
-    std::mt19937                    m_random{11};
-    int                             m_payouts = 0;
+    std::vector<MachineController*>  m_machineList;
+    std::vector<Area>                m_floors;
+    std::mt19937                     m_random{11};
+    int                              m_payouts = 0;
 };
 
 // What one scene's measured frames gave.
@@ -345,7 +347,9 @@ bool Play(size_t customers, bool trace, Played& out) {
     std::fprintf(stderr, "stress_bench: %zu machines, at least %zu customers and %zu agents, %d payouts\n",
                  scene.Machines(), fewestCustomers, fewestAgents, paid);
     out.busy = scene.Machines() == kMachines && fewestCustomers + customers / 50 >= customers && paid > 0;
-    if (!out.busy) std::fprintf(stderr, "stress_bench: the scene of %zu customers is not as busy as it should be\n", customers);
+    if (!out.busy)
+        std::fprintf(stderr, "stress_bench: the scene of %zu customers is not as busy as it should be\n",
+                     customers);
     return true;
 }
 
@@ -380,18 +384,18 @@ int main(int argc, char** argv) {
     }
     StoredSettings::Use(nullptr);
 
-    const Played& main   = played.front();
-    const double  median = Percentile(main.frameUs, 0.5);
+    const Played&     main   = played.front();
+    const double      median = Percentile(main.frameUs, 0.5);
     const std::string suffix = only > 0 && only != 500 ? "_" + std::to_string(only) + "_customers" : "";
-    uint64_t      most = 0, total = 0;
-    size_t        allocating = 0;
+    uint64_t          most = 0, total = 0;
+    size_t            allocating = 0;
     for (uint64_t a : main.allocs) {
         most = std::max(most, a);
         total += a;
         allocating += a > 0 ? 1 : 0;
     }
     std::vector<double> allocsAsDouble(main.allocs.begin(), main.allocs.end());
-    const auto name = [&](const char* n) { return std::string(n) + suffix; };
+    const auto          name = [&](const char* n) { return std::string(n) + suffix; };
     bench::PrintValue(name("stress_frame_median"), median, "us");
     bench::PrintValue(name("stress_frame_p99"), Percentile(main.frameUs, 0.99), "us");
     bench::PrintTimesUnder(name("stress_frame_median"), "goal", median, kGoalUs); // at least 1: within 2 ms

@@ -69,10 +69,10 @@ double AllocationsPerAdvance() {
 double AllocationsPerActionTween() {
     constexpr int kTweens = 600;
     Movers        movers;
-    SceneObject&  a = *movers.scene.Root(0);
-    SceneObject&  b = *movers.scene.Root(1);
-    SceneObject&  c = *movers.scene.Root(2);
-    auto start      = [&] {
+    SceneObject&  a     = *movers.scene.Root(0);
+    SceneObject&  b     = *movers.scene.Root(1);
+    SceneObject&  c     = *movers.scene.Root(2);
+    auto          start = [&] {
         const Ref<SceneObject> ra(a), rb(b), rc(c);
         Tweens::Value(a, 0.0f, 1.0f, 0.1f, [ra, rb, rc](float v) {
             if (ra && rb && rc) benchmark::DoNotOptimize(v);

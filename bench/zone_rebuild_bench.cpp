@@ -8,8 +8,8 @@
 // whole frame in which the zone was bought, and the build after a machine bought beside it.
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -61,7 +61,8 @@ SceneObject* LastZonePiece() {
     SceneObject* last  = nullptr;
     for (size_t i = 0; scene && i < scene->RootCount(); ++i) {
         SceneObject* o = scene->Root(i);
-        if (o->Name().rfind("Zone", 0) == 0 && !o->IsDestroyed() && (!last || o->Position().z < last->Position().z))
+        if (o->Name().rfind("Zone", 0) == 0 && !o->IsDestroyed() &&
+            (!last || o->Position().z < last->Position().z))
             last = o;
     }
     return last;
@@ -78,7 +79,8 @@ public:
             error = engine.LastLoadError();
             return false;
         }
-        StoredSettings::Set("ACTIVATED_ZONES", std::max(0, GameManager::Instance()->maxnbractivatedzones - 1));
+        StoredSettings::Set("ACTIVATED_ZONES",
+                            std::max(0, GameManager::Instance()->maxnbractivatedzones - 1));
         StoredSettings::Set("BALANCE", 10000000); // every spot is paid in one stay
         StoredSettings::Set("IS_PLACEHOLDER_HELP_SHOWN", 1);
         StoredSettings::Save();
@@ -230,8 +232,8 @@ int main() {
     bench::PrintValue("zone_purchase_build_max", Max(purchaseBuilds), "ms");
     bench::PrintValue("zone_purchase_frame_median", Median(purchaseFrames), "ms");
     if (!level.machineBuilds.empty()) {
-        std::fprintf(stderr, "zone_rebuild_bench: machine purchases built %d of %d tiles\n", level.machineTilesBuilt,
-                     level.machineTiles);
+        std::fprintf(stderr, "zone_rebuild_bench: machine purchases built %d of %d tiles\n",
+                     level.machineTilesBuilt, level.machineTiles);
         bench::PrintValue("machine_purchase_build_median", Median(level.machineBuilds), "ms");
     }
     StoredSettings::Use(nullptr);

@@ -48,7 +48,8 @@ bool ReadsOnly(std::string_view line) {
     std::istringstream in{std::string(line)};
     std::string        command;
     in >> command;
-    static const char* const kReaders[] = {"get", "find", "find-type", "scene?", "store?", "events", "log", "sound"};
+    static const char* const kReaders[] = {"get",    "find",   "find-type", "scene?",
+                                           "store?", "events", "log",       "sound"};
     if (command.empty() || command[0] == '#') return true;
     for (const char* reader : kReaders) {
         if (command == reader) return true;

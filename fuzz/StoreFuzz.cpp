@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
 #include <unistd.h>
 
 #include "platform/log/Log.h"
@@ -25,8 +26,9 @@ struct TempFolder {
         Log::SetStderr(false);
         // In memory where there is a memory file system: the fuzzer is not held up by the disk.
         std::error_code ec;
-        const fs::path  base    = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string     pattern = (base / "gym-store-fuzz-XXXXXX").string();
+        const fs::path  base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "gym-store-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         path = pattern;
     }

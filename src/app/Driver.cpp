@@ -207,8 +207,13 @@ void Driver::StepFrame() {
             Emit({{"frame", m_engine.Clock().frame},
                   {"time", m_engine.Clock().now},
                   {"autoplay",
-                   {{"scene", p.scene}, {"level", p.level}, {"balance", p.balance}, {"won", p.levelsWon},
-                    {"bought", p.bought}, {"stall", std::round(p.stall * 10.0) / 10.0}, {"staller", p.staller}}}});
+                   {{"scene", p.scene},
+                    {"level", p.level},
+                    {"balance", p.balance},
+                    {"won", p.levelsWon},
+                    {"bought", p.bought},
+                    {"stall", std::round(p.stall * 10.0) / 10.0},
+                    {"staller", p.staller}}}});
             m_out.flush(); // a watcher of a long play sees it at once
         }
     }
@@ -243,18 +248,29 @@ bool Driver::Execute(std::string_view line, int lineNumber) {
 
     using Handler                                                      = bool (Driver::*)(const Args&);
     static const std::map<std::string, Handler, std::less<>> kCommands = {
-        {"store", &Driver::Store},       {"store?", &Driver::StoreQuery},
-        {"boot", &Driver::Boot},         {"load", &Driver::Load},
-        {"frames", &Driver::Frames},     {"seconds", &Driver::Seconds},
-        {"tap", &Driver::Tap},           {"joystick", &Driver::Joystick},
-        {"press", &Driver::Press},       {"invoke", &Driver::Invoke},
+        {"store", &Driver::Store},
+        {"store?", &Driver::StoreQuery},
+        {"boot", &Driver::Boot},
+        {"load", &Driver::Load},
+        {"frames", &Driver::Frames},
+        {"seconds", &Driver::Seconds},
+        {"tap", &Driver::Tap},
+        {"joystick", &Driver::Joystick},
+        {"press", &Driver::Press},
+        {"invoke", &Driver::Invoke},
         {"teleport", &Driver::Teleport},
-        {"get", &Driver::Get},           {"set", &Driver::Set},
-        {"find", &Driver::Find},         {"find-type", &Driver::FindType},
-        {"raise", &Driver::Raise},       {"events", &Driver::Toggle},
-        {"log", &Driver::Toggle},        {"sound", &Driver::Toggle},
-        {"scene?", &Driver::SceneQuery}, {"quit", &Driver::Quit},
-        {"autoplay", &Driver::AutoplayCommand}, {"until-level", &Driver::UntilLevel}};
+        {"get", &Driver::Get},
+        {"set", &Driver::Set},
+        {"find", &Driver::Find},
+        {"find-type", &Driver::FindType},
+        {"raise", &Driver::Raise},
+        {"events", &Driver::Toggle},
+        {"log", &Driver::Toggle},
+        {"sound", &Driver::Toggle},
+        {"scene?", &Driver::SceneQuery},
+        {"quit", &Driver::Quit},
+        {"autoplay", &Driver::AutoplayCommand},
+        {"until-level", &Driver::UntilLevel}};
     auto       it = kCommands.find(args[0]);
     const bool ok =
         it == kCommands.end() ? Fail("unknown command \"" + args[0] + "\"") : (this->*(it->second))(args);
@@ -407,7 +423,8 @@ bool Driver::Invoke(const Args& a) {
 
 bool Driver::Teleport(const Args& a) {
     Vec3 to;
-    if (a.size() != 5 || !ParsePoint(a, 2, to)) return Fail(std::string("usage: teleport PATH ") + kPointUsage);
+    if (a.size() != 5 || !ParsePoint(a, 2, to))
+        return Fail(std::string("usage: teleport PATH ") + kPointUsage);
     SceneObject* object = ObjectAt(a[1]);
     if (!object) return Fail("teleport: no object at path \"" + a[1] + "\"");
     if (NavAgent* agent = object->Get<NavAgent>(); agent && agent->IsActive() && !object->Get<RigidBody>()) {
@@ -548,13 +565,13 @@ bool Driver::AutoplayCommand(const Args& a) {
 bool Driver::UntilLevel(const Args& a) {
     int64_t level = 0;
     double  s     = 0;
-    if (a.size() != 3 || !ParseInt(a[1], level) || level < 1 || level > INT32_MAX || !ParseFloat(a[2], s) || s < 0 ||
-        s > 1'000'000) {
+    if (a.size() != 3 || !ParseInt(a[1], level) || level < 1 || level > INT32_MAX || !ParseFloat(a[2], s) ||
+        s < 0 || s > 1'000'000) {
         return Fail("usage: until-level N S (a level from 1, S from 0 to 1000000 seconds)");
     }
     // A win advances the level number at once; the level is played once its scene is loaded.
-    const double     start     = m_engine.Clock().now;
-    GameManager*     first     = FindComponent<GameManager>();
+    const double           start = m_engine.Clock().now;
+    GameManager*           first = FindComponent<GameManager>();
     const Ref<GameManager> before(first && first->currentLevel != level ? first : nullptr);
     for (int64_t guard = 0; !m_quit; ++guard) {
         GameManager* game = FindComponent<GameManager>();

@@ -79,16 +79,16 @@ private:
     void                   StepFrame();
     nlohmann::ordered_json FrameLine() const;
 
-    Engine&       m_engine;
-    std::ostream& m_out;
-    int           m_line    = 0;
-    bool          m_quit    = false;
-    bool          m_events  = false;
-    bool          m_log     = false;
-    bool          m_sound   = false;
-    int           m_logSink = 0;
+    Engine&                   m_engine;
+    std::ostream&             m_out;
+    int                       m_line    = 0;
+    bool                      m_quit    = false;
+    bool                      m_events  = false;
+    bool                      m_log     = false;
+    bool                      m_sound   = false;
+    int                       m_logSink = 0;
     std::unique_ptr<Autoplay> m_autoplay;
-    Recorder*     m_recorder = nullptr;
+    Recorder*                 m_recorder = nullptr;
 };
 
 } // namespace gym

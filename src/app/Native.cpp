@@ -10,12 +10,12 @@
 
 #include <stb_image_write.h>
 
-#include "autoplay/Autoplay.h"
 #include "app/Driver.h"
 #include "app/GameHost.h"
 #include "app/OutputFile.h"
 #include "app/Recording.h"
 #include "app/Replay.h"
+#include "autoplay/Autoplay.h"
 #include "core/StoredKeys.h"
 #include "platform/audio/sdl/MixerAudioBackend.h"
 #include "platform/haptics/Haptics.h"
@@ -50,8 +50,12 @@ void AddSaveNotice(std::vector<OverlayItem>& items, Vec2 window) {
     const float unit = std::min(window.x, window.y);
     const Vec2  size(unit * 0.86f, unit * 0.075f);
     const Vec2  at(window.x * 0.5f, window.y - size.y);
-    items.push_back({{at - size * 0.5f, at + size * 0.5f}, Color(0.08f, 0.08f, 0.1f, 0.72f), "",
-                     "PROGRESS IS NOT BEING SAVED", unit * 0.04f, Color(1.0f, 0.85f, 0.4f, 1.0f)});
+    items.push_back({{at - size * 0.5f, at + size * 0.5f},
+                     Color(0.08f, 0.08f, 0.1f, 0.72f),
+                     "",
+                     "PROGRESS IS NOT BEING SAVED",
+                     unit * 0.04f,
+                     Color(1.0f, 0.85f, 0.4f, 1.0f)});
 }
 
 } // namespace
@@ -72,13 +76,18 @@ void PauseOverlay::Layout(Vec2 window, const ScreenInsets& insets) {
     const PixelRect safe = UiLayout::SafeRect(window, insets);
     const float     unit = std::min({window.x, window.y, safe.Size().x / 0.78f, safe.Size().y / 0.86f});
     const Vec2      c    = safe.Center();
-    const Vec2  button(unit * 0.62f, unit * 0.13f);
+    const Vec2      button(unit * 0.62f, unit * 0.13f);
     items.clear();
     items.push_back({{Vec2(0.0f), window}, Color(0.05f, 0.07f, 0.12f, 0.6f), "", "", 0.0f, Color(0.0f)});
     const Vec2 panel(unit * 0.78f, unit * 0.86f);
-    items.push_back({{c - panel * 0.5f, c + panel * 0.5f}, Color(0.12f, 0.17f, 0.30f, 0.96f), "", "", 0.0f, Color(0.0f)});
+    items.push_back(
+        {{c - panel * 0.5f, c + panel * 0.5f}, Color(0.12f, 0.17f, 0.30f, 0.96f), "", "", 0.0f, Color(0.0f)});
     items.push_back({{c + Vec2(-panel.x * 0.5f, -panel.y * 0.5f), c + Vec2(panel.x * 0.5f, -panel.y * 0.22f)},
-                     Color(0.0f), "", "PAUSED", unit * 0.1f, Color(1.0f, 0.82f, 0.24f, 1.0f)});
+                     Color(0.0f),
+                     "",
+                     "PAUSED",
+                     unit * 0.1f,
+                     Color(1.0f, 0.82f, 0.24f, 1.0f)});
     const char* labels[]  = {"RESUME", SoundToggle::IsSoundOn() ? "SOUND: ON" : "SOUND: OFF", "QUIT"};
     const Color colours[] = {Color(0.24f, 0.86f, 0.52f, 1.0f), Color(0.35f, 0.62f, 1.0f, 1.0f),
                              Color(1.0f, 0.42f, 0.36f, 1.0f)};
@@ -115,15 +124,16 @@ NativeGame::~NativeGame() {
 bool NativeGame::OpenWindow(const Options& options, bool offscreen, std::string& error) {
     m_offscreen = offscreen;
     WindowOptions wo;
-    wo.size       = Vec2(static_cast<float>(options.width), static_cast<float>(options.height));
-    wo.fullscreen = options.fullscreen && !offscreen;
-    wo.hidden     = offscreen;
-    wo.vsync      = !offscreen;
+    wo.size         = Vec2(static_cast<float>(options.width), static_cast<float>(options.height));
+    wo.fullscreen   = options.fullscreen && !offscreen;
+    wo.hidden       = offscreen;
+    wo.vsync        = !offscreen;
     wo.needsDisplay = !offscreen;
-    m_window      = SdlWindow::Open(wo, error);
+    m_window        = SdlWindow::Open(wo, error);
     if (!m_window) return false;
-    m_renderer            = std::make_unique<GlRenderer>(&SdlWindow::GetProc, m_window->IsEs());
-    const fs::path assets = options.assetsDir.empty() ? GameHost::SourceAssets() : fs::path(options.assetsDir);
+    m_renderer = std::make_unique<GlRenderer>(&SdlWindow::GetProc, m_window->IsEs());
+    const fs::path assets =
+        options.assetsDir.empty() ? GameHost::SourceAssets() : fs::path(options.assetsDir);
     if (!m_renderer->Init(UiFontFile(assets), assets, error)) {
         m_renderer.reset();
         m_window.reset();
@@ -153,7 +163,8 @@ void NativeGame::OpenSound() {
     std::string audioError;
     if (mixer->Open(audioError)) {
         // The one line a player without a sound device sees.
-        if (mixer->DriverName() == "dummy" && !quiet) std::cerr << "gym: no sound device; the game plays silently\n";
+        if (mixer->DriverName() == "dummy" && !quiet)
+            std::cerr << "gym: no sound device; the game plays silently\n";
         m_host.Audio().SetBackend(std::move(mixer));
     } else {
         std::cerr << "gym: " << audioError << "; the game plays silently\n";
@@ -273,12 +284,12 @@ bool NativeGame::PlayFrame(int* rest) {
 }
 
 bool NativeGame::PlayReplay(Replayer& replay, std::string& error) {
-    Engine&      engine   = m_host.GetEngine();
-    m_replaying           = true;
+    Engine& engine = m_host.GetEngine();
+    m_replaying    = true;
     m_autoplay.reset();
-    using Clock           = std::chrono::steady_clock;
-    const auto   start    = Clock::now();
-    double       recorded = 0.0; // recorded time of the frames played so far
+    using Clock         = std::chrono::steady_clock;
+    const auto start    = Clock::now();
+    double     recorded = 0.0; // recorded time of the frames played so far
     while (!engine.QuitRequested() && replay.Ready(error)) {
         // Each frame waits for the real time it took when recorded.
         const double ahead = recorded - std::chrono::duration<double>(Clock::now() - start).count();
@@ -313,7 +324,8 @@ namespace {
 // The file is written whole or not at all (WriteOutputFile); false with `error` set. The RGB
 // rows are made in place over the RGBA ones (`pixels` holds RGB afterwards), so the frame is
 // held once.
-bool WritePng(const std::string& path, std::vector<uint8_t>& pixels, int width, int height, std::string& error) {
+bool WritePng(const std::string& path, std::vector<uint8_t>& pixels, int width, int height,
+              std::string& error) {
     size_t o = 0;
     for (size_t i = 0; i + 3 < pixels.size(); i += 4, o += 3) {
         pixels[o]     = pixels[i];
@@ -321,7 +333,7 @@ bool WritePng(const std::string& path, std::vector<uint8_t>& pixels, int width, 
         pixels[o + 2] = pixels[i + 2];
     }
     pixels.resize(o);
-    const std::vector<uint8_t>& rgb = pixels;
+    const std::vector<uint8_t>& rgb  = pixels;
     stbi_write_png_compression_level = 1;
     stbi_write_force_png_filter      = 0;
     std::string png;
@@ -337,12 +349,14 @@ bool WritePng(const std::string& path, std::vector<uint8_t>& pixels, int width, 
 
 } // namespace
 
-bool StartWindowed(GameHost& host, NativeGame& game, const Options& options, Recorder* recorder, int& status) {
+bool StartWindowed(GameHost& host, NativeGame& game, const Options& options, Recorder* recorder,
+                   int& status) {
     std::string error;
     status = 1;
     if (!game.Open(options, false, error)) {
-        std::cerr << "gym: cannot open the game's window: " << error
-                  << "; run it with --headless (driver commands) or --screenshot FILE (an offscreen picture)\n";
+        std::cerr
+            << "gym: cannot open the game's window: " << error
+            << "; run it with --headless (driver commands) or --screenshot FILE (an offscreen picture)\n";
         return false;
     }
     if (options.autoplay) game.EnableAutoplay();
@@ -363,14 +377,13 @@ int RunWindowed(GameHost& host, NativeGame& game, const Options& options, Record
 }
 
 int RunWindowedReplay(GameHost& host, const Options& options, const Recording& recording) {
-    NativeGame  game(host);
-    Options     sized = options;
-    sized.width       = recording.header.width;
-    sized.height      = recording.header.height;
+    NativeGame game(host);
+    Options    sized = options;
+    sized.width      = recording.header.width;
+    sized.height     = recording.header.height;
     std::string error;
     if (!game.Open(sized, false, error)) {
-        std::cerr << "gym: cannot open the game's window: " << error
-                  << "; replay it with --headless\n";
+        std::cerr << "gym: cannot open the game's window: " << error << "; replay it with --headless\n";
         return 1;
     }
     // The game reads the recorded window size, not this window's: it starts as a headless
@@ -414,7 +427,8 @@ int RunScreenshot(GameHost& host, NativeGame& game, const Options& options, std:
     std::vector<uint8_t> pixels;
     int                  width = 0, height = 0;
     if (!game.Renderer().ReadPixels(pixels, width, height)) {
-        std::cerr << "gym: cannot write the screenshot \"" << options.screenshotPath << "\": the frame could not be read\n";
+        std::cerr << "gym: cannot write the screenshot \"" << options.screenshotPath
+                  << "\": the frame could not be read\n";
         return 1;
     }
     if (!WritePng(options.screenshotPath, pixels, width, height, error)) {
@@ -423,7 +437,8 @@ int RunScreenshot(GameHost& host, NativeGame& game, const Options& options, std:
     }
     const RenderStats stats = game.Renderer().Stats();
     std::cerr << "gym: wrote " << options.screenshotPath << " (" << width << "x" << height << ", frame "
-              << engine.Clock().frame << ", " << stats.drawCalls << " draw calls, " << stats.instances << " models)\n";
+              << engine.Clock().frame << ", " << stats.drawCalls << " draw calls, " << stats.instances
+              << " models)\n";
     if (!engine.QuitRequested()) engine.Quit();
     return 0;
 }

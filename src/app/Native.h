@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "autoplay/Autoplay.h"
 #include "app/Options.h"
+#include "autoplay/Autoplay.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Renderer.h"
 
@@ -101,7 +101,7 @@ private:
     bool                        m_soundOpen         = false;
     void                        OpenSound();
     void                        OpenSoundOnGesture();
-    std::chrono::steady_clock::time_point m_last;    // when the last frame of play began
+    std::chrono::steady_clock::time_point m_last; // when the last frame of play began
 };
 
 // Plays in a window until the player quits; the process exit status. With no display it says
@@ -118,7 +118,7 @@ int RunWindowedReplay(GameHost& host, const Options& options, const Recording& r
 // Renders offscreen (no display needed): runs `script` (driver commands) when given, then
 // options.frames frames, and writes the last one to options.screenshotPath. `game` as above;
 // SDL_VIDEODRIVER must be "offscreen" before its window opens (UseOffscreenDriver).
-int RunScreenshot(GameHost& host, NativeGame& game, const Options& options, std::istream* script);
+int  RunScreenshot(GameHost& host, NativeGame& game, const Options& options, std::istream* script);
 void UseOffscreenDriver();
 
 // The UI font: the copy made when the build was configured, else one in `assets`/fonts.

@@ -94,7 +94,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.frames = frames;
         } else if (a == "--size") {
             if (!value(text)) return false;
-            int w = 0, h = 0;
+            int               w = 0, h = 0;
             const char* const first = text.data();
             const char* const last  = text.data() + text.size();
             auto [x, ec1]           = std::from_chars(first, last, w);

@@ -37,7 +37,7 @@ bool NamesStoredProgress(const fs::path& output, const fs::path& store) {
     std::error_code ec;
     const fs::path  out = fs::weakly_canonical(fs::absolute(output, ec), ec);
     for (const char* suffix : kStoreFiles) {
-        const fs::path file = store.string() + suffix;
+        const fs::path  file = store.string() + suffix;
         std::error_code same;
         if (fs::equivalent(output, file, same) && !same) return true;
         std::error_code canon;
@@ -75,7 +75,9 @@ bool WriteOutputFile(const fs::path& path, std::string_view bytes, std::string& 
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string    temp   = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int      fd     = ::mkstemp(temp.data());
-    if (fd < 0) return fail(std::string("cannot create a file in ") + Quoted(folder) + " (" + std::strerror(errno) + ")");
+    if (fd < 0)
+        return fail(std::string("cannot create a file in ") + Quoted(folder) + " (" + std::strerror(errno) +
+                    ")");
     // The permissions a plain create would give, or the replaced file's own.
     mode_t mode = 0;
     if (exists) {

@@ -64,14 +64,15 @@ bool Program::Start(const Options& options, const char* argv0) {
     std::string error;
 
     // An output written over the stored progress would destroy it: refused before anything is written.
-    const fs::path storeFile = m_options.storePath.empty()
-                                   ? (m_options.dataDir.empty() ? DefaultDataDir() : fs::path(m_options.dataDir)) / "progress.db"
-                                   : fs::path(m_options.storePath);
-    for (const auto& [option, output] : {std::pair{"--screenshot", m_options.screenshotPath},
-                                         std::pair{"--record", m_options.recordPath}}) {
+    const fs::path storeFile =
+        m_options.storePath.empty()
+            ? (m_options.dataDir.empty() ? DefaultDataDir() : fs::path(m_options.dataDir)) / "progress.db"
+            : fs::path(m_options.storePath);
+    for (const auto& [option, output] :
+         {std::pair{"--screenshot", m_options.screenshotPath}, std::pair{"--record", m_options.recordPath}}) {
         if (!output.empty() && NamesStoredProgress(output, storeFile)) {
-            return Fail(std::string(option) + " \"" + output + "\" is the stored progress (\"" + storeFile.string() +
-                            "\" or its journal); choose another file",
+            return Fail(std::string(option) + " \"" + output + "\" is the stored progress (\"" +
+                            storeFile.string() + "\" or its journal); choose another file",
                         2);
         }
     }
@@ -98,7 +99,7 @@ bool Program::Start(const Options& options, const char* argv0) {
     // the assets (it touches nothing they fill). Their errors come first; a window that
     // failed is tried again, and its error told, where the game opens it. The browser has
     // no threads for us: there the assets are read first.
-    m_native               = std::make_unique<NativeGame>(*m_host);
+    m_native = std::make_unique<NativeGame>(*m_host);
     if (m_browser) m_native->UseBrowserRules();
     const bool replaying   = !m_options.replayPath.empty();
     const bool opensWindow = !replaying && (!m_options.screenshotPath.empty() || !m_options.headless);

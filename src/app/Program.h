@@ -51,8 +51,8 @@ public:
     // uninstalls the store and the analytics sink; the exit status.
     int Finish();
 
-    GameHost&   Host() { return *m_host; }
-    NativeGame& Game() { return *m_native; }
+    GameHost&      Host() { return *m_host; }
+    NativeGame&    Game() { return *m_native; }
     const Options& GetOptions() const { return m_options; }
 
 private:

@@ -98,7 +98,8 @@ bool Parse(const std::string& s, T& out) {
 std::vector<std::pair<std::string, int32_t>> StoredKeysNow() {
     std::vector<std::pair<std::string, int32_t>> stored;
     for (const StoredKey& key : keys::kAll) {
-        if (StoredSettings::Has(key.name)) stored.emplace_back(std::string(key.name), StoredSettings::Get(key.name, 0));
+        if (StoredSettings::Has(key.name))
+            stored.emplace_back(std::string(key.name), StoredSettings::Get(key.name, 0));
     }
     return stored;
 }
@@ -215,8 +216,8 @@ bool ReadRecording(const fs::path& path, Recording& out, std::string& error) {
     }
     if (known && fs::is_regular_file(status)) {
         if (const uintmax_t size = fs::file_size(path, statusError); !statusError && size > kMaxFileBytes) {
-            error = "cannot read " + name + ": it is " + std::to_string(size) + " bytes, more than a recording holds (" +
-                    std::to_string(kMaxFileBytes >> 20) + " MiB)";
+            error = "cannot read " + name + ": it is " + std::to_string(size) +
+                    " bytes, more than a recording holds (" + std::to_string(kMaxFileBytes >> 20) + " MiB)";
             return false;
         }
     }
@@ -232,15 +233,16 @@ bool ReadRecording(const fs::path& path, Recording& out, std::string& error) {
         return false;
     };
     bool        sawMagic = false, inBody = false, ended = false;
-    uint32_t    pending  = 0; // reports waiting for their frame
-    uint64_t    frames   = 0;
-    uint64_t    bytes    = 0;
-    bool        tooLong  = false;
+    uint32_t    pending = 0; // reports waiting for their frame
+    uint64_t    frames  = 0;
+    uint64_t    bytes   = 0;
+    bool        tooLong = false;
     std::string line;
     while (NextLine(*in.rdbuf(), line, tooLong, bytes)) {
         ++number;
         if (tooLong) return fail("a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
-        if (bytes > kMaxFileBytes) return fail("more than a recording holds (" + std::to_string(kMaxFileBytes >> 20) + " MiB)");
+        if (bytes > kMaxFileBytes)
+            return fail("more than a recording holds (" + std::to_string(kMaxFileBytes >> 20) + " MiB)");
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::vector<std::string> w = Words(line);
         if (w.empty() || w[0][0] == '#') continue;
@@ -279,7 +281,8 @@ bool ReadRecording(const fs::path& path, Recording& out, std::string& error) {
             h.autoplay = w[1] == "on";
         } else if (key == "stored") {
             int32_t value = 0;
-            if (w.size() != 3 || !Parse(w[2], value)) return fail("stored: expected NAME VALUE (a 32-bit whole number)");
+            if (w.size() != 3 || !Parse(w[2], value))
+                return fail("stored: expected NAME VALUE (a 32-bit whole number)");
             h.stored.emplace_back(w[1], value);
         } else if (key == "load") {
             if (pending) return fail("load: inputs before it have no frame");
@@ -304,17 +307,17 @@ bool ReadRecording(const fs::path& path, Recording& out, std::string& error) {
                 const bool axes = key == "keys" || key == "stick";
                 if (axes && (std::abs(r.value.x) > 1.0f || std::abs(r.value.y) > 1.0f))
                     return fail(key + ": each value is from -1 to 1");
-                if (key == "window" && (r.value.x < 1.0f || r.value.y < 1.0f || r.value.x > 65536.0f ||
-                                        r.value.y > 65536.0f))
+                if (key == "window" &&
+                    (r.value.x < 1.0f || r.value.y < 1.0f || r.value.x > 65536.0f || r.value.y > 65536.0f))
                     return fail("window: a size from 1 to 65536 pixels");
                 if (!axes && key != "window" && (std::abs(r.value.x) > 1e6f || std::abs(r.value.y) > 1e6f))
                     return fail(key + ": a point of the window, in pixels");
-                r.kind = key == "down"   ? InputReport::Kind::Down
-                       : key == "move"   ? InputReport::Kind::Move
-                       : key == "up"     ? InputReport::Kind::Up
-                       : key == "keys"   ? InputReport::Kind::Keys
-                       : key == "window" ? InputReport::Kind::Window
-                                         : InputReport::Kind::Stick;
+                r.kind = key == "down"     ? InputReport::Kind::Down
+                         : key == "move"   ? InputReport::Kind::Move
+                         : key == "up"     ? InputReport::Kind::Up
+                         : key == "keys"   ? InputReport::Kind::Keys
+                         : key == "window" ? InputReport::Kind::Window
+                                           : InputReport::Kind::Stick;
             }
             out.reports.push_back(r);
             ++pending;
@@ -323,11 +326,13 @@ bool ReadRecording(const fs::path& path, Recording& out, std::string& error) {
             if (key == "frames") {
                 if (w.size() != 2 || !Parse(w[1], step.count) || step.count < 1 || step.count > kMaxFrames)
                     return fail("frames: expected a count from 1 to " + std::to_string(kMaxFrames));
-            } else if (w.size() != 2 || !Parse(w[1], step.length) || step.length < 0.0 || step.length > 10.0) {
+            } else if (w.size() != 2 || !Parse(w[1], step.length) || step.length < 0.0 ||
+                       step.length > 10.0) {
                 return fail("frame: expected a frame length from 0 to 10 seconds");
             }
             if (frames + step.count > kMaxFrames)
-                return fail("the recording runs past " + std::to_string(kMaxFrames) + " frames, more than a replay plays");
+                return fail("the recording runs past " + std::to_string(kMaxFrames) +
+                            " frames, more than a replay plays");
             step.first   = static_cast<uint32_t>(out.reports.size() - pending);
             step.reports = pending;
             pending      = 0;
@@ -342,8 +347,8 @@ bool ReadRecording(const fs::path& path, Recording& out, std::string& error) {
                 end != hashText.data() + hashText.size())
                 return fail("end: expected FRAMES HASH (a frame count and 16 hex digits)");
             if (out.frames != frames)
-                return fail("end: the recording holds " + std::to_string(frames) + " frames, its end line says " +
-                            w[1]);
+                return fail("end: the recording holds " + std::to_string(frames) +
+                            " frames, its end line says " + w[1]);
             out.hash = hash;
             ended    = true;
             continue;

@@ -25,13 +25,13 @@ class Engine;
 
 // What a play started from.
 struct RecordingHeader {
-    uint64_t                                    seed     = 0;
-    int                                         fps      = 60;
-    bool                                        windowed = false;
-    int                                         width    = 540; ///< window size, UI pixels
-    int                                         height   = 960;
-    bool                                        autoplay = false; ///< the bot played (its inputs are recorded)
-    std::vector<std::pair<std::string, int32_t>> stored;          ///< stored keys that were set
+    uint64_t seed     = 0;
+    int      fps      = 60;
+    bool     windowed = false;
+    int      width    = 540; ///< window size, UI pixels
+    int      height   = 960;
+    bool     autoplay = false;                           ///< the bot played (its inputs are recorded)
+    std::vector<std::pair<std::string, int32_t>> stored; ///< stored keys that were set
 };
 
 // One step of a play, in order.
@@ -41,11 +41,11 @@ struct RecordedStep {
         Driver, ///< `text`, a driver command that changes the game without input, ran between frames
         Frames, ///< `count` frames of `length` seconds; the first applies `reports`
     };
-    Kind     kind   = Kind::Frames;
-    uint32_t count  = 0;
-    double   length = 0.0;
-    uint32_t first  = 0; ///< index of the first report in Recording::reports
-    uint32_t reports = 0;
+    Kind        kind    = Kind::Frames;
+    uint32_t    count   = 0;
+    double      length  = 0.0;
+    uint32_t    first   = 0; ///< index of the first report in Recording::reports
+    uint32_t    reports = 0;
     std::string text;
     int         line = 0; ///< of the recording file, for messages
 };
@@ -54,8 +54,8 @@ struct Recording {
     RecordingHeader           header;
     std::vector<RecordedStep> steps;
     std::vector<InputReport>  reports;
-    uint64_t                  frames = 0;   ///< frames in the whole play
-    uint64_t                  hash   = 0;   ///< state hash at the end of the play
+    uint64_t                  frames = 0; ///< frames in the whole play
+    uint64_t                  hash   = 0; ///< state hash at the end of the play
 };
 
 // Reads a recording; false with `error` naming the file and line of the first fault.

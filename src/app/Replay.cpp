@@ -3,9 +3,9 @@
 #include <iostream>
 #include <memory>
 
+#include "app/GameHost.h"
 #include "app/Options.h"
 #include "app/StateHash.h"
-#include "app/GameHost.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
@@ -33,7 +33,8 @@ bool Replayer::Ready(std::string& error) {
         }
         if (s.kind == RecordedStep::Kind::Load) {
             if (!m_engine.LoadSceneNow(s.text)) {
-                error = "line " + std::to_string(s.line) + ": load " + s.text + ": " + m_engine.LastLoadError();
+                error =
+                    "line " + std::to_string(s.line) + ": load " + s.text + ": " + m_engine.LastLoadError();
                 return false;
             }
         } else {

@@ -23,14 +23,15 @@ class Replayer final : public InputSource {
 public:
     // Installs itself as the input's source; `passthrough` (the window) is still polled, so
     // that closing it works, but what it reports is dropped.
-    Replayer(const Recording& recording, Engine& engine, InputSystem& input, InputSource* passthrough = nullptr);
+    Replayer(const Recording& recording, Engine& engine, InputSystem& input,
+             InputSource* passthrough = nullptr);
     ~Replayer() override;
     Replayer(const Replayer&)            = delete;
     Replayer& operator=(const Replayer&) = delete;
 
     // Runs what comes before the next frame (loads, driver commands) and readies its inputs;
     // false at the end of the recording, or with `error` set (file and line) when a step fails.
-    bool Ready(std::string& error);
+    bool   Ready(std::string& error);
     double Length() const { return m_length; } ///< the next frame's length, seconds
     // The readied frame ran.
     void Consumed();
@@ -38,18 +39,18 @@ public:
     void Poll(InputSystem& into) override;
 
 private:
-    const Recording& m_recording;
-    Engine&          m_engine;
-    InputSystem&     m_input;
-    InputSource*     m_passthrough;
-    InputSystem      m_dropped;
+    const Recording&   m_recording;
+    Engine&            m_engine;
+    InputSystem&       m_input;
+    InputSource*       m_passthrough;
+    InputSystem        m_dropped;
     std::ostringstream m_driverOut;
-    Driver           m_driver;
-    size_t           m_step    = 0; // the current Frames step
-    uint32_t         m_done    = 0; // frames of it already run
-    bool             m_readied = false;
-    bool             m_polled  = false;
-    double           m_length  = 0.0;
+    Driver             m_driver;
+    size_t             m_step    = 0; // the current Frames step
+    uint32_t           m_done    = 0; // frames of it already run
+    bool               m_readied = false;
+    bool               m_polled  = false;
+    double             m_length  = 0.0;
 };
 
 // Puts the recording's frame rate and stored progress in place; call before the first frame,

@@ -57,7 +57,8 @@ std::string StateText(Engine& engine) {
     for (const StoredKey& key : keys::kAll) {
         out += "stored ";
         out += key.name;
-        out += StoredSettings::Has(key.name) ? " " + std::to_string(StoredSettings::Get(key.name, 0)) : " unset";
+        out +=
+            StoredSettings::Has(key.name) ? " " + std::to_string(StoredSettings::Get(key.name, 0)) : " unset";
         out += '\n';
     }
     return out;

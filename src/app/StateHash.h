@@ -11,7 +11,7 @@ namespace gym {
 
 class Engine;
 
-uint64_t    StateHash(Engine& engine);
+uint64_t StateHash(Engine& engine);
 // What the hash is taken of, one line an object and one a component: compare two of them to
 // see where two runs part.
 std::string StateText(Engine& engine);

@@ -10,9 +10,6 @@
 //   has no Quit, and the game pauses while the page is hidden (SDL's window events);
 // - the page's test hook `gym.command(LINE)` runs a headless driver command and returns its
 //   output lines (docs/driver.md).
-#include <emscripten.h>
-#include <emscripten/html5.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -20,6 +17,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include "app/Driver.h"
 #include "app/Program.h"
@@ -74,7 +74,7 @@ void End(WebGame& web) {
     web.ended = true;
     emscripten_cancel_main_loop();
     if (web.store) web.store->Flush(Seconds(), true);
-    EM_ASM({ Module.gymEnded && Module.gymEnded(); });
+    EM_ASM({ Module.gymEnded&& Module.gymEnded(); });
 }
 
 void Frame(void* arg) {
@@ -84,7 +84,7 @@ void Frame(void* arg) {
         return;
     }
     web.store->Flush(Seconds());
-    if (web.frames++ == 0) EM_ASM({ Module.gymFirstFrame && Module.gymFirstFrame(); });
+    if (web.frames++ == 0) EM_ASM({ Module.gymFirstFrame&& Module.gymFirstFrame(); });
 }
 
 // Hidden or closed: whatever waits goes to IndexedDB now, while the page still runs.
@@ -146,13 +146,12 @@ int main() {
 
     // The progress file as the page found it on IndexedDB (web/pre.js read it in); when that
     // could not be read this visit saves nothing over it.
-    char* readError = reinterpret_cast<char*>(static_cast<intptr_t>(EM_ASM_INT({
-        return Module.gymStoreReadError ? allocateUTF8(String(Module.gymStoreReadError)) : 0;
-    })));
+    char*       readError   = reinterpret_cast<char*>(static_cast<intptr_t>(EM_ASM_INT(
+                { return Module.gymStoreReadError ? allocateUTF8(String(Module.gymStoreReadError)) : 0; })));
     std::string readProblem = readError ? readError : "";
     free(readError);
-    auto store = std::make_unique<FlushedSettingsStore>(SqliteSettingsStore::Open("/data/progress.db"), web->copy,
-                                                        readProblem);
+    auto store = std::make_unique<FlushedSettingsStore>(SqliteSettingsStore::Open("/data/progress.db"),
+                                                        web->copy, readProblem);
     web->store = store.get();
 
     web->program = std::make_unique<Program>();
@@ -160,7 +159,7 @@ int main() {
     web->program->UseBrowserRules();
     if (!web->program->Start(options)) {
         const int status = web->program->Finish();
-        EM_ASM({ Module.gymFailed && Module.gymFailed($0); }, status);
+        EM_ASM({ Module.gymFailed&& Module.gymFailed($0); }, status);
         return status;
     }
     web->driver = std::make_unique<Driver>(web->program->Host().GetEngine(), web->driverOut);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/Names.h"
 #include "core/GameManager.h"
+#include "core/Names.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
 #include "gym/MachineController.h"
@@ -30,12 +30,12 @@ namespace gym {
 
 namespace {
 
-constexpr double kPlanPeriod   = 0.2;  // game seconds between decisions
-constexpr double kRepath       = 0.5;  // a route is asked for again this often
-constexpr double kStuckTime    = 1.2;  // no headway for this long: step aside
-constexpr double kWellInside   = 0.1;  // walking on this long after touching a volume
-constexpr double kGiveUp       = 25.0; // an errand not done by then is dropped
-constexpr float  kCornerReach  = 0.35f;
+constexpr double kPlanPeriod     = 0.2;  // game seconds between decisions
+constexpr double kRepath         = 0.5;  // a route is asked for again this often
+constexpr double kStuckTime      = 1.2;  // no headway for this long: step aside
+constexpr double kWellInside     = 0.1;  // walking on this long after touching a volume
+constexpr double kGiveUp         = 25.0; // an errand not done by then is dropped
+constexpr float  kCornerReach    = 0.35f;
 constexpr int    kExitInstalment = 1500; // the exit is paid in parts of at least this much
 
 // The shop's items in the order this player buys them, with their stored keys.
@@ -65,7 +65,8 @@ bool IsLevel(std::string_view name) { return name.size() > 5 && name.substr(0, 5
 // The trigger volume an errand enters: the first trigger collider on the object.
 const Collider* TriggerOf(const SceneObject& object) {
     for (size_t i = 0; i < object.ComponentCount(); ++i) {
-        if (auto* c = dynamic_cast<const Collider*>(object.ComponentAt(i)); c && c->isTrigger && c->IsActive()) {
+        if (auto* c = dynamic_cast<const Collider*>(object.ComponentAt(i));
+            c && c->isTrigger && c->IsActive()) {
             return c;
         }
     }
@@ -74,7 +75,9 @@ const Collider* TriggerOf(const SceneObject& object) {
 
 std::string TemplateName(const TemplateRef& t) { return t ? t.Get()->Name() : "?"; }
 std::string SpotName(const PlaceholderController& p) { return "machine " + TemplateName(p.machineTemplate); }
-std::string SpotName(const FridgePlaceholderController& p) { return "fridge " + TemplateName(p.machineTemplate); }
+std::string SpotName(const FridgePlaceholderController& p) {
+    return "fridge " + TemplateName(p.machineTemplate);
+}
 std::string SpotName(const ZonePlaceholderController& p) {
     const SceneObject* root = p.Object().Parent();
     return "zone " + (root ? root->Name() : p.Object().Name());
@@ -128,8 +131,8 @@ void Autoplay::NewLevel(Engine& engine, GameManager& game) {
     m_spots   = 0;
     m_shopped = 0;
     for (const ShopItem& item : kShopPlan) m_shopped += IsBought(*item.key) ? 1 : 0;
-    m_progress.scene  = engine.CurrentScene()->Name();
-    m_progress.level  = game.currentLevel;
+    m_progress.scene = engine.CurrentScene()->Name();
+    m_progress.level = game.currentLevel;
     m_progress.bought.clear();
     m_progress.stall = 0.0;
     m_progress.staller.clear();
@@ -178,7 +181,7 @@ Button* Autoplay::NextShopItem(const char*& operationOut) {
 
 // One press per visit of the shop: every affordable item of the plan, then the close button.
 bool Autoplay::UseShop(Engine& engine) {
-    const GameManager* game      = m_game.Get();
+    const GameManager* game = m_game.Get();
     const char*        item = nullptr;
     Button*            next = NextShopItem(item);
     if (next && game && game->GetBalance() >= next->argument && next->CanPress() &&
@@ -244,7 +247,8 @@ void Autoplay::Step(Engine& engine) {
         Input::ScriptJoystick(0.0f, 0.0f);
         for (auto& [operation, ref] : m_buttons) {
             Button* b = ref.Get();
-            if (operation == "RestartGame" && b && b->CanPress() && b->Object().IsDescendantOf(*ui->WinView)) {
+            if (operation == "RestartGame" && b && b->CanPress() &&
+                b->Object().IsDescendantOf(*ui->WinView)) {
                 ++m_progress.levelsWon;
                 m_due = true;
                 Tap(engine, b->Object());
@@ -275,13 +279,13 @@ void Autoplay::Step(Engine& engine) {
 }
 
 void Autoplay::Plan(double now, const Vec3& at) {
-    GameManager*      game   = m_game.Get();
-    SceneObject*      runner = m_runner.Get();
-    PlayerController* player = runner->Get<PlayerController>();
-    StackManager*     stack  = runner->Get<StackManager>();
-    const int32_t     balance = game->GetBalance();
-    const int32_t     carried[2] = {stack ? stack->nbrenergy : 0, stack ? stack->nbrwater : 0};
-    const int32_t     counted[2] = {player->NbrDrinks(), player->NbrWater()};
+    GameManager*      game        = m_game.Get();
+    SceneObject*      runner      = m_runner.Get();
+    PlayerController* player      = runner->Get<PlayerController>();
+    StackManager*     stack       = runner->Get<StackManager>();
+    const int32_t     balance     = game->GetBalance();
+    const int32_t     carried[2]  = {stack ? stack->nbrenergy : 0, stack ? stack->nbrwater : 0};
+    const int32_t     counted[2]  = {player->NbrDrinks(), player->NbrWater()};
     const int32_t     capacity[2] = {player->maxStack, player->maxWaterStack};
 
     // Is the errand under way done?
@@ -290,7 +294,9 @@ void Autoplay::Plan(double now, const Vec3& at) {
         bool         done   = !target || !target->ActiveInHierarchy() || now - m_errandFrom > kGiveUp;
         if (!done && m_entered) {
             switch (m_errand) {
-            case Errand::Fetch: done = counted[m_kind] >= m_fetchUntil && carried[m_kind] >= m_fetchUntil; break;
+            case Errand::Fetch:
+                done = counted[m_kind] >= m_fetchUntil && carried[m_kind] >= m_fetchUntil;
+                break;
             case Errand::Pay:
             case Errand::Exit: done = balance <= 0 || now - m_enteredAt > 8.0; break;
             case Errand::Serve:
@@ -322,11 +328,12 @@ void Autoplay::Plan(double now, const Vec3& at) {
         m_lastPos    = at;
     };
     auto nearest = [&](SceneObject*& best, SceneObject* candidate) {
-        if (candidate && (!best || Flat(candidate->Position(), at) < Flat(best->Position(), at))) best = candidate;
+        if (candidate && (!best || Flat(candidate->Position(), at) < Flat(best->Position(), at)))
+            best = candidate;
     };
 
     // 1. A spot it can afford: more machines, fridges and zones earn more.
-    SceneObject* spot      = nullptr;
+    SceneObject* spot = nullptr;
     std::string  spotName;
     auto         considerSpot = [&](auto* placeholder) {
         if (placeholder->price > 0 && placeholder->price <= balance) {
@@ -377,8 +384,8 @@ void Autoplay::Plan(double now, const Vec3& at) {
     FindAllWithTag(tags::WATERZONE, supplies[1]);
     std::vector<SceneObject*> machinesFound;
     FindAllWithTag(tags::WORKOUTZONE, machinesFound);
-    int32_t      demand[2] = {0, 0};
-    SceneObject* errandAt  = nullptr;
+    int32_t                          demand[2] = {0, 0};
+    SceneObject*                     errandAt  = nullptr;
     std::vector<CustomerController*> customers;
     FindAllComponents(customers);
     for (CustomerController* c : customers) {
@@ -493,17 +500,17 @@ void Autoplay::Steer(Engine& engine, double now, const Vec3& at) {
 
     const Vec3 goal = target->Position();
     if (now - m_pathAt >= kRepath) {
-        m_pathAt = now;
-        m_corner = 0;
+        m_pathAt             = now;
+        m_corner             = 0;
         NavigationWorld* nav = engine.FindSystem<NavigationWorld>();
         if (!nav || !nav->FindPath(at, goal, m_path)) m_path.clear();
     }
     while (m_corner < m_path.size() && Flat(m_path[m_corner], at) < kCornerReach) ++m_corner;
     // The path ends on the mesh; the volume's centre may lie off it (a machine's body, bare
     // floor beyond the bought zones): the last stretch is straight.
-    const Vec3 aim = m_corner + 1 < m_path.size() ? m_path[m_corner] : goal;
-    Vec3       to  = aim - at;
-    to.y           = 0.0f;
+    const Vec3 aim       = m_corner + 1 < m_path.size() ? m_path[m_corner] : goal;
+    Vec3       to        = aim - at;
+    to.y                 = 0.0f;
     const float distance = glm::length(to);
     if (distance < 1e-3f) {
         Input::ScriptJoystick(0.0f, 0.0f);

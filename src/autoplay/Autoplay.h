@@ -42,7 +42,7 @@ public:
         int32_t                  levelsWon = 0; ///< win buttons pressed by this player
         double                   time      = 0; ///< game time
         std::vector<std::string> bought;        ///< this level's purchases, in order
-        double                   stall     = 0; ///< longest stall of any walker in this level, seconds
+        double                   stall = 0;     ///< longest stall of any walker in this level, seconds
         std::string              staller;       ///< the walker of that stall
     };
 
@@ -54,25 +54,25 @@ public:
 
     // True when a progress line is due (every progressPeriod game seconds, after a purchase and
     // at a level's start and win); `out` then holds it.
-    bool TakeProgress(Progress& out);
+    bool            TakeProgress(Progress& out);
     const Progress& Current() const { return m_progress; }
 
 private:
     enum class Errand { None, Fetch, Serve, Collect, Pay, Shop, Exit };
 
-    void NewLevel(Engine& engine, GameManager& game);
-    void Plan(double now, const Vec3& at);
-    void Steer(Engine& engine, double now, const Vec3& at);
-    bool Inside(const SceneObject& target) const;
-    void Tap(Engine& engine, SceneObject& buttonObject);
+    void    NewLevel(Engine& engine, GameManager& game);
+    void    Plan(double now, const Vec3& at);
+    void    Steer(Engine& engine, double now, const Vec3& at);
+    bool    Inside(const SceneObject& target) const;
+    void    Tap(Engine& engine, SceneObject& buttonObject);
     Button* NextShopItem(const char*& operation);
     bool    UseShop(Engine& engine);
-    void Bought(std::string what);
-    void ClearErrand();
+    void    Bought(std::string what);
+    void    ClearErrand();
 
     Settings m_settings;
     Progress m_progress;
-    bool     m_due = false;
+    bool     m_due      = false;
     double   m_lastLine = -1e9;
 
     Ref<GameManager> m_game; // the level being played; gone when its scene is replaced
@@ -82,19 +82,19 @@ private:
     // The errand under way.
     Errand           m_errand = Errand::None;
     Ref<SceneObject> m_target;
-    int32_t          m_kind       = 0;    // the drink kind fetched (0 energy, 1 water)
-    int32_t          m_fetchUntil = 0;    // fetch while fewer of the kind are carried
+    int32_t          m_kind       = 0;     // the drink kind fetched (0 energy, 1 water)
+    int32_t          m_fetchUntil = 0;     // fetch while fewer of the kind are carried
     bool             m_leaving    = false; // inside the target's volume at the start: step out first
     bool             m_entered    = false;
     double           m_errandFrom = 0.0;
     double           m_enteredAt  = 0.0;
     double           m_touchedAt  = -1.0; // when the runner's body first touched the target's volume
-    std::string      m_paying; // what the spot being paid sells
+    std::string      m_paying;            // what the spot being paid sells
 
     // Steering.
     std::vector<Vec3> m_path;
-    size_t            m_corner   = 0;
-    double            m_pathAt   = -1e9;
+    size_t            m_corner = 0;
+    double            m_pathAt = -1e9;
     Vec3              m_lastPos{0.0f};
     double            m_lastMoveAt = 0.0;
     double            m_asideUntil = -1.0;

@@ -251,8 +251,9 @@ void GameManager::RestoreBoughtSpots() {
     const int32_t all    = (1 << count) - 1;
     int32_t       bought = Load(keys::BOUGHT_SPOTS);
     if (bought < 0 || (bought & ~all) != 0) {
-        Log::Error("stored BOUGHT_SPOTS " + std::to_string(bought) + " names spots the area being built does not have (" +
-                   std::to_string(count) + "); taking " + std::to_string(bought < 0 ? 0 : bought & all));
+        Log::Error("stored BOUGHT_SPOTS " + std::to_string(bought) +
+                   " names spots the area being built does not have (" + std::to_string(count) +
+                   "); taking " + std::to_string(bought < 0 ? 0 : bought & all));
         bought = bought < 0 ? 0 : bought & all;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -268,7 +269,8 @@ void GameManager::RestoreBoughtSpots() {
         if (Component* seller = FindOperationOn(*spot, kBuildBought, build)) {
             build.invoke(*seller, 0);
         } else {
-            Log::Error("GameManager: the bought spot " + spot->Path() + " has no " + std::string(kBuildBought));
+            Log::Error("GameManager: the bought spot " + spot->Path() + " has no " +
+                       std::string(kBuildBought));
         }
     }
     if (count > 0 && bought == all) {

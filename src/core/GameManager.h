@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "platform/scene/Singleton.h"
+#include "core/StoredKeys.h"
 #include "platform/math/Math.h"
 #include "platform/scene/SceneObject.h"
-#include "core/StoredKeys.h"
+#include "platform/scene/Singleton.h"
 
 namespace gym {
 
@@ -27,20 +27,20 @@ public:
     int32_t             currentLevel  = 1; ///< stored level number, read when created
 
     // Zones: one entry per zone kind in each template array.
-    std::vector<TemplateRef> zonesTemplates;             ///< regular zone piece of each kind
-    std::vector<TemplateRef> zonesHeadsTemplates;        ///< head piece of each kind
-    std::vector<TemplateRef> zonesPlaceholdersTemplates; ///< zone pay-in placeholder of each kind
-    std::vector<TemplateRef> zonesFullTemplates;         ///< regular piece with its machines built
-    std::vector<TemplateRef> zonesHeadsFullTemplates;    ///< head piece with its machines built
-    TemplateRef              nextlevelTemplate;          ///< the level-exit pay-in placeholder
-    Ref<SceneObject>         initPlaceholder;            ///< starting machine placeholder
-    Ref<SceneObject>         initTreadmill;              ///< the machine it builds
-    int32_t                  maxnbractivatedzones = 5;   ///< zones bought when the exit is placed [>= 0]
-    int32_t                  maxsamezone          = 3;   ///< slots of a kind (fixed, not a scene field)
-    int32_t                  currentZoneIndex     = 0;   ///< current zone kind
-    int32_t                  nbrsamezone          = 1;   ///< slot counter within the kind
-    int32_t                  nbractivatedzones    = 0;   ///< zones bought in this level
-    Vec3                     spawnpos{0.0f};             ///< where the last piece went, world units
+    std::vector<TemplateRef>      zonesTemplates;             ///< regular zone piece of each kind
+    std::vector<TemplateRef>      zonesHeadsTemplates;        ///< head piece of each kind
+    std::vector<TemplateRef>      zonesPlaceholdersTemplates; ///< zone pay-in placeholder of each kind
+    std::vector<TemplateRef>      zonesFullTemplates;         ///< regular piece with its machines built
+    std::vector<TemplateRef>      zonesHeadsFullTemplates;    ///< head piece with its machines built
+    TemplateRef                   nextlevelTemplate;          ///< the level-exit pay-in placeholder
+    Ref<SceneObject>              initPlaceholder;            ///< starting machine placeholder
+    Ref<SceneObject>              initTreadmill;              ///< the machine it builds
+    int32_t                       maxnbractivatedzones = 5;   ///< zones bought when the exit is placed [>= 0]
+    int32_t                       maxsamezone          = 3;   ///< slots of a kind (fixed, not a scene field)
+    int32_t                       currentZoneIndex     = 0;   ///< current zone kind
+    int32_t                       nbrsamezone          = 1;   ///< slot counter within the kind
+    int32_t                       nbractivatedzones    = 0;   ///< zones bought in this level
+    Vec3                          spawnpos{0.0f};             ///< where the last piece went, world units
     std::vector<Ref<SceneObject>> openspots; ///< spots of the area being built, in scene order
 
     void Describe(FieldVisitor& v) override;
@@ -50,8 +50,8 @@ public:
     void OnStart() override;
     void OnQuit() override;
 
-    void    StartGame();
-    bool    IsGameStarted() const { return isGameStarted; }
+    void StartGame();
+    bool IsGameStarted() const { return isGameStarted; }
     // A help step that came before play began: it runs (if its flag still reads 0) when the
     // game starts, in the order the steps came.
     void    HoldHelp(const StoredKey& flag, Event<>& step);

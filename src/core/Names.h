@@ -9,12 +9,13 @@ namespace gym {
 
 namespace tags {
 
-inline constexpr std::string_view Untagged           = "Untagged";           ///< no tag
-inline constexpr std::string_view Player             = "Player";             ///< the runner
-inline constexpr std::string_view CUSTOMER           = "CUSTOMER";           ///< every customer
-inline constexpr std::string_view DRINKZONE          = "DRINKZONE";          ///< energy-drink supply volume
-inline constexpr std::string_view WATERZONE          = "WATERZONE";          ///< water supply volume
-inline constexpr std::string_view WORKOUTZONE        = "WORKOUTZONE";        ///< a machine, on its MachineController's object
+inline constexpr std::string_view Untagged  = "Untagged";  ///< no tag
+inline constexpr std::string_view Player    = "Player";    ///< the runner
+inline constexpr std::string_view CUSTOMER  = "CUSTOMER";  ///< every customer
+inline constexpr std::string_view DRINKZONE = "DRINKZONE"; ///< energy-drink supply volume
+inline constexpr std::string_view WATERZONE = "WATERZONE"; ///< water supply volume
+inline constexpr std::string_view WORKOUTZONE =
+    "WORKOUTZONE"; ///< a machine, on its MachineController's object
 inline constexpr std::string_view UPGRADEZONE        = "UPGRADEZONE";        ///< the upgrade-shop volume
 inline constexpr std::string_view MACHINEPLACEHOLDER = "MACHINEPLACEHOLDER"; ///< a pay-in spot not yet paid
 

@@ -1,4 +1,5 @@
-// The component types of the game flow, the boot loader and the sound cues, made known to scene data by the composition root.
+// The component types of the game flow, the boot loader and the sound cues, made known to scene data by the
+// composition root.
 #pragma once
 
 namespace gym {

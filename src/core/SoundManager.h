@@ -14,17 +14,17 @@ class SoundManager : public Singleton<SoundManager> {
 public:
     static constexpr std::string_view kTypeName = "SoundManager";
 
-    std::string      stackSound;   ///< an item lands on or leaves a carried stack (clip name)
-    std::string      collectSound; ///< collect cue
-    std::string      spawnSound;   ///< something was built; may be empty
-    std::string      clickSound;   ///< shop button
-    std::string      moneySound;   ///< money collection starts
-    std::string      winSound;     ///< level won
+    std::string stackSound;   ///< an item lands on or leaves a carried stack (clip name)
+    std::string collectSound; ///< collect cue
+    std::string spawnSound;   ///< something was built; may be empty
+    std::string clickSound;   ///< shop button
+    std::string moneySound;   ///< money collection starts
+    std::string winSound;     ///< level won
     // Cues of the game's feedback, each its own clip; empty: silent.
-    std::string dropSound    = "drop";    ///< a drink handed over at a machine
-    std::string paySound     = "pay";     ///< a coin flies into a pay-in spot
-    std::string upgradeSound = "upgrade"; ///< a shop purchase
-    Ref<AudioSource> audio;        ///< found on the own object when created
+    std::string      dropSound    = "drop";    ///< a drink handed over at a machine
+    std::string      paySound     = "pay";     ///< a coin flies into a pay-in spot
+    std::string      upgradeSound = "upgrade"; ///< a shop purchase
+    Ref<AudioSource> audio;                    ///< found on the own object when created
 
     void Describe(FieldVisitor& v) override;
     void OnCreate() override;

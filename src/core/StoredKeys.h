@@ -38,7 +38,8 @@ inline constexpr StoredKey SPOT1_PAID{"SPOT1_PAID", 0};
 inline constexpr StoredKey SPOT2_PAID{"SPOT2_PAID", 0};
 inline constexpr StoredKey SPOT3_PAID{"SPOT3_PAID", 0};
 inline constexpr StoredKey SPOT4_PAID{"SPOT4_PAID", 0};
-inline constexpr std::array<StoredKey, kKeptSpots> kSpotPaid = {SPOT1_PAID, SPOT2_PAID, SPOT3_PAID, SPOT4_PAID};
+inline constexpr std::array<StoredKey, kKeptSpots> kSpotPaid = {SPOT1_PAID, SPOT2_PAID, SPOT3_PAID,
+                                                                SPOT4_PAID};
 inline constexpr StoredKey ZONE_PAID{"ZONE_PAID", 0}; ///< paid into the zone spot now open
 inline constexpr StoredKey EXIT_PAID{"EXIT_PAID", 0}; ///< paid into the exit
 
@@ -74,10 +75,10 @@ inline constexpr StoredKey SOUND_ON{"SOUND_ON", 1};
 // The keys a level success sets back to 0 (CURRENT_LEVEL to the next level), in the order
 // they are written; one save follows.
 inline constexpr std::array<StoredKey, 19> kLevelResetKeys = {
-    ACTIVATED_ZONES, CURRENT_LEVEL, CASHIER,      ASSISSANT1, ASSISSANT2, ASSISSANT3,
-    YOURCAPACITY,    CHARGESPEED,   ASSISSTANTCAPACITY, ASSISSTANTCHARGESPEED, VIPCLIENT,
-    BALANCE,         BOUGHT_SPOTS,  SPOT1_PAID,   SPOT2_PAID, SPOT3_PAID, SPOT4_PAID,
-    ZONE_PAID,       EXIT_PAID};
+    ACTIVATED_ZONES, CURRENT_LEVEL, CASHIER,      ASSISSANT1,         ASSISSANT2,
+    ASSISSANT3,      YOURCAPACITY,  CHARGESPEED,  ASSISSTANTCAPACITY, ASSISSTANTCHARGESPEED,
+    VIPCLIENT,       BALANCE,       BOUGHT_SPOTS, SPOT1_PAID,         SPOT2_PAID,
+    SPOT3_PAID,      SPOT4_PAID,    ZONE_PAID,    EXIT_PAID};
 
 inline constexpr std::array<StoredKey, 32> kAll = {CURRENT_LEVEL,
                                                    LAST_RANDOM_LEVEL,

@@ -29,7 +29,7 @@ constexpr float kPickupInterval  = 0.2f; // between two drinks taken
 constexpr float kFlightTime      = 0.2f; // a drink's flight from its slot to the hand
 constexpr float kSlimWeight      = 0.0f; // blend shape 0 of a slim (or not yet bulked) body
 constexpr float kFullWeight      = 100.0f;
-constexpr float kBulkScale       = 1.1f; // body scale reached at the dumbbell machine
+constexpr float kBulkScale       = 1.1f;  // body scale reached at the dumbbell machine
 constexpr float kShortestWorkout = 0.01f; // slimtime limits, seconds
 constexpr float kLongestWorkout  = 600.0f;
 

@@ -62,10 +62,10 @@ public:
     void               SetCurrentMachine(MachineController* machine);
     MachineController* GetCurrentMachine() const;
 
-    void        SetHasDrinked();
-    void        MoveEnergyDrink(MachineController& machine, int32_t index);
-    void        MoveWaterDrink(MachineController& machine, int32_t index);
-    void        HideBottle(); ///< called by the workout animation
+    void SetHasDrinked();
+    void MoveEnergyDrink(MachineController& machine, int32_t index);
+    void MoveWaterDrink(MachineController& machine, int32_t index);
+    void HideBottle(); ///< called by the workout animation
     // The props a customer holds during a workout, by the names machines use for them.
     static bool IsHeldProp(std::string_view name);
     State       CurrentState() const { return currentState; }

@@ -36,10 +36,10 @@ constexpr float   kStillEpsilon     = 1e-10f; // squared length below which a mo
 
 // Limits of the scene fields: beyond them play breaks (a runner leaving the floor in one
 // step, a pick-up that never ends or happens every frame, a stack taller than the screen).
-constexpr int32_t kMostCarried         = 100;
-constexpr float   kFastestRun          = 100.0f; // units per second
-constexpr float   kShortestStackDelay  = 0.01f;  // seconds
-constexpr float   kLongestStackDelay   = 600.0f; // seconds
+constexpr int32_t kMostCarried        = 100;
+constexpr float   kFastestRun         = 100.0f; // units per second
+constexpr float   kShortestStackDelay = 0.01f;  // seconds
+constexpr float   kLongestStackDelay  = 600.0f; // seconds
 
 void PlayStackSound() {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayStackSound();

@@ -9,12 +9,12 @@ namespace gym {
 
 namespace {
 
-constexpr float kFlightTime = 0.2f;  // a handed-over drink's flight to its slot, seconds
-constexpr float kVanishTime = 0.25f; // lifetime of the removal puff, seconds
-constexpr float kLowestItem = 0.01f; // drinkHeight limits: items neither merge nor leave the screen
-constexpr float kHighestItem = 10.0f;
-constexpr size_t kItemsReady = 8; // spare copies of each item a carrier adds at start-up
-constexpr size_t kPuffsReady = 2; // and of its removal puff, which lives a quarter second
+constexpr float  kFlightTime  = 0.2f;  // a handed-over drink's flight to its slot, seconds
+constexpr float  kVanishTime  = 0.25f; // lifetime of the removal puff, seconds
+constexpr float  kLowestItem  = 0.01f; // drinkHeight limits: items neither merge nor leave the screen
+constexpr float  kHighestItem = 10.0f;
+constexpr size_t kItemsReady  = 8; // spare copies of each item a carrier adds at start-up
+constexpr size_t kPuffsReady  = 2; // and of its removal puff, which lives a quarter second
 
 // The slot at `index`, or none when the index lies outside the array or the slot is absent.
 SceneObject* SlotAt(const std::vector<Ref<SceneObject>>& slots, int32_t index) {

@@ -12,9 +12,9 @@ constexpr float kRise = 0.5f; // how far the bobbing rises, world units
 
 // Limits of the scene fields: a leg shorter than a frame flickers, a turn faster than ten
 // revolutions a second strobes.
-constexpr float   kShortestLeg = 0.05f;  // seconds
+constexpr float   kShortestLeg = 0.05f;   // seconds
 constexpr float   kLongestWait = 3600.0f; // seconds
-constexpr int32_t kFastestTurn = 3600;   // degrees per second
+constexpr int32_t kFastestTurn = 3600;    // degrees per second
 
 } // namespace
 
@@ -47,8 +47,8 @@ void RotateObstacle::Describe(FieldVisitor& v) {
 }
 
 void RotateObstacle::OnPhysicsStep() {
-    const float degrees = static_cast<float>(dir) * static_cast<float>(speed) * Time::Delta();
-    SceneObject& self   = Object();
+    const float  degrees = static_cast<float>(dir) * static_cast<float>(speed) * Time::Delta();
+    SceneObject& self    = Object();
     self.SetRotation(glm::angleAxis(glm::radians(degrees), kWorldUp) * self.Rotation());
 }
 

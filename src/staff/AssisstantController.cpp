@@ -25,9 +25,10 @@ namespace gym {
 
 namespace {
 
-constexpr const char* kStateNames[] = {"MOVINGTOSTACK", "MOVINGTOWATERSTACK", "MOVINGTOCUSTOMER",
-                                       "MOVINGTOSTARTPOS", "STACKING", "STACKINGWATER",
-                                       "SETTINGDESTINATION", "IDLE", "DISTACKING"};
+constexpr const char* kStateNames[] = {
+    "MOVINGTOSTACK", "MOVINGTOWATERSTACK", "MOVINGTOCUSTOMER",   "MOVINGTOSTARTPOS",
+    "STACKING",      "STACKINGWATER",      "SETTINGDESTINATION", "IDLE",
+    "DISTACKING"};
 
 constexpr int32_t kUpgradedCapacity = 4;    // energy capacity once the capacity upgrade is bought
 constexpr float   kChargeSpeedScale = 0.5f; // stackdelay factor of the pick-up speed upgrade
@@ -67,14 +68,14 @@ void AssisstantController::Describe(FieldVisitor& v) {
 
 void AssisstantController::OnCreate() {
     // A template copy brings its source's run-time values along: start clean.
-    currentState    = State::MOVINGTOSTACK;
-    target          = Vec3(0.0f);
-    startPos        = Vec3(0.0f);
-    currentCustomer = {};
-    nbrDrinks       = 0;
-    nbrWater        = 0;
-    m_pickSerial    = 0;
-    m_noZone        = false;
+    currentState      = State::MOVINGTOSTACK;
+    target            = Vec3(0.0f);
+    startPos          = Vec3(0.0f);
+    currentCustomer   = {};
+    nbrDrinks         = 0;
+    nbrWater          = 0;
+    m_pickSerial      = 0;
+    m_noZone          = false;
     m_latest[kEnergy] = m_latest[kWater] = 0;
     m_latestArrived[kEnergy] = m_latestArrived[kWater] = true;
 }
@@ -212,9 +213,9 @@ void AssisstantController::BeginPickUp(Kind kind) {
     lastStackTime = Time::Now();
     SetFill(0.0f);
     ++count; // the item counts from the moment its pick-up begins
-    const uint32_t serial   = ++m_pickSerial;
-    m_latest[kind]          = serial;
-    m_latestArrived[kind]   = false;
+    const uint32_t serial = ++m_pickSerial;
+    m_latest[kind]        = serial;
+    m_latestArrived[kind] = false;
 
     const Ref<AssisstantController> self(*this);
     const Ref<UiImage>              bar = progressBar;
@@ -231,7 +232,8 @@ void AssisstantController::FinishPickUp(Kind kind, uint32_t serial) {
     const bool later = serial != m_latest[kind] && !m_latestArrived[kind];
     if (serial == m_latest[kind]) m_latestArrived[kind] = true;
 
-    if (StackManager* carried = stack.Get()) kind == kEnergy ? carried->AddToStack() : carried->AddWaterToStack();
+    if (StackManager* carried = stack.Get())
+        kind == kEnergy ? carried->AddToStack() : carried->AddWaterToStack();
     SetFill(0.0f);
     const int32_t count = (kind == kEnergy ? nbrDrinks : nbrWater) - (later ? 1 : 0);
     if (kind == kEnergy) {
@@ -306,7 +308,8 @@ Sequence AssisstantController::DistackDrinks() {
     const StackManager*           carried     = stack.Get();
     if (!customer) co_return;
     const bool    energy = customer->drinktype == CustomerController::DrinkType::ENERGY;
-    const int32_t m = carried ? std::min(customer->nbrdrinks, energy ? carried->nbrenergy : carried->nbrwater) : 0;
+    const int32_t m =
+        carried ? std::min(customer->nbrdrinks, energy ? carried->nbrenergy : carried->nbrwater) : 0;
 
     for (int32_t i = 0; i < m; ++i) {
         CustomerController* c = customerRef.Get();

@@ -48,21 +48,21 @@ public:
     void OnStart() override;
     void OnFrame() override;
 
-    State              CurrentState() const { return currentState; }
-    int32_t            NbrDrinks() const { return nbrDrinks; }
-    int32_t            NbrWater() const { return nbrWater; }
-    const Vec3&        Target() const { return target; }
-    const Vec3&        StartPos() const { return startPos; }
+    State               CurrentState() const { return currentState; }
+    int32_t             NbrDrinks() const { return nbrDrinks; }
+    int32_t             NbrWater() const { return nbrWater; }
+    const Vec3&         Target() const { return target; }
+    const Vec3&         StartPos() const { return startPos; }
     CustomerController* CurrentCustomer() const;
 
 private:
     enum Kind : uint8_t { kEnergy, kWater };
 
-    Vec3     GetDrinkZonePosition();
-    Vec3     GetWaterZonePosition();
-    Vec3     ZonePosition(std::string_view tag);
-    void     WaitForZone(Kind kind);
-    bool     BothZonesActive() const;
+    Vec3 GetDrinkZonePosition();
+    Vec3 GetWaterZonePosition();
+    Vec3 ZonePosition(std::string_view tag);
+    void WaitForZone(Kind kind);
+    bool BothZonesActive() const;
     // It carries drinks of `kind`, or a zone of that kind is active to fetch them from.
     bool     CanServe(CustomerController::DrinkType kind) const;
     void     SetNewDestination();
@@ -94,11 +94,11 @@ private:
     // The pick-ups under way: each counts its item when it begins and adds it when its bar is
     // full. The serial of the latest pick-up of each kind tells a completion whether a later
     // pick-up of its kind has begun (and is counted already) before it arrived.
-    uint32_t                  m_pickSerial = 0;
-    bool                      m_noZone     = false; ///< the zone last looked for had none active
-    uint32_t                  m_latest[2]  = {0, 0};
-    bool                      m_latestArrived[2] = {true, true};
-    std::vector<SceneObject*> m_found;      // reused by the searches
+    uint32_t                         m_pickSerial       = 0;
+    bool                             m_noZone           = false; ///< the zone last looked for had none active
+    uint32_t                         m_latest[2]        = {0, 0};
+    bool                             m_latestArrived[2] = {true, true};
+    std::vector<SceneObject*>        m_found;   // reused by the searches
     std::vector<CustomerController*> m_waiting; // reused by the choice
 };
 

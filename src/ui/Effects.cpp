@@ -35,17 +35,20 @@ constexpr size_t kCoins  = 16;
 constexpr size_t kSparks = 72;
 constexpr size_t kGains  = 6;
 
-constexpr float kCoinFlight  = 0.32f; // seconds from the runner into the spot
-constexpr float kCoinArc     = 1.1f;  // height of its arc, world units
-constexpr float kGainLife    = 1.1f;  // seconds a "+N" rises
-constexpr float kGainJoin    = 0.45f; // piles collected this soon after a "+N" add to it
-constexpr float kBumpLength  = 0.18f; // seconds of the counter's bump
-constexpr float kPopLength   = 0.42f; // seconds of a pop
+constexpr float kCoinFlight = 0.32f;         // seconds from the runner into the spot
+constexpr float kCoinArc    = 1.1f;          // height of its arc, world units
+constexpr float kGainLife   = 1.1f;          // seconds a "+N" rises
+constexpr float kGainJoin   = 0.45f;         // piles collected this soon after a "+N" add to it
+constexpr float kBumpLength = 0.18f;         // seconds of the counter's bump
+constexpr float kPopLength  = 0.42f;         // seconds of a pop
 const Vec3      kParked(0.0f, -50.0f, 0.0f); // where free pool objects wait (inactive)
 
-const Color kGold[]    = {{1.0f, 0.80f, 0.20f, 1.0f}, {1.0f, 0.93f, 0.55f, 1.0f}, {1.0f, 0.62f, 0.15f, 1.0f}};
-const Color kConfetti[] = {{0.95f, 0.30f, 0.35f, 1.0f}, {0.25f, 0.55f, 1.0f, 1.0f}, {0.30f, 0.80f, 0.45f, 1.0f},
-                           {1.0f, 0.82f, 0.20f, 1.0f},  {0.70f, 0.40f, 0.90f, 1.0f}};
+const Color kGold[] = {{1.0f, 0.80f, 0.20f, 1.0f}, {1.0f, 0.93f, 0.55f, 1.0f}, {1.0f, 0.62f, 0.15f, 1.0f}};
+const Color kConfetti[] = {{0.95f, 0.30f, 0.35f, 1.0f},
+                           {0.25f, 0.55f, 1.0f, 1.0f},
+                           {0.30f, 0.80f, 0.45f, 1.0f},
+                           {1.0f, 0.82f, 0.20f, 1.0f},
+                           {0.70f, 0.40f, 0.90f, 1.0f}};
 
 void Park(SceneObject& o) {
     o.SetPosition(kParked);
@@ -168,7 +171,8 @@ void Effects::MoneyCollected(Vec3 pile) {
     earned              = static_cast<int32_t>(std::min<int64_t>(int64_t(earned) + value, INT32_MAX));
     Gain* use           = nullptr;
     for (Gain& g : gains) {
-        if (g.age >= 0.0f && g.age < kGainJoin && glm::distance(Vec3(g.at.x, 0, g.at.z), Vec3(pile.x, 0, pile.z)) < 2.5f) {
+        if (g.age >= 0.0f && g.age < kGainJoin &&
+            glm::distance(Vec3(g.at.x, 0, g.at.z), Vec3(pile.x, 0, pile.z)) < 2.5f) {
             use = &g;
             break;
         }
@@ -246,13 +250,14 @@ void Effects::FlyCoin() {
 void Effects::Burst(Vec3 at, int count, float speed, bool colourful) {
     if (sparks.empty()) return;
     for (int i = 0; i < count; ++i) {
-        Spark&       s = sparks[nextSpark];
+        Spark& s       = sparks[nextSpark];
         nextSpark      = (nextSpark + 1) % sparks.size();
         SceneObject* o = s.object.Get();
         if (!o) continue;
         const float angle = Random01() * 2.0f * std::numbers::pi_v<float>;
         const float out   = speed * (0.35f + 0.65f * Random01());
-        s.velocity        = Vec3(std::cos(angle) * out * 0.6f, speed * (0.7f + 0.6f * Random01()), std::sin(angle) * out * 0.6f);
+        s.velocity        = Vec3(std::cos(angle) * out * 0.6f, speed * (0.7f + 0.6f * Random01()),
+                                 std::sin(angle) * out * 0.6f);
         s.age             = 0.0f;
         s.life            = 0.7f + 0.5f * Random01();
         s.size            = 0.7f + 0.6f * Random01();
@@ -261,7 +266,7 @@ void Effects::Burst(Vec3 at, int count, float speed, bool colourful) {
         o->SetLocalScale(Vec3(s.size));
         if (Model* m = o->Get<Model>()) {
             const size_t pick = static_cast<size_t>(Random01() * (colourful ? 5.0f : 3.0f));
-            m->color          = colourful ? kConfetti[std::min<size_t>(pick, 4)] : kGold[std::min<size_t>(pick, 2)];
+            m->color = colourful ? kConfetti[std::min<size_t>(pick, 4)] : kGold[std::min<size_t>(pick, 2)];
         }
     }
 }
@@ -399,8 +404,8 @@ void Effects::OnAfterFrame() {
     }
     if (rollAge >= 0.0f) {
         rollAge += Time::Delta();
-        const float k = rollTime > 0.0f ? std::min(1.0f, rollAge / rollTime) : 1.0f;
-        const float e = 1.0f - (1.0f - k) * (1.0f - k); // quick at first, settling on the value
+        const float  k    = rollTime > 0.0f ? std::min(1.0f, rollAge / rollTime) : 1.0f;
+        const float  e    = 1.0f - (1.0f - k) * (1.0f - k); // quick at first, settling on the value
         const double step = (static_cast<double>(rollTo) - static_cast<double>(rollFrom)) * e;
         rollShown         = static_cast<int32_t>(static_cast<double>(rollFrom) + std::round(step));
         if (k >= 1.0f) {

@@ -33,14 +33,14 @@ class Effects : public ComponentOf<Effects> {
 public:
     static constexpr std::string_view kTypeName = "Effects";
 
-    TemplateRef            coinTemplate;  ///< a coin flying into a pay-in spot
-    TemplateRef            sparkTemplate; ///< one spark of a burst
-    TemplateRef            gainTemplate;  ///< a world label "+N"
-    Ref<InGameViewManager> hud;           ///< its balance and coin value
-    Ref<SceneObject>       counter;       ///< the money counter that bumps
-    Ref<UiText>            score;         ///< the counter's number, which rolls to the balance
+    TemplateRef            coinTemplate;     ///< a coin flying into a pay-in spot
+    TemplateRef            sparkTemplate;    ///< one spark of a burst
+    TemplateRef            gainTemplate;     ///< a world label "+N"
+    Ref<InGameViewManager> hud;              ///< its balance and coin value
+    Ref<SceneObject>       counter;          ///< the money counter that bumps
+    Ref<UiText>            score;            ///< the counter's number, which rolls to the balance
     float                  rollTime = 0.35f; ///< seconds the number takes from one balance to the next [0, 2]
-    Ref<SceneObject>       shop;          ///< the upgrade view: a payment while it shows is a purchase
+    Ref<SceneObject>       shop;             ///< the upgrade view: a payment while it shows is a purchase
     float                  coinInterval = 0.07f; ///< seconds between coins into a spot [0.01, 1]
 
     void Describe(FieldVisitor& v) override;
@@ -58,7 +58,9 @@ public:
     int32_t SparksFlying() const { return Count(sparks); }
     int32_t GainsShown() const { return Count(gains); }
     int32_t PopsPlaying() const;
-    int32_t CounterShows() const { return rollShown; } ///< the number on the counter now; -1 before the HUD shows
+    int32_t CounterShows() const {
+        return rollShown;
+    } ///< the number on the counter now; -1 before the HUD shows
 
 private:
     struct Coin {
@@ -93,10 +95,10 @@ private:
     void ZoneBought(Vec3 where);
     void LevelWon();
 
-    void FlyCoin();
-    void Burst(Vec3 at, int count, float speed, bool colourful);
-    void StartPop(SceneObject& object);
-    void FindSpots();
+    void         FlyCoin();
+    void         Burst(Vec3 at, int count, float speed, bool colourful);
+    void         StartPop(SceneObject& object);
+    void         FindSpots();
     SceneObject* SpotBeingPaid() const;
     float        Random01();
 
@@ -111,11 +113,11 @@ private:
     std::vector<Spark>            sparks;
     std::vector<Gain>             gains;
     std::array<Pop, 6>            pops;
-    std::vector<Ref<SceneObject>> spots;        // the pay-in spots of the level
+    std::vector<Ref<SceneObject>> spots; // the pay-in spots of the level
     Ref<SceneObject>              runner;
-    size_t                        nextSpark   = 0;
-    float                         sinceCoin   = 1.0f;
-    bool                          paidByStay  = false; // a spot took money since the last frame
+    size_t                        nextSpark    = 0;
+    float                         sinceCoin    = 1.0f;
+    bool                          paidByStay   = false; // a spot took money since the last frame
     int32_t                       shownBalance = -1;
     float                         bumpAge      = -1.0f;
     int32_t                       rollFrom     = 0;  // the counter's roll: from, to, shown now

@@ -50,8 +50,9 @@ SceneObject* GuidePointer::Target() const {
     const OnBoardingManager* guide = OnBoardingManager::Instance();
     if (!guide) return nullptr;
     // The arrows in the order the tutorial usually shows them last: a newer step first.
-    for (const Ref<SceneObject>* arrow : {&guide->upgradezonearrow, &guide->placeholderarrow, &guide->moneyarrow,
-                                          &guide->treadmillzonearrow, &guide->waterzonearrow, &guide->drinkzonearrow}) {
+    for (const Ref<SceneObject>* arrow :
+         {&guide->upgradezonearrow, &guide->placeholderarrow, &guide->moneyarrow, &guide->treadmillzonearrow,
+          &guide->waterzonearrow, &guide->drinkzonearrow}) {
         SceneObject* o = arrow->Get();
         if (o && o->ActiveInHierarchy()) return o;
     }
@@ -70,7 +71,8 @@ void GuidePointer::OnFrame() {
     const Vec2  window = Input::WindowSize();
     const Vec3  at     = camera->WorldToScreen(target->Position());
     const float inset  = margin * std::min(window.x, window.y) / 1080.0f;
-    const bool  inside = at.z > 0.0f && at.x >= inset && at.y >= inset && at.x <= window.x - inset && at.y <= window.y - inset;
+    const bool  inside =
+        at.z > 0.0f && at.x >= inset && at.y >= inset && at.x <= window.x - inset && at.y <= window.y - inset;
     if (inside) {
         shown->SetActive(false);
         return;
@@ -82,7 +84,8 @@ void GuidePointer::OnFrame() {
     if (at.z <= 0.0f) toward = -toward;
     if (glm::length(toward) < 1e-3f) toward = Vec2(0.0f, 1.0f);
     const Vec2  half = glm::max(centre - Vec2(inset), Vec2(1.0f));
-    const float k    = std::min(half.x / std::max(std::abs(toward.x), 1e-4f), half.y / std::max(std::abs(toward.y), 1e-4f));
+    const float k =
+        std::min(half.x / std::max(std::abs(toward.x), 1e-4f), half.y / std::max(std::abs(toward.y), 1e-4f));
     shown->SetActive(true);
     if (UiRect* r = shown->Get<UiRect>()) r->SetScreenPosition(centre + toward * k);
     // The arrow points up when not turned; a turn about z is clockwise on the screen.

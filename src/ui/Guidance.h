@@ -18,8 +18,8 @@ class MoveHint : public ComponentOf<MoveHint> {
 public:
     static constexpr std::string_view kTypeName = "MoveHint";
 
-    Ref<Joystick>    joystick; ///< the first move is read from it
-    Ref<SceneObject> hand;     ///< swipes to and fro
+    Ref<Joystick>    joystick;       ///< the first move is read from it
+    Ref<SceneObject> hand;           ///< swipes to and fro
     float            swipe = 150.0f; ///< half the swipe, canvas units
 
     void Describe(FieldVisitor& v) override;
@@ -38,8 +38,9 @@ class GuidePointer : public ComponentOf<GuidePointer> {
 public:
     static constexpr std::string_view kTypeName = "GuidePointer";
 
-    Ref<SceneObject> pointer;       ///< a UI element whose arrow points up at no rotation
-    float            margin = 70.0f; ///< from the screen's edge to the pointer's centre, window pixels per 1080 of the short side
+    Ref<SceneObject> pointer; ///< a UI element whose arrow points up at no rotation
+    float            margin =
+        70.0f; ///< from the screen's edge to the pointer's centre, window pixels per 1080 of the short side
 
     void Describe(FieldVisitor& v) override;
     void OnFrame() override;

@@ -84,7 +84,8 @@ void HudStatus::Show() {
         label             = nullptr;
     }
     shownProgress = std::clamp(value, 0.0f, 1.0f);
-    if (ProgressBar* bar = progressBar.Get(); bar && bar->Value() != shownProgress) bar->SetValue(shownProgress);
+    if (ProgressBar* bar = progressBar.Get(); bar && bar->Value() != shownProgress)
+        bar->SetValue(shownProgress);
     // Only a change builds a new string: most frames show what the last one did.
     const int32_t caption = label ? -1 : std::min(zones + 1, std::max(total, 1)) * 1000 + total;
     if (caption != shownCaption) {

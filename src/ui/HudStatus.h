@@ -41,11 +41,11 @@ private:
     void Recount();
     void Show();
 
-    int32_t                            boughtInStage = 0;  // machines and fridges since the last zone
-    int32_t                            openSpots     = 0;  // machine and fridge spots still open
-    Ref<NextLevelPlaceholder>          exit;               // the exit, once placed
+    int32_t                            boughtInStage = 0; // machines and fridges since the last zone
+    int32_t                            openSpots     = 0; // machine and fridge spots still open
+    Ref<NextLevelPlaceholder>          exit;              // the exit, once placed
     float                              shownProgress = 0.0f;
-    int32_t                            shownCaption = -2; // what the caption shows, coded
+    int32_t                            shownCaption  = -2; // what the caption shows, coded
     std::vector<NextLevelPlaceholder*> exits; // kept for the searches: no allocation after the first
     std::vector<SceneObject*>          spots;
 };

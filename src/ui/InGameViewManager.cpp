@@ -21,21 +21,22 @@ namespace gym {
 
 namespace {
 
-constexpr float  kCoinFlight     = 0.5f;  // seconds from the pile to the counter
+constexpr float kCoinFlight = 0.5f; // seconds from the pile to the counter
 // Coins kept ready at start-up: a collection hides about a pile a frame, so one collection has
 // up to a flight's worth of frames in the air (30 at 60 Hz, 50 at 100 Hz); two at once, from
 // the runner and the cashier, fly from copies made before play rather than during it.
-constexpr size_t kCoinsReady = 100;
-constexpr float  kPopupLife      = 3.0f;  // seconds a popup stays
-constexpr int    kTapPrompts     = 5;     // prompts in one burst
-constexpr double kTapPromptDelay = 0.3;   // seconds between them
+constexpr size_t  kCoinsReady           = 100;
+constexpr float   kPopupLife            = 3.0f; // seconds a popup stays
+constexpr int     kTapPrompts           = 5;    // prompts in one burst
+constexpr double  kTapPromptDelay       = 0.3;  // seconds between them
 constexpr int32_t kPlaceholderHelpAbove = 100;
 constexpr int32_t kUpgradeHelpAbove     = 200;
 
 // A copy of `source` as a child of `parent`, keeping the template's own local place rather
 // than its world position.
 SceneObject& CreateUnder(const Template& source, SceneObject& parent) {
-    SceneObject& copy = Instantiate(source, source.Root().LocalPosition(), source.Root().LocalRotation(), &parent);
+    SceneObject& copy =
+        Instantiate(source, source.Root().LocalPosition(), source.Root().LocalRotation(), &parent);
     copy.SetLocalPosition(source.Root().LocalPosition());
     copy.SetLocalRotation(source.Root().LocalRotation());
     return copy;
@@ -90,7 +91,7 @@ void InGameViewManager::NewMoneyHandler(Vec3 pos) {
 }
 
 void InGameViewManager::PlayMoneyAnimation(SceneObject& diamond) {
-    UiRect* rect = diamond.Get<UiRect>();
+    UiRect*    rect = diamond.Get<UiRect>();
     const Vec2 from = rect ? rect->ScreenPosition() : Vec2(0.0f);
     Vec2       to   = from;
     if (SceneObject* target = moneyTarget.Get()) {
@@ -99,15 +100,13 @@ void InGameViewManager::PlayMoneyAnimation(SceneObject& diamond) {
     Ref<UiRect>            flying(rect);
     Ref<SceneObject>       coin(diamond);
     Ref<InGameViewManager> self(this);
-    Tweens::Value(diamond, 0.0f, 1.0f, kCoinFlight,
-                  [flying, from, to](float t) {
-                      if (UiRect* r = flying.Get()) r->SetScreenPosition(glm::mix(from, to, t));
-                  })
-        .OnComplete([self, coin] {
-            InGameViewManager* hud    = self.Get();
-            SceneObject*       landed = coin.Get();
-            if (hud && landed) hud->CoinLanded(*landed);
-        });
+    Tweens::Value(diamond, 0.0f, 1.0f, kCoinFlight, [flying, from, to](float t) {
+        if (UiRect* r = flying.Get()) r->SetScreenPosition(glm::mix(from, to, t));
+    }).OnComplete([self, coin] {
+        InGameViewManager* hud    = self.Get();
+        SceneObject*       landed = coin.Get();
+        if (hud && landed) hud->CoinLanded(*landed);
+    });
 }
 
 void InGameViewManager::CoinLanded(SceneObject& diamond) {
@@ -117,7 +116,8 @@ void InGameViewManager::CoinLanded(SceneObject& diamond) {
     // Both thresholds are strict: exactly 100 reveals no placeholder, exactly 200 no shop.
     if (moneybalance > kPlaceholderHelpAbove)
         ShowHelpOnce(keys::IS_PLACEHOLDER_HELP_SHOWN, EventManager::OnShowPlaceholderZone());
-    if (moneybalance > kUpgradeHelpAbove) ShowHelpOnce(keys::IS_UPGRADE_HELP_SHOWN, EventManager::OnShowUpgradeZone());
+    if (moneybalance > kUpgradeHelpAbove)
+        ShowHelpOnce(keys::IS_UPGRADE_HELP_SHOWN, EventManager::OnShowUpgradeZone());
     Destroy(diamond);
     SaveScore();
 }
@@ -139,7 +139,8 @@ void InGameViewManager::CheeringHandler() {
     if (!source) return;
     SceneObject& popup = CreateUnder(*source, Object());
     UiText*      text  = popup.Get<UiText>();
-    if (text) text->SetText(popups[static_cast<size_t>(Random::Range(0, static_cast<int32_t>(popups.size())))]);
+    if (text)
+        text->SetText(popups[static_cast<size_t>(Random::Range(0, static_cast<int32_t>(popups.size())))]);
     cheeringPopup = Ref<UiText>(text);
     Destroy(popup, kPopupLife);
 }

@@ -5,8 +5,8 @@
 // Landed coins also fire the first two money-driven help steps.
 #pragma once
 
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/scene/Component.h"
 #include "platform/sequence/Sequence.h"

@@ -65,7 +65,8 @@ void ShopCards::Refresh(int32_t balance) {
         const bool         dear    = buy && !isOwned && balance < buy->argument;
         if (UiImage* i = c.card.Get()) i->color = isOwned ? ownedCard : dear ? dimmedCard : c.cardColour;
         if (UiImage* i = c.button.Get()) i->color = dear ? tooDearButton : c.buttonColour;
-        if (UiImage* i = c.badge.Get()) i->color = dear ? Color(Vec3(c.badgeColour), c.badgeColour.w * 0.45f) : c.badgeColour;
+        if (UiImage* i = c.badge.Get())
+            i->color = dear ? Color(Vec3(c.badgeColour), c.badgeColour.w * 0.45f) : c.badgeColour;
         if (UiText* t = c.price.Get()) t->color = dear ? tooDearText : affordableText;
     }
 }

@@ -17,11 +17,11 @@ class ShopCards : public ComponentOf<ShopCards> {
 public:
     static constexpr std::string_view kTypeName = "ShopCards";
 
-    Color affordableText{1.0f};                          ///< the price on a card that can be bought
-    Color tooDearText{0.90f, 0.28f, 0.30f, 1.0f};        ///< the price on one the balance cannot pay
-    Color tooDearButton{1.0f, 1.0f, 1.0f, 1.0f};         ///< its button
-    Color dimmedCard{0.90f, 0.89f, 0.86f, 1.0f};         ///< its card
-    Color ownedCard{0.86f, 0.95f, 0.88f, 1.0f};          ///< a bought card
+    Color affordableText{1.0f};                   ///< the price on a card that can be bought
+    Color tooDearText{0.90f, 0.28f, 0.30f, 1.0f}; ///< the price on one the balance cannot pay
+    Color tooDearButton{1.0f, 1.0f, 1.0f, 1.0f};  ///< its button
+    Color dimmedCard{0.90f, 0.89f, 0.86f, 1.0f};  ///< its card
+    Color ownedCard{0.86f, 0.95f, 0.88f, 1.0f};   ///< a bought card
 
     void Describe(FieldVisitor& v) override;
     void OnStart() override;

@@ -25,6 +25,8 @@ int32_t AddToBalance(int32_t balance, int64_t delta) {
 
 int32_t CoinValue(int32_t level) { return level == 1 ? 10 : 5; }
 
-void CreditStoredBalance(int32_t level) { Store(keys::BALANCE, AddToBalance(LoadBalance(), CoinValue(level))); }
+void CreditStoredBalance(int32_t level) {
+    Store(keys::BALANCE, AddToBalance(LoadBalance(), CoinValue(level)));
+}
 
 } // namespace gym

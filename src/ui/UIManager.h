@@ -4,8 +4,8 @@
 // Everything here is driven by events.
 #pragma once
 
-#include "platform/scene/Singleton.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Singleton.h"
 #include "platform/sequence/Sequence.h"
 
 namespace gym {
@@ -54,16 +54,16 @@ public:
 class WinViewManager : public ComponentOf<WinViewManager> {
 public:
     static constexpr std::string_view kTypeName = "WinViewManager";
-    void Describe(FieldVisitor& v) override;
-    void RestartGame();
+    void                              Describe(FieldVisitor& v) override;
+    void                              RestartGame();
 };
 
 // The lose screen's button plays the level again.
 class LoseViewManager : public ComponentOf<LoseViewManager> {
 public:
     static constexpr std::string_view kTypeName = "LoseViewManager";
-    void Describe(FieldVisitor& v) override;
-    void RestartGame();
+    void                              Describe(FieldVisitor& v) override;
+    void                              RestartGame();
 };
 
 } // namespace gym

@@ -25,7 +25,8 @@ float WinCelebration::Random01() {
 
 void WinCelebration::OnActivate() {
     if (const Effects* played = effects.Get()) {
-        if (UiText* t = title.Get()) t->SetText("LEVEL " + std::to_string(played->LevelPlayed()) + " COMPLETE!");
+        if (UiText* t = title.Get())
+            t->SetText("LEVEL " + std::to_string(played->LevelPlayed()) + " COMPLETE!");
         if (UiText* t = summary.Get()) t->SetText("MONEY EARNED: " + std::to_string(played->Earned()));
     }
     pieces.clear();
@@ -36,9 +37,9 @@ void WinCelebration::OnActivate() {
             UiRect*      rect  = piece ? piece->Get<UiRect>() : nullptr;
             if (!rect) continue;
             // Start above the top, spread over the width, each falling at its own pace.
-            pieces.push_back({Ref<UiRect>(rect), Ref<SceneObject>(*piece), Random01(), 0.55f - 1.15f * Random01(),
-                              0.18f + 0.2f * Random01(), 0.02f + 0.03f * Random01(), 120.0f + 300.0f * Random01(),
-                              6.28f * Random01()});
+            pieces.push_back({Ref<UiRect>(rect), Ref<SceneObject>(*piece), Random01(),
+                              0.55f - 1.15f * Random01(), 0.18f + 0.2f * Random01(),
+                              0.02f + 0.03f * Random01(), 120.0f + 300.0f * Random01(), 6.28f * Random01()});
         }
     }
     OnFrame();
@@ -53,7 +54,7 @@ void WinCelebration::OnFrame() {
         if (!rect || !object) continue;
         p.y += p.fall * dt;
         if (p.y > 1.08f) p.y -= 1.2f; // round again from above the top
-        const float x = p.x + p.sway * std::sin(age * 2.2f + p.phase);
+        const float x   = p.x + p.sway * std::sin(age * 2.2f + p.phase);
         rect->anchorMin = rect->anchorMax = Vec3(x, p.y, 0.0f);
         object->SetLocalRotation(FromEulerDegrees(Vec3(0.0f, 0.0f, p.phase * 57.3f + age * p.spin)));
     }

@@ -30,8 +30,8 @@ public:
 private:
     void Complete();
 
-    int32_t     price        = 0; // computed at start-up from the level
-    int32_t     nextlevelnbr = 1; // the level number shown
+    int32_t price        = 0; // computed at start-up from the level
+    int32_t nextlevelnbr = 1; // the level number shown
 };
 
 } // namespace gym

@@ -41,8 +41,8 @@ void KeepPaidBySpot(Stay& stay, SceneObject& spot) {
 }
 
 bool Stay::Restore(int32_t& price) {
-    fullPrice              = price;
-    const StoredKey* kept  = paidKey ? paidKey() : nullptr;
+    fullPrice             = price;
+    const StoredKey* kept = paidKey ? paidKey() : nullptr;
     if (!kept || price <= 0) return false;
     const int32_t paid = LoadPaid(*kept, price);
     price -= paid;

@@ -18,36 +18,49 @@ using U = UpgradeViewManager;
 // One of the nine purchases: its key, its two scene objects, and either the worker it creates
 // (staff) or the event it raises (upgrades).
 struct UpgradeViewManager::Purchase {
-    StoredKey             key;
-    Ref<SceneObject> U::* buy;
-    Ref<SceneObject> U::* check;
-    TemplateRef U::*      worker   = nullptr;
-    Vec3 U::*             spawnPos = nullptr;
-    Event<>& (*event)()            = nullptr;
+    StoredKey        key;
+    Ref<SceneObject> U::*buy;
+    Ref<SceneObject> U::*check;
+    TemplateRef U::*worker = nullptr;
+    Vec3 U::*spawnPos      = nullptr;
+    Event<>& (*event)()    = nullptr;
 };
 
 // Staff in the order the start-up restores them, then the upgrades in theirs.
-const U::Purchase U::kCashier{keys::CASHIER, &U::cashierBuyButton, &U::cashierCheckButton, &U::cashierTemplate,
-                               &U::cashierSpawnPos};
+const U::Purchase U::kCashier{keys::CASHIER, &U::cashierBuyButton, &U::cashierCheckButton,
+                              &U::cashierTemplate, &U::cashierSpawnPos};
 const U::Purchase U::kAssissant1{keys::ASSISSANT1, &U::assisstant1BuyButton, &U::assisstant1CheckButton,
-                                  &U::assisstant1Template, &U::assisstant1SpawnPos};
+                                 &U::assisstant1Template, &U::assisstant1SpawnPos};
 const U::Purchase U::kAssissant2{keys::ASSISSANT2, &U::assisstant2BuyButton, &U::assisstant2CheckButton,
-                                  &U::assisstant1Template, &U::assisstant2SpawnPos};
+                                 &U::assisstant1Template, &U::assisstant2SpawnPos};
 const U::Purchase U::kAssissant3{keys::ASSISSANT3, &U::assisstant3BuyButton, &U::assisstant3CheckButton,
-                                  &U::assisstant1Template, &U::assisstant3SpawnPos};
-const U::Purchase U::kYourCapacity{keys::YOURCAPACITY, &U::yourCapacityBuyButton, &U::yourCapacityCheckButton,
-                                    nullptr, nullptr, &EventManager::OnUpgradePlayerCapacity};
-const U::Purchase U::kYourChargeSpeed{keys::CHARGESPEED, &U::yourChargeSpeedBuyButton,
-                                       &U::yourChargeSpeedCheckButton, nullptr, nullptr,
-                                       &EventManager::OnUpgradePlayerChargeSpeed};
-const U::Purchase U::kAssisstantCapacity{keys::ASSISSTANTCAPACITY, &U::assisstantCapacityBuyButton,
-                                          &U::assisstantCapacityCheckButton, nullptr, nullptr,
-                                          &EventManager::OnUpgradeAssisstantCapacity};
-const U::Purchase U::kAssisstantChargeSpeed{keys::ASSISSTANTCHARGESPEED, &U::assisstantChargeSpeedBuyButton,
-                                             &U::assisstantChargeSpeedCheckButton, nullptr, nullptr,
-                                             &EventManager::OnUpgradeAssisstantChargeSpeed};
-const U::Purchase U::kVipClient{keys::VIPCLIENT, &U::vipBuyButton, &U::vipCheckButton, nullptr, nullptr,
-                                 &EventManager::OnUpgradeVIPClient};
+                                 &U::assisstant1Template, &U::assisstant3SpawnPos};
+const U::Purchase U::kYourCapacity{keys::YOURCAPACITY,
+                                   &U::yourCapacityBuyButton,
+                                   &U::yourCapacityCheckButton,
+                                   nullptr,
+                                   nullptr,
+                                   &EventManager::OnUpgradePlayerCapacity};
+const U::Purchase U::kYourChargeSpeed{keys::CHARGESPEED,
+                                      &U::yourChargeSpeedBuyButton,
+                                      &U::yourChargeSpeedCheckButton,
+                                      nullptr,
+                                      nullptr,
+                                      &EventManager::OnUpgradePlayerChargeSpeed};
+const U::Purchase U::kAssisstantCapacity{keys::ASSISSTANTCAPACITY,
+                                         &U::assisstantCapacityBuyButton,
+                                         &U::assisstantCapacityCheckButton,
+                                         nullptr,
+                                         nullptr,
+                                         &EventManager::OnUpgradeAssisstantCapacity};
+const U::Purchase U::kAssisstantChargeSpeed{keys::ASSISSTANTCHARGESPEED,
+                                            &U::assisstantChargeSpeedBuyButton,
+                                            &U::assisstantChargeSpeedCheckButton,
+                                            nullptr,
+                                            nullptr,
+                                            &EventManager::OnUpgradeAssisstantChargeSpeed};
+const U::Purchase U::kVipClient{keys::VIPCLIENT, &U::vipBuyButton, &U::vipCheckButton,
+                                nullptr,         nullptr,          &EventManager::OnUpgradeVIPClient};
 
 namespace {
 
@@ -57,8 +70,8 @@ bool IsOwned(const StoredKey& key) {
     const int32_t value = Load(key);
     if (value == 1) return true;
     if (value != 0) {
-        Log::Error("[UpgradeViewManager] stored \"" + std::string(key.name) + "\" is " + std::to_string(value) +
-                   ", not 0 or 1: taken as not bought");
+        Log::Error("[UpgradeViewManager] stored \"" + std::string(key.name) + "\" is " +
+                   std::to_string(value) + ", not 0 or 1: taken as not bought");
     }
     return false;
 }
@@ -151,12 +164,13 @@ void UpgradeViewManager::ShowNotice() {
     notice.BringToFront();
     StopSequence(noticeShown);
     isNoticeShown = true;
-    noticeShown = StartSequence(*this, PutNoticeBack());
+    noticeShown   = StartSequence(*this, PutNoticeBack());
 }
 
 Sequence UpgradeViewManager::PutNoticeBack() {
     co_await Wait(kNoticeSeconds);
-    if (UiRect* panel = notenoughfundsView.Get()) panel->Object().SetSiblingIndex(static_cast<size_t>(noticePlace));
+    if (UiRect* panel = notenoughfundsView.Get())
+        panel->Object().SetSiblingIndex(static_cast<size_t>(noticePlace));
     isNoticeShown = false;
 }
 
@@ -190,7 +204,9 @@ void UpgradeViewManager::BuyAssissant3(int32_t price) { BuyStaff(price, kAssissa
 void UpgradeViewManager::BuyYourCapacity(int32_t price) { BuyUpgrade(price, kYourCapacity); }
 void UpgradeViewManager::BuyYourChargeSpeed(int32_t price) { BuyUpgrade(price, kYourChargeSpeed); }
 void UpgradeViewManager::BuyAssisstantCapacity(int32_t price) { BuyUpgrade(price, kAssisstantCapacity); }
-void UpgradeViewManager::BuyAssisstantChargeSpeed(int32_t price) { BuyUpgrade(price, kAssisstantChargeSpeed); }
+void UpgradeViewManager::BuyAssisstantChargeSpeed(int32_t price) {
+    BuyUpgrade(price, kAssisstantChargeSpeed);
+}
 void UpgradeViewManager::BuyVIPClient(int32_t price) { BuyUpgrade(price, kVipClient); }
 
 } // namespace gym

@@ -17,8 +17,8 @@ class UpgradeViewManager : public ComponentOf<UpgradeViewManager> {
 public:
     static constexpr std::string_view kTypeName = "UpgradeViewManager";
 
-    Ref<UiRect>      notenoughfundsView; ///< comes to the front on an unaffordable purchase, for kNoticeSeconds
-    TemplateRef      cashierTemplate;
+    Ref<UiRect> notenoughfundsView; ///< comes to the front on an unaffordable purchase, for kNoticeSeconds
+    TemplateRef cashierTemplate;
     Ref<SceneObject> cashierBuyButton, cashierCheckButton;
     TemplateRef      assisstant1Template; ///< all three assistants are made from it
     Ref<SceneObject> assisstant1BuyButton, assisstant1CheckButton;
@@ -50,13 +50,14 @@ public:
 private:
     struct Purchase;
     static const Purchase kCashier, kAssissant1, kAssissant2, kAssissant3;
-    static const Purchase kYourCapacity, kYourChargeSpeed, kAssisstantCapacity, kAssisstantChargeSpeed, kVipClient;
+    static const Purchase kYourCapacity, kYourChargeSpeed, kAssisstantCapacity, kAssisstantChargeSpeed,
+        kVipClient;
 
-    bool Pay(int32_t price);
-    void MarkOwned(const Ref<SceneObject>& buy, const Ref<SceneObject>& check);
-    void CreateWorker(const TemplateRef& worker, const Vec3& at);
-    void BuyStaff(int32_t price, const Purchase& p);
-    void BuyUpgrade(int32_t price, const Purchase& p);
+    bool     Pay(int32_t price);
+    void     MarkOwned(const Ref<SceneObject>& buy, const Ref<SceneObject>& check);
+    void     CreateWorker(const TemplateRef& worker, const Vec3& at);
+    void     BuyStaff(int32_t price, const Purchase& p);
+    void     BuyUpgrade(int32_t price, const Purchase& p);
     void     ShowNotice();
     Sequence PutNoticeBack();
 
@@ -69,7 +70,7 @@ private:
     // The notice in front: the sequence that puts it back, and its place among its siblings
     // before it came forward.
     SequenceHandle noticeShown;
-    int32_t        noticePlace = 0;
+    int32_t        noticePlace   = 0;
     bool           isNoticeShown = false;
 };
 

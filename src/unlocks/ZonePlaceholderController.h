@@ -12,7 +12,7 @@ class ZonePlaceholderController : public PayInSpot<ZonePlaceholderController> {
 public:
     static constexpr std::string_view kTypeName = "ZonePlaceholderController";
 
-    int32_t     price = 0; ///< the remaining price, counted down as money is paid
+    int32_t price = 0; ///< the remaining price, counted down as money is paid
 
     void Describe(FieldVisitor& v) override;
     void OnStart() override;

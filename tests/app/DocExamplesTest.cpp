@@ -40,7 +40,8 @@ std::vector<Example> JsonExamples() {
                 text.clear();
             } else if (inside && line.rfind("```", 0) == 0) {
                 inside = false;
-                out.push_back({"docs/" + entry.path().filename().string() + ":" + std::to_string(start), text});
+                out.push_back(
+                    {"docs/" + entry.path().filename().string() + ":" + std::to_string(start), text});
             } else if (inside) {
                 text += line + "\n";
             }
@@ -68,18 +69,21 @@ protected:
         json value = json::parse(e.text, nullptr, false);
         if (value.is_discarded()) value = json::parse("[" + e.text + "]", nullptr, false);
         if (value.is_discarded()) return "not valid JSON";
-        std::string  error;
+        std::string       error;
         const std::string name = "DocExample" + std::to_string(index);
         if (value.is_object() && value.contains("clips")) {
             return host.Animation().Library().AddText(e.where, e.text, error) ? "" : error;
         }
         if (value.is_object() && value.contains("template") && value.contains("root")) {
-            return host.Files().AddTemplateText(e.where, e.text, host.GetEngine().Templates(), error) ? "" : error;
+            return host.Files().AddTemplateText(e.where, e.text, host.GetEngine().Templates(), error) ? ""
+                                                                                                      : error;
         }
-        json scene = value.is_object() && value.contains("scene") ? value
-                                                                  : json{{"scene", name}, {"objects", AsObjects(value)}};
+        json scene     = value.is_object() && value.contains("scene")
+                             ? value
+                             : json{{"scene", name}, {"objects", AsObjects(value)}};
         scene["scene"] = name;
-        if (!host.Files().AddSceneText(e.where, scene.dump(), host.GetEngine().Templates(), error)) return error;
+        if (!host.Files().AddSceneText(e.where, scene.dump(), host.GetEngine().Templates(), error))
+            return error;
         return host.Files().BuildScene(name, error) ? "" : error;
     }
 

@@ -1,5 +1,7 @@
 // The autoplay player wins real levels end to end, through the joystick and taps only: from an
 // empty data folder, level after level, and from a stored level (a replayed scene above 10).
+#include "autoplay/Autoplay.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -7,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "app/GameHost.h"
-#include "autoplay/Autoplay.h"
 #include "core/GameManager.h"
 #include "core/StoredKeys.h"
 #include "gym/CustomerController.h"
@@ -52,7 +53,7 @@ protected:
     // Plays until the level after the current one is loaded, at most `minutes` of game time;
     // the game time it took, or a negative number when it did not get there.
     double WinLevel(double minutes) {
-        const int32_t          next  = Game()->currentLevel + 1;
+        const int32_t          next = Game()->currentLevel + 1;
         const Ref<GameManager> playing(Game());
         const double           start = Eng().Clock().now;
         while (Eng().Clock().now - start < minutes * 60.0) {
@@ -164,10 +165,10 @@ TEST(AutoplayStaff, NoCustomerIsMarkedServedWithNothingHandedOver) {
             Engine& engine = host.GetEngine();
             Store(keys::CURRENT_LEVEL, 2);
             ASSERT_TRUE(engine.LoadSceneNow("Boot"));
-            Autoplay                              bot;
-            std::set<uint32_t>                    served; // by object id: copies are recycled
-            int                                   empty = 0, marked = 0;
-            std::vector<CustomerController*>      customers;
+            Autoplay                         bot;
+            std::set<uint32_t>               served; // by object id: copies are recycled
+            int                              empty = 0, marked = 0;
+            std::vector<CustomerController*> customers;
             while (engine.Clock().now < 1500.0 && bot.Current().levelsWon == 0) {
                 bot.Step(engine);
                 engine.Step();
@@ -218,14 +219,16 @@ TEST(AutoplayStaff, WinsLevel3FasterWithStaffThanWithout) {
                     bot.Step(engine);
                     engine.Step();
                 }
-                EXPECT_EQ(bot.Current().levelsWon, 1) << "seed " << seed << (solo ? " without" : " with") << " staff";
+                EXPECT_EQ(bot.Current().levelsWon, 1)
+                    << "seed " << seed << (solo ? " without" : " with") << " staff";
                 minutes[solo] += engine.Clock().now / 60.0;
             }
             StoredSettings::Use(nullptr);
             Log::SetStderr(true);
         }
     }
-    EXPECT_LT(minutes[0], minutes[1]) << "with staff " << minutes[0] / 3 << " min, without " << minutes[1] / 3;
+    EXPECT_LT(minutes[0], minutes[1])
+        << "with staff " << minutes[0] / 3 << " min, without " << minutes[1] / 3;
 }
 
 // A stored level opens its scene; above 10 the drawn scene is replayed and its number kept.

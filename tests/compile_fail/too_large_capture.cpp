@@ -5,7 +5,7 @@
 #include "platform/util/InplaceFunction.h"
 
 int main() {
-    std::array<char, 200>          whole{};
-    gym::InplaceFunction<void()>   action = [whole] { (void)whole; };
+    std::array<char, 200>        whole{};
+    gym::InplaceFunction<void()> action = [whole] { (void)whole; };
     action();
 }

@@ -4,18 +4,17 @@
 #include <unistd.h>
 
 #include "app/GameHost.h"
-#include "gym/MachineController.h"
-#include "platform/physics/RigidBody.h"
-#include "player/PlayerController.h"
-#include "player/StackManager.h"
-#include "staff/AssisstantController.h"
-#include "platform/input/Input.h"
 #include "core/StoredKeys.h"
+#include "gym/MachineController.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/ObjectPath.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
+#include "player/PlayerController.h"
+#include "player/StackManager.h"
+#include "staff/AssisstantController.h"
 
 namespace gym {
 namespace {
@@ -95,7 +94,7 @@ TEST_P(EveryHall, WallsAndTheDoorwayKeepTheRunnerIn) {
 TEST_P(EveryHall, PicksUpOneItemPerThePickUpTimeTheSceneSets) {
     for (const char* flag : {"IS_DRINK_HELP_SHOWN", "IS_DRINK_ARROW_HELP_SHOWN", "IS_WATER_HELP_SHOWN",
                              "IS_WATER_ARROW_HELP_SHOWN", "IS_TREADMILL_ARROW_HELP_SHOWN"})
-        StoredSettings::Set(flag, 1); // the guide shows the supply zones from the start
+        StoredSettings::Set(flag, 1);     // the guide shows the supply zones from the start
     StoredSettings::Set("ASSISSANT1", 1); // the shop brings an assistant back at level load
     Open(GetParam());
     Scene&                scene     = *host.GetEngine().CurrentScene();
@@ -145,7 +144,8 @@ TEST_F(Hall, TheFarWallEndsTheBareHall) {
 // Pushing at a slant against the props behind the supply zones, the runner slides along them
 // at most of its pace (the sideways part alone would be a third of it) and stays out of them.
 TEST_F(Hall, TheRunnerSlidesAlongTheFridgeAndThePallet) {
-    for (const StoredKey& key : {keys::IS_DRINK_HELP_SHOWN, keys::IS_WATER_HELP_SHOWN, keys::IS_UPGRADE_HELP_SHOWN})
+    for (const StoredKey& key :
+         {keys::IS_DRINK_HELP_SHOWN, keys::IS_WATER_HELP_SHOWN, keys::IS_UPGRADE_HELP_SHOWN})
         StoredSettings::Set(key.name, 1);
     Open(1);
     struct Case {
@@ -153,7 +153,8 @@ TEST_F(Hall, TheRunnerSlidesAlongTheFridgeAndThePallet) {
         Vec3        from;
         float       seconds;
     };
-    for (const Case c : {Case{"DrinkZone/Fridge", Vec3(-5.8f, 0, 2.8f), 0.5f}, Case{"WaterZone/Pallet", Vec3(3.0f, 0, 2.8f), 0.2f}}) {
+    for (const Case c : {Case{"DrinkZone/Fridge", Vec3(-5.8f, 0, 2.8f), 0.5f},
+                         Case{"WaterZone/Pallet", Vec3(3.0f, 0, 2.8f), 0.2f}}) {
         SCOPED_TRACE(c.prop);
         SceneObject* prop = FindByPath(*host.GetEngine().CurrentScene(), c.prop);
         ASSERT_TRUE(prop && prop->ActiveInHierarchy());

@@ -149,7 +149,7 @@ TEST_P(CustomerRoad, WalksInWorksOutPaysAndLeaves) {
         held = static_cast<Ref<SceneObject>*>(heldField.value)->Get();
     EXPECT_EQ(lent != nullptr, c.held != nullptr) << "the machine lends a prop exactly when one is held";
     EXPECT_EQ(held != nullptr, c.held != nullptr);
-    double             handedAt = -1.0;
+    double handedAt = -1.0;
     ASSERT_TRUE(RunUntil([&] { return handedAt >= 0.0; }, 1.0,
                          [&] {
                              if (std::abs(body.GetBlendShapeWeight(0) - from) > kSlack ||
@@ -241,8 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
     EveryMachine, CustomerRoad,
     ::testing::Values(
         RoadCase{"Treadmill", "CustomerNormal1", 0.0f, "walk", "run", "catwalk", false, nullptr},
-        RoadCase{"KettlebellMachine", "CustomerNormal2", 90.0f, "sad", "kettle", "catwalk", false, "kettlebell"},
-        RoadCase{"DumbellMachine", "CustomerBodybuilder", 180.0f, "sad", "dumbell", "catwalk", true, "dumbell1"},
+        RoadCase{"KettlebellMachine", "CustomerNormal2", 90.0f, "sad", "kettle", "catwalk", false,
+                 "kettlebell"},
+        RoadCase{"DumbellMachine", "CustomerBodybuilder", 180.0f, "sad", "dumbell", "catwalk", true,
+                 "dumbell1"},
         RoadCase{"BackflipMachine", "CustomerFatman", 270.0f, "sad", "backflip", "manwalk", false, nullptr},
         RoadCase{"BarbellMachine", "CustomerNormal1", 45.0f, "sad", "barbell", "catwalk", false, "barbell"},
         RoadCase{"BoxingMachine", "CustomerVIP", -30.0f, "sad", "boxing", "catwalk", false, nullptr}),
@@ -382,7 +384,7 @@ TEST_F(CustomerHelp, OnlyTheFirstCustomerToLeaveShowsTheMoneyArrow) {
 // A server may mark a customer served again while it takes its drinks (an assistant's hand-over
 // does, after the last drink): the customer still picks its drinks up once.
 TEST_F(CustomerHelp, ASecondServedMarkWhileDrinkingChangesNothing) {
-    MachineController&  machine  = PlaceMachine("Treadmill", {0, 0, 0});
+    MachineController& machine = PlaceMachine("Treadmill", {0, 0, 0});
     BuildNavMesh();
     CustomerController& customer = Arrive(machine, CustomerController::DrinkType::ENERGY);
     customer.nbrdrinks = customer.startdrinksnbr = 2;
@@ -392,7 +394,7 @@ TEST_F(CustomerHelp, ASecondServedMarkWhileDrinkingChangesNothing) {
     }
     const std::string flying = customer.drinkTemplate.Get()->Name();
     std::set<int64_t> flights; // every flying drink seen, by id
-    const auto        count  = [&] {
+    const auto        count = [&] {
         scene->ForEachObject([&](SceneObject& o) {
             if (o.Name() == flying) flights.insert(static_cast<int64_t>(o.Id()));
         });

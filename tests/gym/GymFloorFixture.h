@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/EventManager.h"
 #include "app/GameHost.h"
+#include "core/EventManager.h"
 #include "gym/CustomerController.h"
 #include "gym/CustomersSpawner.h"
 #include "gym/MachineController.h"
@@ -186,9 +186,9 @@ protected:
     AnimationSystem&         animation  = host.Animation();
     AudioSystem&             audio      = host.Audio();
     SceneFiles&              files      = host.Files();
-    Scene*                   scene   = nullptr;
-    NavMeshBuilder*          builder = nullptr;
-    bool                     loaded  = false;
+    Scene*                   scene      = nullptr;
+    NavMeshBuilder*          builder    = nullptr;
+    bool                     loaded     = false;
     std::string              loadError;
     std::vector<RaisedEvent> events;
 };

@@ -1,10 +1,10 @@
 #include "GymFloorFixture.h"
+#include "core/SoundManager.h"
 #include "core/StoredKeys.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/FieldCodec.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioBackend.h"
-#include "core/SoundManager.h"
 
 namespace gym::test {
 namespace {

@@ -2,15 +2,14 @@
 // large regions have the expected colours and whose texts are drawn inside the window, a
 // resize that keeps the UI inside, focus loss that stops game time, and a synthetic touch and
 // mouse drag that move the runner, and the notice shown while progress cannot be saved.
-#include <gtest/gtest.h>
-
 #include <sstream>
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "app/Driver.h"
-#include "app/Native.h"
 #include "app/GameHost.h"
+#include "app/Native.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/scene/ObjectPath.h"
 #include "platform/store/MemorySettingsStore.h"
@@ -29,8 +28,8 @@ struct Picture {
     int                  width = 0, height = 0;
 
     Vec3 Mean(const PixelRect& r) const {
-        Vec3 sum(0.0f);
-        int  n  = 0;
+        Vec3      sum(0.0f);
+        int       n  = 0;
         const int x0 = std::max(0, int(r.min.x)), x1 = std::min(width, int(r.max.x));
         const int y0 = std::max(0, int(r.min.y)), y1 = std::min(height, int(r.max.y));
         for (int y = y0; y < y1; ++y)
@@ -80,7 +79,7 @@ protected:
         EXPECT_TRUE(game.Renderer().ReadPixels(p.rgba, p.width, p.height));
         return p;
     }
-    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void         Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     SceneObject& Runner() {
         SceneObject* runner = FindWithTag("Player");
         EXPECT_NE(runner, nullptr);
@@ -90,7 +89,7 @@ protected:
     // Texts under an image drawn after them (the HUD under the shop's shade) are left out.
     std::vector<std::pair<const UiText*, PixelRect>> ScreenTexts() {
         std::vector<std::pair<const UiText*, PixelRect>> texts;
-        const auto& elements = host.Ui().Elements();
+        const auto&                                      elements = host.Ui().Elements();
         for (size_t i = 0; i < elements.size(); ++i) {
             const SceneObject* o = elements[i].object.Get();
             const UiText*      t = o ? o->Get<UiText>() : nullptr;
@@ -101,7 +100,8 @@ protected:
             for (size_t k = i + 1; k < elements.size() && !covered; ++k) {
                 const SceneObject* later = elements[k].object.Get();
                 const UiImage*     image = later ? later->Get<UiImage>() : nullptr;
-                covered = image && image->color.w > 0.3f && elements[k].rect.Contains(elements[i].rect.Center());
+                covered =
+                    image && image->color.w > 0.3f && elements[k].rect.Contains(elements[i].rect.Center());
             }
             if (!labelled && !covered) texts.emplace_back(t, elements[i].rect);
         }
@@ -116,7 +116,8 @@ protected:
             EXPECT_GE(rect.min.y, -1.0f);
             EXPECT_LE(rect.max.x, float(p.width) + 1.0f);
             EXPECT_LE(rect.max.y, float(p.height) + 1.0f);
-            EXPECT_GT(p.CountNear(rect, Vec3(text->color) * 255.0f, 60.0f), 10) << "no glyph pixels in its place";
+            EXPECT_GT(p.CountNear(rect, Vec3(text->color) * 255.0f, 60.0f), 10)
+                << "no glyph pixels in its place";
         }
     }
 
@@ -147,7 +148,7 @@ TEST_F(NativeGameTest, LevelInPlayDrawsItsModelsInFewBatches) {
     Run("boot");
     Run("tap");
     Run("frames 120");
-    const Picture p = Shot();
+    const Picture     p     = Shot();
     const RenderStats stats = game.Renderer().Stats();
     EXPECT_GT(stats.instances, 50u);
     EXPECT_LE(stats.worldDrawCalls, 30);
@@ -246,18 +247,21 @@ TEST(PauseOverlayLayout, ItsButtonsStayInsideTheSafeArea) {
                           Case{Vec2(540, 960), {0, 80, 0, 60}}, Case{Vec2(1280, 720), {}}}) {
         PauseOverlay overlay;
         overlay.Layout(c.window, c.insets);
-        const PixelRect safe{Vec2(c.insets.left, c.insets.top), c.window - Vec2(c.insets.right, c.insets.bottom)};
+        const PixelRect safe{Vec2(c.insets.left, c.insets.top),
+                             c.window - Vec2(c.insets.right, c.insets.bottom)};
         SCOPED_TRACE(testing::Message() << c.window.x << "x" << c.window.y);
         ASSERT_FALSE(overlay.items.empty());
         EXPECT_EQ(overlay.items[0].rect, (PixelRect{Vec2(0.0f), c.window})) << "the shade covers the window";
         for (size_t i = 1; i < overlay.items.size(); ++i) {
             const PixelRect& r = overlay.items[i].rect;
-            EXPECT_TRUE(r.min.x >= safe.min.x && r.min.y >= safe.min.y && r.max.x <= safe.max.x && r.max.y <= safe.max.y)
+            EXPECT_TRUE(r.min.x >= safe.min.x && r.min.y >= safe.min.y && r.max.x <= safe.max.x &&
+                        r.max.y <= safe.max.y)
                 << overlay.items[i].text << " leaves the safe area";
         }
         for (const PixelRect& b : overlay.buttons) {
             EXPECT_TRUE(safe.Contains(b.min) && safe.Contains(b.max));
-            EXPECT_GE(std::min(b.Size().x, b.Size().y), 48.0f * PixelsPerDp(c.window) - 0.5f) << "a 48 dp target";
+            EXPECT_GE(std::min(b.Size().x, b.Size().y), 48.0f * PixelsPerDp(c.window) - 0.5f)
+                << "a 48 dp target";
         }
     }
 }
@@ -326,10 +330,12 @@ class NativeDragTest : public NativeGameTest, public ::testing::WithParamInterfa
 protected:
     void Press(Pointer kind, Uint32 type, Vec2 at) {
         SDL_Event e{};
-        e.type = type;
+        e.type            = type;
         const Vec2 window = game.Window().Size();
         if (kind == Pointer::Touch) {
-            e.type = type == SDL_MOUSEBUTTONDOWN ? SDL_FINGERDOWN : type == SDL_MOUSEMOTION ? SDL_FINGERMOTION : SDL_FINGERUP;
+            e.type             = type == SDL_MOUSEBUTTONDOWN ? SDL_FINGERDOWN
+                                 : type == SDL_MOUSEMOTION   ? SDL_FINGERMOTION
+                                                             : SDL_FINGERUP;
             e.tfinger.touchId  = 1;
             e.tfinger.fingerId = 7;
             e.tfinger.x        = at.x / window.x;

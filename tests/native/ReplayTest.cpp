@@ -3,7 +3,7 @@
 // synthetic mouse and key events and uneven frame lengths (the autoplay player playing in
 // one of them), each recorded and replayed headless in a fresh game to the same state hash.
 // Damaged recordings are refused with the file and line.
-#include <gtest/gtest.h>
+#include "app/Replay.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,13 +11,13 @@
 #include <sstream>
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "app/Driver.h"
+#include "app/GameHost.h"
 #include "app/Native.h"
 #include "app/Recording.h"
-#include "app/Replay.h"
 #include "app/StateHash.h"
-#include "app/GameHost.h"
 #include "platform/random/Random.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
@@ -118,7 +118,8 @@ TEST_P(DriverReplayTest, RecordedDriverPlayReplaysToTheSameState) {
             ASSERT_TRUE(driver.Execute(command, ++line)) << command << ": " << out.str();
         runnerAtEnd = FindWithTag("Player")->Position();
         played      = Finish(game, recorder);
-        EXPECT_EQ(StoredSettings::Get(GetParam().boughtKey, 0), 1) << "the play bought " << GetParam().boughtKey;
+        EXPECT_EQ(StoredSettings::Get(GetParam().boughtKey, 0), 1)
+            << "the play bought " << GetParam().boughtKey;
     }
     EXPECT_GT(glm::length(runnerAtEnd), 0.5f) << "the play walked the runner";
     EXPECT_EQ(ReplayHeadless(path), played);
@@ -132,9 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DriverPlay{"Person",
                                  {"boot", "tap", "frames 30", "joystick 0.7 0.6", "seconds 2.5",
                                   "get Runner", // read-only: not recorded
-                                  "raise OnShowUpgradeView", "frames 1", "press UI/UpgradeView/Panel/Cashier/Buy",
-                                  "joystick -0.4 -1", "seconds 1.5", "set Runner PlayerController.speedMover 7",
-                                  "joystick 0 0", "tap 300 1500", "seconds 3"},
+                                  "raise OnShowUpgradeView", "frames 1",
+                                  "press UI/UpgradeView/Panel/Cashier/Buy", "joystick -0.4 -1", "seconds 1.5",
+                                  "set Runner PlayerController.speedMover 7", "joystick 0 0", "tap 300 1500",
+                                  "seconds 3"},
                                  "CASHIER"},
                       // The autoplay player's inputs are recorded as a person's are.
                       DriverPlay{"Autoplay", {"boot", "autoplay on", "seconds 150"}, "IS_MONEY_HELP_SHOWN"}),
@@ -150,12 +152,12 @@ TEST_P(WindowedReplayTest, RecordedWindowedPlayReplaysHeadlessToTheSameState) {
     const fs::path path     = TempFile(autoplay ? "autoplay.rec" : "window.rec");
     uint64_t       played   = 0;
     {
-        Game       game(33);
-        NativeGame window(*game.host);
-        Options    options;
+        Game        game(33);
+        NativeGame  window(*game.host);
+        Options     options;
         std::string error;
         ASSERT_TRUE(window.Open(options, true, error)) << error;
-        Recorder recorder;
+        Recorder        recorder;
         RecordingHeader header = Header(33, true);
         header.autoplay        = autoplay;
         ASSERT_TRUE(recorder.Open(path, header, error)) << error;
@@ -168,7 +170,7 @@ TEST_P(WindowedReplayTest, RecordedWindowedPlayReplaysHeadlessToTheSameState) {
         auto run   = [&](int n) {
             for (int i = 0; i < n; ++i, ++frame) window.Frame(1.0 / 60.0 + 0.0011 * (frame % 7), false);
         };
-        auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+        auto push  = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
         auto mouse = [&](Uint32 type, int x, int y) {
             SDL_Event e{};
             e.type = type;

@@ -14,15 +14,15 @@
 namespace gym {
 namespace {
 
-constexpr Vec2  kWindow{540.0f, 960.0f};
-const Color     kWall(0.9f, 0.1f, 0.1f, 1.0f);
-const Color     kLabel(0.1f, 0.2f, 0.95f, 1.0f);
+constexpr Vec2 kWindow{540.0f, 960.0f};
+const Color    kWall(0.9f, 0.1f, 0.1f, 1.0f);
+const Color    kLabel(0.1f, 0.2f, 0.95f, 1.0f);
 
 // A camera at the origin looking along +z, the GL renderer on a hidden window.
 class WorldLabelDepthTest : public ::testing::Test, public test::UiFixture {
 protected:
     void SetUp() override {
-        std::string  error;
+        std::string   error;
         WindowOptions options;
         options.size   = kWindow;
         options.hidden = true;
@@ -30,7 +30,8 @@ protected:
         window         = SdlWindow::Open(options, error);
         ASSERT_TRUE(window) << error;
         renderer = std::make_unique<GlRenderer>(&SdlWindow::GetProc, window->IsEs());
-        ASSERT_TRUE(renderer->Init(GYM_FONT_FILE, std::filesystem::path(GYM_SOURCE_DIR) / "assets", error)) << error;
+        ASSERT_TRUE(renderer->Init(GYM_FONT_FILE, std::filesystem::path(GYM_SOURCE_DIR) / "assets", error))
+            << error;
         scene.CreateObject("Camera").Add<Camera>();
         input.SetWindowSize(kWindow);
     }
@@ -93,7 +94,8 @@ TEST_F(WorldLabelDepthTest, AWallInFrontHidesALabelAndTheOpenShowsIt) {
     AddLabel(open);
     AddWall({-1.5f, 0.0f, 6.0f}, {1.5f, 1.5f, 0.3f}); // between the camera and the first
     const Vec3 hidden = ColourAt(behind);
-    EXPECT_TRUE(IsWall(hidden)) << "the wall's colour, got " << hidden.x << " " << hidden.y << " " << hidden.z;
+    EXPECT_TRUE(IsWall(hidden)) << "the wall's colour, got " << hidden.x << " " << hidden.y << " "
+                                << hidden.z;
     const Vec3 shown = ColourAt(open);
     EXPECT_TRUE(IsLabel(shown)) << "the label's colour, got " << shown.x << " " << shown.y << " " << shown.z;
 }
@@ -108,10 +110,10 @@ TEST_F(WorldLabelDepthTest, ALabelInsideTheObjectItHangsOnStaysWhole) {
 
 TEST_F(WorldLabelDepthTest, ScreenUiLiesInFrontOfTheNearestWall) {
     AddWall({0.0f, 0.0f, 0.5f}, {4.0f, 4.0f, 0.1f}); // just past the near plane, over everything
-    SceneObject& canvas = AddCanvas("Screen").Object();
-    UiRect&      panel  = AddBox(canvas, "Panel", {0, 0}, {100, 100});
+    SceneObject& canvas                 = AddCanvas("Screen").Object();
+    UiRect&      panel                  = AddBox(canvas, "Panel", {0, 0}, {100, 100});
     panel.Object().Add<UiImage>().color = kLabel;
-    const Vec3 got = ColourAt({0.0f, 0.0f, 5.0f}); // the middle of the window
+    const Vec3 got                      = ColourAt({0.0f, 0.0f, 5.0f}); // the middle of the window
     EXPECT_TRUE(IsLabel(got)) << "the panel's colour, got " << got.x << " " << got.y << " " << got.z;
 }
 

@@ -43,8 +43,8 @@ protected:
         const Vec3 s = camera->WorldToScreen(world, window);
         if (s.z > 0.0f && s.x >= 0.0f && s.x <= window.x && s.y >= 0.0f && s.y <= window.y)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "(" << world.x << ", " << world.y << ", " << world.z << ") shows at ("
-                                             << s.x << ", " << s.y << ") depth " << s.z;
+        return ::testing::AssertionFailure() << "(" << world.x << ", " << world.y << ", " << world.z
+                                             << ") shows at (" << s.x << ", " << s.y << ") depth " << s.z;
     }
 
     MemorySettingsStore store;
@@ -61,7 +61,8 @@ TEST_P(Framing, AnUprightPhoneSeesTheSupplyZonesAndTheFirstMachineSpot) {
     Open(1, window);
     for (const char* zone : {"DrinkZone", "WaterZone"}) {
         const Vec3 at = Root(zone).Position();
-        for (const Vec3 corner : {Vec3(-1.5f, 0, 1.5f), Vec3(1.5f, 0, 1.5f), Vec3(-1.6f, 1.2f, -2.4f), Vec3(1.6f, 1.2f, -2.4f)})
+        for (const Vec3 corner :
+             {Vec3(-1.5f, 0, 1.5f), Vec3(1.5f, 0, 1.5f), Vec3(-1.6f, 1.2f, -2.4f), Vec3(1.6f, 1.2f, -2.4f)})
             EXPECT_TRUE(Shows(at + corner, window)) << zone;
     }
     const Vec3 spot = Root("FirstMachineSpot").Position();
@@ -70,8 +71,7 @@ TEST_P(Framing, AnUprightPhoneSeesTheSupplyZonesAndTheFirstMachineSpot) {
     EXPECT_TRUE(Shows(Root("Runner").Position() + Vec3(0, 1.8f, 0), window));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Framing,
-                         ::testing::Values(Vec2(540, 960), Vec2(1080, 2340)));
+INSTANTIATE_TEST_SUITE_P(Windows, Framing, ::testing::Values(Vec2(540, 960), Vec2(1080, 2340)));
 
 TEST_F(FramedLevel, LandscapeKeepsTheCamerasOwnView) {
     Open(1, Vec2(1280, 720));
@@ -99,14 +99,14 @@ TEST_F(FramedLevel, AnUprightPhoneKeepsTheLandscapeWidthAroundTheRunner) {
         EXPECT_GE(WidthAtRunner(*camera, runner, window), landscape * 0.98f) << window.x << "x" << window.y;
     const Vec3 back = camera->WorldToScreen(camera->Focus(), Vec2(540, 960));
     EXPECT_NEAR(back.y / 960.0f, camera->narrowFocusHeight, 0.01f);
-    const Ray ray = camera->ScreenToRay(Vec2(100, 700), Vec2(540, 960));
+    const Ray  ray   = camera->ScreenToRay(Vec2(100, 700), Vec2(540, 960));
     const Vec3 again = camera->WorldToScreen(ray.origin + ray.direction * 20.0f, Vec2(540, 960));
     EXPECT_NEAR(again.x, 100.0f, 0.05f);
     EXPECT_NEAR(again.y, 700.0f, 0.05f);
 }
 
-// A tall phone puts the runner low, with the hall and the door ahead of it (above), and keeps its lower third for the floor where the first machines stand, not for the
-// bare hall still to build.
+// A tall phone puts the runner low, with the hall and the door ahead of it (above), and keeps its lower third
+// for the floor where the first machines stand, not for the bare hall still to build.
 TEST_F(FramedLevel, ATallPhoneShowsTheHallAheadOfTheRunnerAndMachinesInItsLowerThird) {
     const Vec2 window(1080, 2340);
     Open(1, window);
@@ -120,7 +120,8 @@ TEST_F(FramedLevel, ATallPhoneShowsTheHallAheadOfTheRunnerAndMachinesInItsLowerT
     // Where the built floor ends and the bare hall begins (the floor's near edge).
     SceneObject& floor = Root("Floor");
     ASSERT_NE(floor.Get<Model>(), nullptr);
-    const Vec3 edge = camera->WorldToScreen(floor.Position() - Vec3(0, 0, floor.Get<Model>()->size.z * 0.5f), window);
+    const Vec3 edge =
+        camera->WorldToScreen(floor.Position() - Vec3(0, 0, floor.Get<Model>()->size.z * 0.5f), window);
     EXPECT_GT(edge.y, window.y * 0.8f) << "the bare hall takes more than the lowest fifth";
 }
 

@@ -199,7 +199,7 @@ protected:
     AudioSystem&        audio     = host.Audio();
     SceneFiles&         files     = host.Files();
     Scene&              scene     = engine.NewScene("PlayerTest");
-    bool                loaded = false;
+    bool                loaded    = false;
     std::string         loadError;
 };
 

@@ -27,7 +27,7 @@ struct RateCase {
 class StackingRate : public StackingTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(StackingRate, OneItemPerStepWhileTheRunnerStaysInTheZone) {
-    const RateCase c = GetParam();
+    const RateCase c       = GetParam();
     RunnerRig      r       = Runner(Vec3(0.0f, 0.0f, -6.0f));
     const double   perItem = c.share * r.controller->stackdelay; // the template's pace
     Spawn("DrinkZone", Vec3(0.0f));

@@ -31,8 +31,8 @@ void PrintTo(const BobCase& c, std::ostream* os) { *os << "speed " << c.speed <<
 class Bobbing : public PropsTest, public ::testing::WithParamInterface<BobCase> {};
 
 TEST_P(Bobbing, RisesHalfAUnitInOneLegAndSinksBackToWhereItWasPlaced) {
-    const BobCase c      = GetParam();
-    SceneObject&  prop   = scene.CreateObject("Prop");
+    const BobCase c    = GetParam();
+    SceneObject&  prop = scene.CreateObject("Prop");
     prop.SetPosition({3.0f, 2.0f, -1.0f});
     auto& motion = prop.Add<ObstacleUpwardMotion>();
     motion.speed = c.speed;
@@ -45,12 +45,12 @@ TEST_P(Bobbing, RisesHalfAUnitInOneLegAndSinksBackToWhereItWasPlaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Bobbing,
-                         ::testing::Values(BobCase{2.0f, 0.4, 2.0f},    // the delay: still
-                                           BobCase{2.0f, 1.5, 2.25f},   // half way up
-                                           BobCase{2.0f, 2.5, 2.5f},    // top after one leg
-                                           BobCase{2.0f, 4.5, 2.0f},    // back down after two
-                                           BobCase{2.0f, 6.5, 2.5f},    // and again, for ever
-                                           BobCase{4.0f, 2.5, 2.25f},   // a longer leg bobs slower
+                         ::testing::Values(BobCase{2.0f, 0.4, 2.0f},  // the delay: still
+                                           BobCase{2.0f, 1.5, 2.25f}, // half way up
+                                           BobCase{2.0f, 2.5, 2.5f},  // top after one leg
+                                           BobCase{2.0f, 4.5, 2.0f},  // back down after two
+                                           BobCase{2.0f, 6.5, 2.5f},  // and again, for ever
+                                           BobCase{4.0f, 2.5, 2.25f}, // a longer leg bobs slower
                                            BobCase{4.0f, 8.5, 2.0f}));
 
 TEST_F(PropsTest, BobbingNeverLeavesItsBand) {

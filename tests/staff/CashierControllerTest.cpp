@@ -1,5 +1,4 @@
 #include "StaffWorld.h"
-
 #include "platform/nav/NavAgent.h"
 
 namespace gym::test {
@@ -82,19 +81,20 @@ TEST_P(CashierAtEveryMachine, CollectsThePayoutStandingCloserThanHalfAUnit) {
     const Vec3 at = machine.Object().Position();
     Vec3       walkable{0.0f};
     ASSERT_TRUE(navigation.NearestPoint(at, walkable));
-    EXPECT_LT(glm::distance(Vec3(walkable.x, at.y, walkable.z), at), 0.5f) << "no walkable point near the machine";
+    EXPECT_LT(glm::distance(Vec3(walkable.x, at.y, walkable.z), at), 0.5f)
+        << "no walkable point near the machine";
     ASSERT_TRUE(RunUntil([&] { return machine.IsMoneyShown(); }, 1.0));
     CashierController& cashier = AddCashier(kHome);
     float              when    = -1.0f;
-    EXPECT_TRUE(RunUntil([&] { return machine.IsMoneyCollected(); }, 15.0,
-                         [&] { when = Distance(cashier, at); }))
+    EXPECT_TRUE(
+        RunUntil([&] { return machine.IsMoneyCollected(); }, 15.0, [&] { when = Distance(cashier, at); }))
         << "the cashier stands " << Distance(cashier, at) << " from the machine";
     EXPECT_LT(when, 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, CashierAtEveryMachine,
-                         ::testing::Values("Treadmill", "KettlebellMachine", "DumbellMachine", "BackflipMachine",
-                                           "BarbellMachine", "BoxingMachine"));
+                         ::testing::Values("Treadmill", "KettlebellMachine", "DumbellMachine",
+                                           "BackflipMachine", "BarbellMachine", "BoxingMachine"));
 
 // Arrival is tested strictly against 0.5: a cashier that cannot walk (speed 0) placed at the
 // distance collects or not.
@@ -105,7 +105,7 @@ TEST_P(CashierReach, CollectsOnlyWhenStrictlyCloserThanHalfAUnit) {
     MachineController& machine  = MachineWithPayout({0, 0, 0});
     BuildNavMesh();
     ASSERT_TRUE(RunUntil([&] { return machine.IsMoneyShown(); }, 1.0));
-    CashierController& cashier = AddCashier(kHome);
+    CashierController& cashier              = AddCashier(kHome);
     cashier.Object().Get<NavAgent>()->speed = 0.0f;
     engine.Step();
     cashier.Object().SetPosition(machine.Object().Position() + Vec3(-distance, 0.0f, 0.0f));

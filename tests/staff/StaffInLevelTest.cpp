@@ -31,7 +31,8 @@ protected:
     LevelPlay() {
         Log::SetStderr(false);
         StoredSettings::Use(&store);
-        EventObserver::Set([this](std::string_view name, const EventPayload&) { ++raised[std::string(name)]; });
+        EventObserver::Set(
+            [this](std::string_view name, const EventPayload&) { ++raised[std::string(name)]; });
     }
     ~LevelPlay() override {
         EventObserver::Clear();
@@ -61,13 +62,13 @@ protected:
         SceneObject* own = Eng().CurrentScene()->FindRoot("Arrows")->FindChild(name);
         return own ? *own : *Named(name).FindChild("Arrow");
     }
-    int32_t      Balance() { return GameManager::Instance() ? GameManager::Instance()->GetBalance() : -1; }
-    bool         RunUntil(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0) + 1; ++i) {
-            Eng().Step();
-            if (done()) return true;
+    int32_t Balance() { return GameManager::Instance() ? GameManager::Instance()->GetBalance() : -1; }
+    bool    RunUntil(const std::function<bool()>& done, double seconds) {
+           for (int i = 0; i < static_cast<int>(seconds * 60.0) + 1; ++i) {
+               Eng().Step();
+               if (done()) return true;
         }
-        return false;
+           return false;
     }
     void Put(const Vec3& at) {
         Teleport(*runner, at);
@@ -131,8 +132,10 @@ TEST_F(LevelPlay, BoughtStaffRunTheFloorWhileTheRunnerStandsStill) {
     EXPECT_GE(payouts, served - 1) << "every payout collected";
     EXPECT_LT(longestWait, kLongestWait);
     EXPECT_LT(longestPayout, kLongestWait);
-    EXPECT_LT(waitingSince >= 0.0 ? end - waitingSince : 0.0, kLongestWait) << "the last customer is being served";
-    EXPECT_LT(shownSince >= 0.0 ? end - shownSince : 0.0, kLongestWait) << "the last payout is being collected";
+    EXPECT_LT(waitingSince >= 0.0 ? end - waitingSince : 0.0, kLongestWait)
+        << "the last customer is being served";
+    EXPECT_LT(shownSince >= 0.0 ? end - shownSince : 0.0, kLongestWait)
+        << "the last payout is being collected";
     EXPECT_LT(glm::distance(runner->Position(), stand), 0.01f) << "the runner never moved";
 }
 
@@ -200,7 +203,8 @@ TEST_F(LevelPlay, BehindTheMenuAnAssistantWithOnlyWaterLeavesEnergyCustomersWait
             watch();
         }
         ASSERT_GT(waited, 60) << "no energy customer waited behind the menu";
-        const auto empty = std::count_if(marked.begin(), marked.end(), [](const auto& m) { return m.second; });
+        const auto empty =
+            std::count_if(marked.begin(), marked.end(), [](const auto& m) { return m.second; });
         EXPECT_EQ(empty, 0) << "of " << marked.size() << " marked served behind the menu";
         host.reset();
         StoredSettings::Use(&store);
@@ -251,11 +255,11 @@ protected:
         Put(kStand);
     }
     bool AllFlagsSet() {
-        for (const StoredKey& flag : {keys::IS_DRINK_HELP_SHOWN, keys::IS_DRINK_ARROW_HELP_SHOWN,
-                                      keys::IS_WATER_HELP_SHOWN, keys::IS_WATER_ARROW_HELP_SHOWN,
-                                      keys::IS_TREADMILL_ARROW_HELP_SHOWN, keys::IS_MONEY_HELP_SHOWN,
-                                      keys::IS_PLACEHOLDER_HELP_SHOWN, keys::IS_PLACEHOLDER_ARROW_HELP_SHOWN,
-                                      keys::IS_UPGRADE_HELP_SHOWN, keys::IS_UPGRADE_ARROW_HELP_SHOWN}) {
+        for (const StoredKey& flag :
+             {keys::IS_DRINK_HELP_SHOWN, keys::IS_DRINK_ARROW_HELP_SHOWN, keys::IS_WATER_HELP_SHOWN,
+              keys::IS_WATER_ARROW_HELP_SHOWN, keys::IS_TREADMILL_ARROW_HELP_SHOWN, keys::IS_MONEY_HELP_SHOWN,
+              keys::IS_PLACEHOLDER_HELP_SHOWN, keys::IS_PLACEHOLDER_ARROW_HELP_SHOWN,
+              keys::IS_UPGRADE_HELP_SHOWN, keys::IS_UPGRADE_ARROW_HELP_SHOWN}) {
             if (Load(flag) != 1) return false;
         }
         return true;
@@ -295,9 +299,10 @@ TEST_F(FirstPlay, RevealsTheGymStepByStepOnceAndASecondLaunchRepeatsNone) {
     }
     ASSERT_TRUE(AllFlagsSet());
     // Each reveal and each arrow came once; every reveal had its help view.
-    for (const char* step : {"OnShowDrinkZone", "OnShowWaterZone", "OnHideDrinkZoneArrow", "OnHideWaterZoneArrow",
-                             "OnShowTreadmillArrow", "OnShowMoneyArrow", "OnShowPlaceholderZone",
-                             "OnHidePlaceholderArrow", "OnShowUpgradeZone", "OnHideUpgradeZoneArrow"})
+    for (const char* step :
+         {"OnShowDrinkZone", "OnShowWaterZone", "OnHideDrinkZoneArrow", "OnHideWaterZoneArrow",
+          "OnShowTreadmillArrow", "OnShowMoneyArrow", "OnShowPlaceholderZone", "OnHidePlaceholderArrow",
+          "OnShowUpgradeZone", "OnHideUpgradeZoneArrow"})
         EXPECT_EQ(Raised(step), 1) << step;
     EXPECT_EQ(Raised("OnShowHelp"), 6);
 
@@ -306,14 +311,15 @@ TEST_F(FirstPlay, RevealsTheGymStepByStepOnceAndASecondLaunchRepeatsNone) {
     Launch(4);
     for (const char* place : {"DrinkZone", "WaterZone", "UpgradeZone", "FirstMachineSpot"})
         EXPECT_TRUE(Active(Named(place))) << place;
-    for (const char* arrow : {"DrinkZone", "WaterZone", "TreadmillArrow", "MoneyArrow", "UpgradeZone",
-                              "FirstMachineSpot"})
+    for (const char* arrow :
+         {"DrinkZone", "WaterZone", "TreadmillArrow", "MoneyArrow", "UpgradeZone", "FirstMachineSpot"})
         EXPECT_FALSE(Active(Arrow(arrow))) << arrow;
     ServeOne(0);
     ServeOne(0);
     EXPECT_EQ(Raised("OnShowHelp"), 0);
     for (const auto& [name, count] : raised) {
-        if (count > 0 && name.rfind("OnShow", 0) == 0 && name != "OnShowUpgradeView") ADD_FAILURE() << name << " raised again";
+        if (count > 0 && name.rfind("OnShow", 0) == 0 && name != "OnShowUpgradeView")
+            ADD_FAILURE() << name << " raised again";
     }
 }
 

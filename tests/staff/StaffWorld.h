@@ -47,14 +47,15 @@ protected:
         c.nbrdrinks      = drinks;
         c.startdrinksnbr = drinks;
         c.drinktype      = kind;
-        EXPECT_TRUE(RunUntil([&] { return c.IsInPlace(); }, 10.0)) << "the customer never reached its machine";
+        EXPECT_TRUE(RunUntil([&] { return c.IsInPlace(); }, 10.0))
+            << "the customer never reached its machine";
         return c;
     }
 
     static StackManager& StackOf(const AssisstantController& a) { return *a.Object().Get<StackManager>(); }
     static bool          Running(const Component& worker) {
-        const Animator* animator = worker.Object().Get<Animator>();
-        return animator && animator->GetFlag("run");
+                 const Animator* animator = worker.Object().Get<Animator>();
+                 return animator && animator->GetFlag("run");
     }
     static float Distance(const Component& worker, const Vec3& to) {
         return glm::distance(worker.Object().Position(), to);

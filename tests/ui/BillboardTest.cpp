@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
-#include "platform/render/CameraSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CameraSystem.h"
 
 namespace gym {
 namespace {
@@ -47,7 +47,9 @@ TEST_P(FromAnySide, FrontFacesTheCameraAndTiltsTowardIt) {
 INSTANTIATE_TEST_SUITE_P(Sides, FromAnySide,
                          ::testing::Values(Vec3(0, 0, -8), Vec3(0, 0, 8), Vec3(8, 0, 0), Vec3(-8, 0, 0),
                                            Vec3(3, 9, -4), Vec3(-2, -6, 5)),
-                         [](const ::testing::TestParamInfo<Vec3>& p) { return "side" + std::to_string(p.index); });
+                         [](const ::testing::TestParamInfo<Vec3>& p) {
+                             return "side" + std::to_string(p.index);
+                         });
 
 TEST_F(BillboardTest, OnATurningMovingParentItFacesTheCameraAfterEveryFrame) {
     SceneObject& carrier = scene.CreateObject("Carrier");

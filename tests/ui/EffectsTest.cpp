@@ -1,6 +1,8 @@
 // The game's feedback in a real level: coins fly into a spot while it is paid, the bought
 // machine pops with a burst of sparks, collected money rises as "+N", and shop purchases and
 // builds vibrate (with the sound, and not without it). None of it changes what is paid.
+#include "ui/Effects.h"
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,6 @@
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 #include "platform/ui/UiText.h"
-#include "ui/Effects.h"
 #include "ui/SoundToggle.h"
 #include "unlocks/PlaceholderController.h"
 
@@ -29,7 +30,8 @@ class EffectsInLevel : public ::testing::Test {
 protected:
     void SetUp() override {
         StoredSettings::Use(&store);
-        for (const StoredKey& key : {keys::IS_PLACEHOLDER_HELP_SHOWN, keys::IS_WATER_HELP_SHOWN, keys::IS_DRINK_HELP_SHOWN})
+        for (const StoredKey& key :
+             {keys::IS_PLACEHOLDER_HELP_SHOWN, keys::IS_WATER_HELP_SHOWN, keys::IS_DRINK_HELP_SHOWN})
             Store(key, 1);
         Store(keys::BALANCE, 1000);
         host = std::make_unique<GameHost>();
@@ -62,8 +64,8 @@ TEST_F(EffectsInLevel, CoinsFlyIntoTheSpotWhileItIsPaidAndTheMachinePops) {
     ASSERT_NE(runner, nullptr);
     const Vec3 spot = Spot().Position();
     Teleport(*runner, spot + Vec3(0.0f, 0.0f, 1.0f));
-    int  framesWithCoins = 0, paidFrames = 0, popFrames = 0;
-    bool sawSparks = false, sawBigger = false;
+    int            framesWithCoins = 0, paidFrames = 0, popFrames = 0;
+    bool           sawSparks = false, sawBigger = false;
     const uint64_t requestsBefore = Haptics::Requests();
     const auto&    plays          = static_cast<NullAudioBackend&>(host->Audio().Backend());
     const int      payCuesBefore  = plays.LabelCount("paySound");
@@ -117,8 +119,8 @@ TEST_F(EffectsInLevel, TheCounterCountsUpAndDownToTheBalance) {
     ASSERT_NE(number, nullptr);
     ASSERT_EQ(number->text, "1000");
     const auto watch = [&](int frames, int32_t from, int32_t to) {
-        int  between = 0;
-        int  last    = from;
+        int between = 0;
+        int last    = from;
         for (int frame = 0; frame < frames; ++frame) {
             Game().Step();
             const int shown = std::stoi(number->text);
@@ -132,7 +134,8 @@ TEST_F(EffectsInLevel, TheCounterCountsUpAndDownToTheBalance) {
         EXPECT_GT(between, 3) << "rolled through values in between";
         EXPECT_EQ(number->text, std::to_string(to));
     };
-    for (int i = 0; i < 5; ++i) EventManager::OnCollectMoney().Raise(Vec3(1.35f, 0.0f, -1.2f + 0.5f * float(i)));
+    for (int i = 0; i < 5; ++i)
+        EventManager::OnCollectMoney().Raise(Vec3(1.35f, 0.0f, -1.2f + 0.5f * float(i)));
     watch(60, 1000, 1050); // coins land after 0.5 s, the roll takes 0.35 s more
     EventManager::OnPayMoney().Raise(100);
     watch(30, 1050, 950);

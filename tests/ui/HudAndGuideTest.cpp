@@ -11,18 +11,18 @@
 #include "core/StoredKeys.h"
 #include "platform/events/Event.h"
 #include "platform/input/Input.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/random/Random.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/ObjectPath.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/random/Random.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/UiRect.h"
 #include "ui/Guidance.h"
 #include "ui/OnBoardingManager.h"
 #include "ui/UIManager.h"
@@ -47,7 +47,7 @@ protected:
         host.reset();
         StoredSettings::Use(nullptr);
     }
-    Engine& Game() { return host->GetEngine(); }
+    Engine&      Game() { return host->GetEngine(); }
     SceneObject* Find(std::string_view path) {
         const UIManager* ui = FindComponent<UIManager>();
         return ui ? FindByPath(ui->Object(), path) : nullptr;
@@ -62,8 +62,8 @@ protected:
         Game().Advance(3);
     }
 
-    MemorySettingsStore                            store;
-    std::unique_ptr<GameHost>                      host;
+    MemorySettingsStore                           store;
+    std::unique_ptr<GameHost>                     host;
     std::vector<std::pair<std::string, uint64_t>> events;
 };
 
@@ -88,7 +88,8 @@ TEST_F(HudAndGuide, TheGuideWaitsForPlayToBeginBeforeItsFirstReveal) {
     EXPECT_EQ(Load(keys::IS_WATER_HELP_SHOWN) + Load(keys::IS_DRINK_HELP_SHOWN), 1);
     EXPECT_TRUE(water->ActiveSelf() || drink->ActiveSelf());
     // The arrow of the revealed zone points at it: the player has something to follow.
-    const SceneObject* arrow = water->ActiveSelf() ? guide->waterzonearrow.Get() : guide->drinkzonearrow.Get();
+    const SceneObject* arrow =
+        water->ActiveSelf() ? guide->waterzonearrow.Get() : guide->drinkzonearrow.Get();
     ASSERT_NE(arrow, nullptr);
     EXPECT_TRUE(arrow->ActiveInHierarchy());
     for (const auto& e : events) {
@@ -153,12 +154,15 @@ TEST_F(HudAndGuide, TheHandShowsUntilTheFirstMoveAndThePointerLeadsOffScreen) {
     Teleport(*runner, Vec3(6.0f, 0.0f, -8.0f));
     Game().Advance(120);
     EXPECT_FALSE(hint->ActiveInHierarchy()) << "gone after the first move";
-    const Vec3 seen = Camera::Main()->WorldToScreen(target->Position());
+    const Vec3 seen   = Camera::Main()->WorldToScreen(target->Position());
     const Vec2 window = Input::WindowSize();
-    const bool off    = seen.z <= 0.0f || seen.x < 0.0f || seen.y < 0.0f || seen.x > window.x || seen.y > window.y;
-    ASSERT_TRUE(off) << "the walk did not take the zone off screen: " << guide->Target()->Path() << " at " << seen.x << ", " << seen.y << ", " << seen.z << " runner " << runner->Position().x << ", " << runner->Position().z;
+    const bool off =
+        seen.z <= 0.0f || seen.x < 0.0f || seen.y < 0.0f || seen.x > window.x || seen.y > window.y;
+    ASSERT_TRUE(off) << "the walk did not take the zone off screen: " << guide->Target()->Path() << " at "
+                     << seen.x << ", " << seen.y << ", " << seen.z << " runner " << runner->Position().x
+                     << ", " << runner->Position().z;
     EXPECT_TRUE(pointer->ActiveSelf());
-    const Vec2 at = pointer->Get<UiRect>()->ScreenPosition();
+    const Vec2  at   = pointer->Get<UiRect>()->ScreenPosition();
     const float edge = std::min({at.x, at.y, window.x - at.x, window.y - at.y});
     EXPECT_LT(edge, 0.1f * std::min(window.x, window.y)) << "at the screen's edge";
 }
@@ -170,8 +174,8 @@ TEST_F(HudAndGuide, EveryTouchTargetIsAtLeast48DpInEveryOrientation) {
     Game().Step();
     SceneObject* ui = &FindComponent<UIManager>()->Object();
     for (size_t i = 0; i < ui->ChildCount(); ++i) ui->Child(i)->SetActive(true);
-    for (const Vec2 window : {Vec2(1080, 2340), Vec2(540, 960), Vec2(1080, 1920), Vec2(2340, 1080), Vec2(1280, 720),
-                              Vec2(1920, 1080), Vec2(1024, 768), Vec2(1080, 2340)}) {
+    for (const Vec2 window : {Vec2(1080, 2340), Vec2(540, 960), Vec2(1080, 1920), Vec2(2340, 1080),
+                              Vec2(1280, 720), Vec2(1920, 1080), Vec2(1024, 768), Vec2(1080, 2340)}) {
         Input::ScriptWindowSize(window);
         Game().Step();
         host->Ui().Layout();

@@ -95,14 +95,14 @@ TEST_P(HelpSteps, FireOnceWhenALandingLeavesTheBalanceStrictlyAbove) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Thresholds, HelpSteps,
-    ::testing::Values(HelpCase{"exactly 100 reveals nothing", 2, 95, 1, 0, 0},
-                      HelpCase{"95 then two coins: once at 105", 2, 95, 2, 1, 0},
-                      HelpCase{"later coins raise nothing more", 2, 95, 5, 1, 0},
-                      HelpCase{"exactly 200 reveals no shop", 2, 195, 1, 1, 0},
-                      HelpCase{"205 reveals the shop", 2, 195, 2, 1, 1},
-                      HelpCase{"loaded above 200: both at the next coin", 1, 250, 1, 1, 1}));
+INSTANTIATE_TEST_SUITE_P(Thresholds, HelpSteps,
+                         ::testing::Values(HelpCase{"exactly 100 reveals nothing", 2, 95, 1, 0, 0},
+                                           HelpCase{"95 then two coins: once at 105", 2, 95, 2, 1, 0},
+                                           HelpCase{"later coins raise nothing more", 2, 95, 5, 1, 0},
+                                           HelpCase{"exactly 200 reveals no shop", 2, 195, 1, 1, 0},
+                                           HelpCase{"205 reveals the shop", 2, 195, 2, 1, 1},
+                                           HelpCase{"loaded above 200: both at the next coin", 1, 250, 1, 1,
+                                                    1}));
 
 TEST(InGameView, AHelpStepAlreadyShownStaysQuiet) {
     UiWorld w;
@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BalanceCase{"coins saturate at the 32-bit limit", kMax - 15, 0, 3, kMax, false},
                       BalanceCase{"an overpayment stops at 0", 30, 50, 0, 0, false},
                       BalanceCase{"a stored negative balance starts at 0", -40, 0, 1, 10, true},
-                      BalanceCase{"a stored lowest value starts at 0", std::numeric_limits<int32_t>::min(), 0, 0,
-                                  0, true}));
+                      BalanceCase{"a stored lowest value starts at 0", std::numeric_limits<int32_t>::min(), 0,
+                                  0, 0, true}));
 
 TEST(InGameView, CoinsCollectedWhileHiddenAreNotCounted) {
     UiWorld w;

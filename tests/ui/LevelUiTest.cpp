@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/GameHost.h"
+#include "platform/input/Input.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
-#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "ui/UIManager.h"
@@ -36,8 +36,10 @@ TEST(LevelUi, EveryLevelHoldsOneUIManagerWithItsSixViews) {
             }
             std::vector<Button*> buttons;
             ui.Object().GetAllInChildren<Button>(buttons, true);
-            EXPECT_EQ(buttons.size(), 14u) << name << ": nine buy buttons, close, win, lose, the sound switch and pause";
-            for (const Button* b : buttons) EXPECT_EQ(b->CheckBinding(), "") << name << " " << b->Object().Path();
+            EXPECT_EQ(buttons.size(), 14u)
+                << name << ": nine buy buttons, close, win, lose, the sound switch and pause";
+            for (const Button* b : buttons)
+                EXPECT_EQ(b->CheckBinding(), "") << name << " " << b->Object().Path();
         }
     }
     StoredSettings::Use(nullptr);
@@ -79,7 +81,8 @@ TEST(LevelUi, TheViewsFitPhonesAndWideWindows) {
                 for (size_t b = a + 1; b < cards.size(); ++b) {
                     const bool apart = cards[a].max.x <= cards[b].min.x || cards[b].max.x <= cards[a].min.x ||
                                        cards[a].max.y <= cards[b].min.y || cards[b].max.y <= cards[a].min.y;
-                    EXPECT_TRUE(apart) << "cards " << a << " and " << b << " at " << window.x << "x" << window.y;
+                    EXPECT_TRUE(apart)
+                        << "cards " << a << " and " << b << " at " << window.x << "x" << window.y;
                 }
             }
         }

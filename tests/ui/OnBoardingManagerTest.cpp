@@ -23,14 +23,15 @@ protected:
         EventObserver::Set([this](std::string_view name, const EventPayload& payload) {
             if (name == "OnShowHelp") helpViews.push_back(std::get<Vec3>(payload));
         });
-        guide = &scene.CreateObject("OnBoardingManager").Add<OnBoardingManager>();
-        Ref<SceneObject>* fields[] = {&guide->drinkzone,          &guide->drinkzonearrow, &guide->waterzone,
-                                      &guide->waterzonearrow,     &guide->treadmillzonearrow,
-                                      &guide->moneyarrow,         &guide->upgradezone,    &guide->upgradezonearrow,
-                                      &guide->treadmillplaceholder, &guide->placeholderarrow};
-        const char* names[] = {"drinkzone",   "drinkzonearrow",   "waterzone",          "waterzonearrow",
-                               "treadmillzonearrow", "moneyarrow", "upgradezone", "upgradezonearrow",
-                               "treadmillplaceholder", "placeholderarrow"};
+        guide                      = &scene.CreateObject("OnBoardingManager").Add<OnBoardingManager>();
+        Ref<SceneObject>* fields[] = {
+            &guide->drinkzone,       &guide->drinkzonearrow,     &guide->waterzone,
+            &guide->waterzonearrow,  &guide->treadmillzonearrow, &guide->moneyarrow,
+            &guide->upgradezone,     &guide->upgradezonearrow,   &guide->treadmillplaceholder,
+            &guide->placeholderarrow};
+        const char* names[] = {
+            "drinkzone",  "drinkzonearrow", "waterzone",        "waterzonearrow",       "treadmillzonearrow",
+            "moneyarrow", "upgradezone",    "upgradezonearrow", "treadmillplaceholder", "placeholderarrow"};
         for (int i = 0; i < 10; ++i) {
             SceneObject& o = scene.CreateObject(names[i]);
             o.SetPosition(Vec3(static_cast<float>(i), 1.5f + static_cast<float>(i), -static_cast<float>(i)));
@@ -48,11 +49,11 @@ protected:
         return Vec3(at.x, 0.0f, at.z);
     }
 
-    MemorySettingsStore   store;
-    Engine                engine;
-    Scene&                scene = engine.NewScene("Level");
-    OnBoardingManager*    guide = nullptr;
-    std::vector<Vec3>     helpViews;
+    MemorySettingsStore store;
+    Engine              engine;
+    Scene&              scene = engine.NewScene("Level");
+    OnBoardingManager*  guide = nullptr;
+    std::vector<Vec3>   helpViews;
 };
 
 // The level start: places hide while their flag reads 0, arrows only once theirs reads 1;
@@ -70,9 +71,9 @@ TEST_P(LevelStart, HidesWhatTheFlagsSay) {
     const StartCase& c = GetParam();
     for (const StoredKey& flag : c.flagsSet) Store(flag, 1);
     engine.Step();
-    for (const char* name : {"drinkzone", "drinkzonearrow", "waterzone", "waterzonearrow", "treadmillzonearrow",
-                             "moneyarrow", "upgradezone", "upgradezonearrow", "treadmillplaceholder",
-                             "placeholderarrow"}) {
+    for (const char* name :
+         {"drinkzone", "drinkzonearrow", "waterzone", "waterzonearrow", "treadmillzonearrow", "moneyarrow",
+          "upgradezone", "upgradezonearrow", "treadmillplaceholder", "placeholderarrow"}) {
         const bool expected = std::find_if(c.shown.begin(), c.shown.end(), [&](const char* s) {
                                   return std::string_view(s) == name;
                               }) != c.shown.end();
@@ -84,12 +85,15 @@ TEST_P(LevelStart, HidesWhatTheFlagsSay) {
 INSTANTIATE_TEST_SUITE_P(
     Flags, LevelStart,
     ::testing::Values(
-        StartCase{"fresh_install", {}, {"drinkzonearrow", "waterzonearrow", "upgradezonearrow", "placeholderarrow"}},
+        StartCase{"fresh_install",
+                  {},
+                  {"drinkzonearrow", "waterzonearrow", "upgradezonearrow", "placeholderarrow"}},
         StartCase{"every_flag_set",
                   {keys::IS_DRINK_HELP_SHOWN, keys::IS_DRINK_ARROW_HELP_SHOWN, keys::IS_WATER_HELP_SHOWN,
-                   keys::IS_WATER_ARROW_HELP_SHOWN, keys::IS_TREADMILL_ARROW_HELP_SHOWN, keys::IS_MONEY_HELP_SHOWN,
-                   keys::IS_PLACEHOLDER_HELP_SHOWN, keys::IS_PLACEHOLDER_ARROW_HELP_SHOWN,
-                   keys::IS_UPGRADE_HELP_SHOWN, keys::IS_UPGRADE_ARROW_HELP_SHOWN},
+                   keys::IS_WATER_ARROW_HELP_SHOWN, keys::IS_TREADMILL_ARROW_HELP_SHOWN,
+                   keys::IS_MONEY_HELP_SHOWN, keys::IS_PLACEHOLDER_HELP_SHOWN,
+                   keys::IS_PLACEHOLDER_ARROW_HELP_SHOWN, keys::IS_UPGRADE_HELP_SHOWN,
+                   keys::IS_UPGRADE_ARROW_HELP_SHOWN},
                   {"drinkzone", "waterzone", "upgradezone", "treadmillplaceholder"}},
         // Revealed, then the game closed before the runner went in: the zone shows, its arrow too.
         StartCase{"drink_zone_revealed_not_entered",
@@ -140,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"OnHideTreadmillArrow", {}, "treadmillzonearrow", nullptr},
                       StepCase{"OnShowMoneyArrow", {"moneyarrow"}, nullptr, "moneyarrow"},
                       StepCase{"OnHideMoneyArrow", {}, "moneyarrow", nullptr},
-                      StepCase{"OnShowUpgradeZone", {"upgradezone", "upgradezonearrow"}, nullptr, "upgradezone"},
+                      StepCase{
+                          "OnShowUpgradeZone", {"upgradezone", "upgradezonearrow"}, nullptr, "upgradezone"},
                       StepCase{"OnHideUpgradeZoneArrow", {}, "upgradezonearrow", nullptr},
                       StepCase{"OnShowPlaceholderZone",
                                {"treadmillplaceholder", "placeholderarrow"},

@@ -11,7 +11,7 @@ using test::UiWorld;
 
 // Which of the six views are visible: menu, in-game, win, lose, joystick, shop.
 struct Views {
-    bool menu, inGame, win, lose, joystick, shop;
+    bool        menu, inGame, win, lose, joystick, shop;
     friend bool operator==(const Views&, const Views&) = default;
 };
 std::ostream& operator<<(std::ostream& os, const Views& v) {
@@ -21,7 +21,7 @@ std::ostream& operator<<(std::ostream& os, const Views& v) {
 
 Views VisibleViews(const UiWorld& w) {
     const UIManager& s = *w.screens;
-    return {w.Visible(s.MainMenuView), w.Visible(s.InGameView), w.Visible(s.WinView),
+    return {w.Visible(s.MainMenuView), w.Visible(s.InGameView),   w.Visible(s.WinView),
             w.Visible(s.LoseView),     w.Visible(s.JoystickView), w.Visible(s.UpgradeView)};
 }
 
@@ -59,20 +59,26 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ScreenStates,
     ::testing::Values(
         ScreenCase{"main menu", {S::Start}, {true, false, false, false, true, false}},
-        ScreenCase{"playing after the first touch", {S::Start, S::Touch}, {false, true, false, false, true, false}},
+        ScreenCase{
+            "playing after the first touch", {S::Start, S::Touch}, {false, true, false, false, true, false}},
         ScreenCase{"shop open", {S::Start, S::Touch, S::OpenShop}, {false, true, false, false, false, true}},
-        ScreenCase{"shop closed", {S::Start, S::Touch, S::OpenShop, S::CloseShop},
+        ScreenCase{"shop closed",
+                   {S::Start, S::Touch, S::OpenShop, S::CloseShop},
                    {false, true, false, false, true, false}},
-        ScreenCase{"won, waiting", {S::Start, S::Touch, S::Success, S::Wait2s},
+        ScreenCase{"won, waiting",
+                   {S::Start, S::Touch, S::Success, S::Wait2s},
                    {false, true, false, false, false, false}},
-        ScreenCase{"won", {S::Start, S::Touch, S::Success, S::Wait2s, S::Wait2s},
+        ScreenCase{"won",
+                   {S::Start, S::Touch, S::Success, S::Wait2s, S::Wait2s},
                    {false, false, true, false, false, false}},
-        ScreenCase{"won while the shop is open: the shop stays", {S::Start, S::Touch, S::OpenShop, S::Success,
-                                                                  S::Wait2s, S::Wait2s},
+        ScreenCase{"won while the shop is open: the shop stays",
+                   {S::Start, S::Touch, S::OpenShop, S::Success, S::Wait2s, S::Wait2s},
                    {false, false, true, false, false, true}},
-        ScreenCase{"failed, waiting", {S::Start, S::Touch, S::Fail, S::Wait2s},
+        ScreenCase{"failed, waiting",
+                   {S::Start, S::Touch, S::Fail, S::Wait2s},
                    {false, false, false, false, true, false}},
-        ScreenCase{"failed", {S::Start, S::Touch, S::Fail, S::Wait2s, S::Wait2s},
+        ScreenCase{"failed",
+                   {S::Start, S::Touch, S::Fail, S::Wait2s, S::Wait2s},
                    {false, false, false, true, true, false}}));
 
 TEST(Screens, TheFirstTouchStartsTheGameOnce) {
@@ -87,7 +93,8 @@ TEST(Screens, TheFirstTouchStartsTheGameOnce) {
 }
 
 TEST(Screens, TheMenuShowsTheStoredLevelNumber) {
-    for (auto [stored, label] : {std::pair{0, "LEVEL 1"}, {4, "LEVEL 4"}, {23, "LEVEL 23"}, {-2, "LEVEL 1"}}) {
+    for (auto [stored, label] :
+         {std::pair{0, "LEVEL 1"}, {4, "LEVEL 4"}, {23, "LEVEL 23"}, {-2, "LEVEL 1"}}) {
         UiWorld w;
         if (stored != 0) StoredSettings::Set("CURRENT_LEVEL", stored);
         w.Build();
@@ -121,7 +128,7 @@ TEST(Screens, TheOutcomeIsRecorded) {
 }
 
 TEST(Screens, TheWinButtonLoadsTheNextLevel) {
-    UiWorld w;
+    UiWorld                  w;
     std::vector<std::string> requested;
     w.engine.SetSceneSource([&](std::string_view name, std::string&) {
         requested.emplace_back(name);

@@ -34,21 +34,20 @@ struct UiWorld {
     std::vector<std::string> errors; // error lines
     int                      logSink = 0;
     // Templates and systems outlive the engine, which closes its scene last.
-    Template coinTemplate{"Coin", MakeUiObject("Coin", Vec2(60.0f))};
-    Template tapTemplate{"TapText", MakeText("TapText")};
-    Template workerTemplate{"Worker", std::make_unique<SceneObject>("Worker")};
-    InputSystem              input;
-    UiSystem                 ui{input};
-    CameraSystem             cameras;
-    Engine                   engine;
-    Scene&                   scene = engine.NewScene("Level1");
+    Template     coinTemplate{"Coin", MakeUiObject("Coin", Vec2(60.0f))};
+    Template     tapTemplate{"TapText", MakeText("TapText")};
+    Template     workerTemplate{"Worker", std::make_unique<SceneObject>("Worker")};
+    InputSystem  input;
+    UiSystem     ui{input};
+    CameraSystem cameras;
+    Engine       engine;
+    Scene&       scene = engine.NewScene("Level1");
 
-
-    SceneObject*        canvas   = nullptr;
-    UIManager*          screens  = nullptr;
-    InGameViewManager*  hud      = nullptr;
-    UpgradeViewManager* shop     = nullptr;
-    Joystick*           joystick = nullptr;
+    SceneObject*        canvas     = nullptr;
+    UIManager*          screens    = nullptr;
+    InGameViewManager*  hud        = nullptr;
+    UpgradeViewManager* shop       = nullptr;
+    Joystick*           joystick   = nullptr;
     UiText*             levelLabel = nullptr;
 
     struct Item {
@@ -94,33 +93,35 @@ struct UiWorld {
         hud                       = &inGame.Add<InGameViewManager>();
         SceneObject& target       = Box(inGame, "MoneyIcon", Vec2(400.0f, -800.0f), Vec2(80.0f));
         hud->moneyTarget          = Ref<SceneObject>(target);
-        hud->scoreText            = Ref<UiText>(Box(inGame, "Score", Vec2(250.0f, -800.0f), Vec2(200.0f, 80.0f)).Add<UiText>());
-        hud->moneyTemplate        = TemplateRef{&coinTemplate};
-        hud->floatingTapText      = TemplateRef{&tapTemplate};
+        hud->scoreText =
+            Ref<UiText>(Box(inGame, "Score", Vec2(250.0f, -800.0f), Vec2(200.0f, 80.0f)).Add<UiText>());
+        hud->moneyTemplate   = TemplateRef{&coinTemplate};
+        hud->floatingTapText = TemplateRef{&tapTemplate};
 
-        SceneObject& menu  = View("MainMenuView");
-        levelLabel         = &Box(menu, "Level", Vec2(0.0f, -500.0f), Vec2(600.0f, 120.0f)).Add<UiText>();
+        SceneObject& menu = View("MainMenuView");
+        levelLabel        = &Box(menu, "Level", Vec2(0.0f, -500.0f), Vec2(600.0f, 120.0f)).Add<UiText>();
         menu.Add<MainMenuViewManager>().currentLevel = Ref<UiText>(levelLabel);
 
-        SceneObject& shopView = View("UpgradeView");
+        SceneObject& shopView                 = View("UpgradeView");
         shopView.Get<UiRect>()->blocksPointer = true;
         SceneObject& funds = Box(shopView, "NotEnoughFunds", Vec2(0.0f, -700.0f), Vec2(600.0f, 100.0f));
         Box(shopView, "Title", Vec2(0.0f, -700.0f), Vec2(600.0f, 100.0f));
-        shop->notenoughfundsView = Ref<UiRect>(funds.Get<UiRect>());
-        shop->cashierTemplate     = TemplateRef{&workerTemplate};
-        shop->assisstant1Template = TemplateRef{&workerTemplate};
+        shop->notenoughfundsView                         = Ref<UiRect>(funds.Get<UiRect>());
+        shop->cashierTemplate                            = TemplateRef{&workerTemplate};
+        shop->assisstant1Template                        = TemplateRef{&workerTemplate};
         static constexpr std::array<const char*, 9> kOps = {
-            "BuyCashier",      "BuyAssissant1",         "BuyAssissant2",
-            "BuyAssissant3",   "BuyYourCapacity",       "BuyYourChargeSpeed",
-            "BuyAssisstantCapacity", "BuyAssisstantChargeSpeed", "BuyVIPClient"};
+            "BuyCashier",      "BuyAssissant1",      "BuyAssissant2",         "BuyAssissant3",
+            "BuyYourCapacity", "BuyYourChargeSpeed", "BuyAssisstantCapacity", "BuyAssisstantChargeSpeed",
+            "BuyVIPClient"};
         for (size_t i = 0; i < items.size(); ++i) {
-            const Vec2   at(static_cast<float>(i % 3) * 300.0f - 300.0f, static_cast<float>(i / 3) * 300.0f - 300.0f);
-            SceneObject& buy = Box(shopView, std::string(kOps[i]), at, Vec2(200.0f, 100.0f));
-            Button&      b   = buy.Add<Button>();
-            b.target         = Ref<SceneObject>(*canvas);
-            b.operation      = kOps[i];
-            b.hasArgument    = true;
-            b.argument       = 100 * static_cast<int32_t>(i + 1);
+            const Vec2   at(static_cast<float>(i % 3) * 300.0f - 300.0f,
+                            static_cast<float>(i / 3) * 300.0f - 300.0f);
+            SceneObject& buy   = Box(shopView, std::string(kOps[i]), at, Vec2(200.0f, 100.0f));
+            Button&      b     = buy.Add<Button>();
+            b.target           = Ref<SceneObject>(*canvas);
+            b.operation        = kOps[i];
+            b.hasArgument      = true;
+            b.argument         = 100 * static_cast<int32_t>(i + 1);
             SceneObject& check = Box(shopView, std::string(kOps[i]) + "Check", at, Vec2(100.0f));
             check.SetActive(false);
             items[i] = {&buy, &check};
@@ -144,7 +145,7 @@ struct UiWorld {
         shop->vipBuyButton                     = Ref<SceneObject>(items[8].buy);
         shop->vipCheckButton                   = Ref<SceneObject>(items[8].check);
 
-        SceneObject& win = View("WinView");
+        SceneObject& win                 = View("WinView");
         win.Get<UiRect>()->blocksPointer = true;
         SceneObject& next                = Box(win, "Next", Vec2(0.0f, 400.0f), Vec2(500.0f, 150.0f));
         Button&      nb                  = next.Add<Button>();
@@ -207,7 +208,7 @@ struct UiWorld {
     bool Visible(const Ref<SceneObject>& view) const { return view.Get() && view->ActiveInHierarchy(); }
 
     static std::unique_ptr<SceneObject> MakeUiObject(std::string name, Vec2 size) {
-        auto o = std::make_unique<SceneObject>(std::move(name));
+        auto o                = std::make_unique<SceneObject>(std::move(name));
         o->Add<UiRect>().size = Vec3(size, 0.0f);
         return o;
     }

@@ -23,7 +23,7 @@ struct Payment {
 class PayIn : public GymFloorTest {
 protected:
     PayIn() {
-        game = &scene->CreateObject("GameManager").Add<GameManager>();
+        game                = &scene->CreateObject("GameManager").Add<GameManager>();
         game->isGameStarted = true; // past the main menu: help steps run at once
         scene->CreateObject("Counter").Add<CounterStandIn>();
         runner = &AddRunner({0.0f, 0.0f, 6.0f});

@@ -13,7 +13,7 @@ struct ItemCase {
     size_t      index;
     const char* operation;
     const char* key;
-    const char* event;  // raised after the key is stored; null for staff
+    const char* event;   // raised after the key is stored; null for staff
     Vec3        spawnAt; // staff only
 };
 void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.operation; }
@@ -54,7 +54,7 @@ protected:
         w.engine.Step();
         w.events.clear();
     }
-    int32_t Price() const { return 100 * static_cast<int32_t>(GetParam().index + 1); }
+    int32_t      Price() const { return 100 * static_cast<int32_t>(GetParam().index + 1); }
     SceneObject& Buy() { return *w.items[GetParam().index].buy; }
     SceneObject& Check() { return *w.items[GetParam().index].check; }
 
@@ -179,7 +179,8 @@ TEST(UpgradeShop, TheCloseButtonHidesTheShop) {
     w.Play();
     EventManager::OnShowUpgradeView().Raise();
     w.engine.Step();
-    Button& close = w.Box(*w.screens->UpgradeView, "Close", Vec2(400.0f, -800.0f), Vec2(100.0f)).Add<Button>();
+    Button& close =
+        w.Box(*w.screens->UpgradeView, "Close", Vec2(400.0f, -800.0f), Vec2(100.0f)).Add<Button>();
     close.target    = Ref<SceneObject>(*w.canvas);
     close.operation = "HideUpgradeUI";
     w.TapCentre(close.Object());

@@ -1,24 +1,25 @@
 // The levels as they grow: every spot of a level paid in turn by the runner, through the real
 // templates, until the exit is paid; and the relaunch at every stored zone count.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "CounterStandIn.h"
 #include "app/GameHost.h"
+#include "core/EventManager.h"
 #include "core/StoredKeys.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/Shapes.h"
 #include "platform/random/Random.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
+#include "platform/ui/UiText.h"
 #include "ui/InGameViewManager.h"
+#include "unlocks/FridgePlaceholderController.h"
 #include "unlocks/NextLevelPlaceholder.h"
 #include "unlocks/PlaceholderController.h"
-#include "unlocks/FridgePlaceholderController.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Shapes.h"
-#include <map>
-#include "core/EventManager.h"
-#include "platform/ui/UiText.h"
 #include "unlocks/ZonePlaceholderController.h"
 
 namespace gym::test {
@@ -101,7 +102,7 @@ protected:
     // on the spot it paid: each one that does not is noted in `overlaps`.
     std::vector<std::string> PlayToTheExit() {
         std::vector<std::string> bought;
-        const SceneObject* player = FindWithTag("Player");
+        const SceneObject*       player = FindWithTag("Player");
         const float reach = player && player->Get<Collider>() ? player->Get<Collider>()->radius : 0.0f;
         while (wins == 0 && bought.size() < 200) {
             SceneObject* spot = NextSpot();
@@ -137,14 +138,14 @@ protected:
         return out;
     }
 
-    LogCapture          log;
-    MemorySettingsStore store;
-    GameHost            host;
-    bool                loaded = false;
-    std::string         loadError;
-    SceneObject*        runner = nullptr;
-    Vec3                home{0.0f};
-    int                 wins = 0;
+    LogCapture               log;
+    MemorySettingsStore      store;
+    GameHost                 host;
+    bool                     loaded = false;
+    std::string              loadError;
+    SceneObject*             runner = nullptr;
+    Vec3                     home{0.0f};
+    int                      wins = 0;
     std::vector<std::string> overlaps;
 };
 
@@ -158,7 +159,8 @@ TEST_P(EveryLevel, GrowsZoneByZoneToItsExitAndIsWon) {
     ASSERT_FALSE(bought.empty());
     EXPECT_EQ(bought.back(), "ExitPlaceholder");
     EXPECT_EQ(wins, 1);
-    EXPECT_EQ(overlaps, std::vector<std::string>{}) << "a spot placed where the runner that paid for it stands";
+    EXPECT_EQ(overlaps, std::vector<std::string>{})
+        << "a spot placed where the runner that paid for it stands";
     int zoneSpots = 0;
     for (const std::string& name : bought)
         zoneSpots += name.find("Placeholder") != std::string::npos && name.rfind("Zone", 0) == 0;
@@ -207,12 +209,12 @@ TEST_P(EveryLevel, WalksItsKindsWithHeadPiecesAndTheirFridges) {
         }
         return n;
     };
-    const int suppliesAtStart = supplies();
-    const std::vector<std::string> bought = PlayToTheExit();
+    const int                      suppliesAtStart = supplies();
+    const std::vector<std::string> bought          = PlayToTheExit();
     ASSERT_FALSE(bought.empty());
     EXPECT_EQ(bought.back(), "ExitPlaceholder");
     EXPECT_EQ(Pieces(), expected);
-    const int heads = zones / 3;
+    const int heads     = zones / 3;
     int       headSpots = 0; // the spots bought inside head pieces
     for (const std::string& spot : bought) headSpots += spot.find("Head") != std::string::npos;
     EXPECT_EQ(supplies() - suppliesAtStart, heads) << "every head piece brings its fridge";
@@ -287,7 +289,7 @@ protected:
         Teleport(*runner, home);
         Eng().Advance(2);
     }
-    int32_t Hud() { return FindComponent<InGameViewManager>()->Balance(); }
+    int32_t     Hud() { return FindComponent<InGameViewManager>()->Balance(); }
     static bool MachineAt(const Vec3& at) {
         std::vector<SceneObject*> machines;
         FindAllWithTag("WORKOUTZONE", machines);
@@ -310,9 +312,9 @@ TEST_F(PaidWork, ARelaunchKeepsTheMachinesBoughtAndWhatWasPaidInTheZoneBeingBuil
     std::vector<SceneObject*> open;
     FindAllWithTag("MACHINEPLACEHOLDER", open);
     ASSERT_EQ(open.size(), 2u);
-    const Vec3 boughtAt = open[0]->Position(), partAt = open[1]->Position();
-    auto&      part     = *open[1]->Get<PlaceholderController>();
-    const int32_t full  = part.price;
+    const Vec3    boughtAt = open[0]->Position(), partAt = open[1]->Position();
+    auto&         part = *open[1]->Get<PlaceholderController>();
+    const int32_t full = part.price;
     ASSERT_TRUE(Buy(*open[0]));
     Stand(*open[1], 30);
     const int32_t paid    = full - part.price;

@@ -31,8 +31,8 @@ public:
     void AfterFrame(float delta) override;
 
     // Animators join when activated and leave when deactivated (the scene tells this system).
-    void   OnComponentActivated(Component& component) override;
-    void   OnComponentDeactivated(Component& component) override;
+    void OnComponentActivated(Component& component) override;
+    void OnComponentDeactivated(Component& component) override;
     // Installed after its scene woke up: takes the running animators at its first step.
     void   OnJoined(Scene&) override {}
     void   Track(Animator& animator);

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/anim/AnimationSystem.h"
-#include "platform/scene/Scene.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Operations.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
 namespace gym {

@@ -131,13 +131,14 @@ public:
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(nlohmann::json::array()); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& e) override {
         failed   = true;
         at       = position;
         lastRead = token;
         id       = e.id;
         for (size_t i = 0; i < m_open.size(); ++i) {
-            const Frame& f = m_open[i];
+            const Frame&    f = m_open[i];
             JsonPlace::Step step;
             if (f.value->is_array()) {
                 step.inArray = true;
@@ -198,8 +199,8 @@ private:
 
 // Line and column (from 1) of a byte offset.
 void LineAndColumn(std::string_view text, size_t offset, size_t& line, size_t& column) {
-    offset = std::min(offset, text.size());
-    line   = 1;
+    offset       = std::min(offset, text.size());
+    line         = 1;
     size_t start = 0;
     for (size_t i = 0; i < offset; ++i) {
         if (text[i] == '\n') {
@@ -248,8 +249,8 @@ bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& prob
     const size_t start = finder.at >= finder.lastRead.size() ? finder.at - finder.lastRead.size() : 0;
     LineAndColumn(text, start, found.line, found.column);
     if (found.number) {
-        problem = "line " + std::to_string(found.line) + ", column " + std::to_string(found.column) + ": the number " +
-                  finder.lastRead + " is too large for a double";
+        problem = "line " + std::to_string(found.line) + ", column " + std::to_string(found.column) +
+                  ": the number " + finder.lastRead + " is too large for a double";
     }
     if (place) *place = std::move(found);
     return false;

@@ -17,9 +17,9 @@
 namespace gym {
 
 struct AssetLimits {
-    static constexpr size_t kMaxFileBytes = size_t{64} << 20; ///< one asset file, bytes
-    static constexpr size_t kMaxJsonDepth   = 256;            ///< arrays and objects inside each other
-    static constexpr size_t kMaxObjectDepth = 64;             ///< objects of a scene inside each other
+    static constexpr size_t kMaxFileBytes   = size_t{64} << 20; ///< one asset file, bytes
+    static constexpr size_t kMaxJsonDepth   = 256;              ///< arrays and objects inside each other
+    static constexpr size_t kMaxObjectDepth = 64;               ///< objects of a scene inside each other
 };
 
 // The files of `folder` with `extension` (".json"), sorted. A folder that does not exist has
@@ -34,8 +34,8 @@ bool ReadAssetFile(const std::filesystem::path& file, std::string& text, std::st
 // array indices that lead from the top to the value there.
 struct JsonPlace {
     struct Step {
-        std::string key;   ///< in an object
-        size_t      index = 0;
+        std::string key; ///< in an object
+        size_t      index   = 0;
         bool        inArray = false;
     };
     size_t            line   = 0;

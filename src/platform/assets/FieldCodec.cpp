@@ -109,10 +109,11 @@ bool ReadScalar(const FieldInfo& f, const json& v, ReferenceBinder& binder, std:
     case FieldKind::Int: {
         if (!v.is_number_integer()) return Expected(error, "a whole number", v);
         // Whole numbers above the signed 64-bit range arrive unsigned: compared as such, never cast.
-        const bool fits = v.is_number_unsigned()
-                              ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-                              : v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-                                    v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        const bool fits =
+            v.is_number_unsigned()
+                ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                : v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                      v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
         if (!fits) {
             error = "whole number " + v.dump() + " is outside the 32-bit range";
             return false;

@@ -36,8 +36,9 @@ std::string ChildPathOf(const std::string& parent, const std::string& name, int 
 }
 
 std::string NameOf(const json& node) {
-    return node.is_object() && node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
-                                                                                 : std::string("?");
+    return node.is_object() && node.contains("name") && node["name"].is_string()
+               ? node["name"].get<std::string>()
+               : std::string("?");
 }
 
 // The object and field a place in a scene or template file names, as the builder would name
@@ -50,10 +51,10 @@ void NamePlace(const json& node, std::string path, const std::vector<JsonPlace::
     const bool         list = at + 1 < steps.size() && steps[at + 1].inArray && node.contains(key) &&
                       node[key].is_array() && steps[at + 1].index < node[key].size();
     if (key == "children" && list) {
-        const json&  children = node[key];
-        const size_t i        = steps[at + 1].index;
-        const std::string name = NameOf(children[i]);
-        int same = 0;
+        const json&       children = node[key];
+        const size_t      i        = steps[at + 1].index;
+        const std::string name     = NameOf(children[i]);
+        int               same     = 0;
         for (size_t k = 0; k < i; ++k) same += NameOf(children[k]) == name ? 1 : 0;
         NamePlace(children[i], ChildPathOf(path, name, same), steps, at + 2, out);
         return;
@@ -81,7 +82,7 @@ bool ParseDoc(std::string_view file, std::string_view text, json& out, std::stri
     std::string problem;
     JsonPlace   place;
     if (ParseJsonText(text, out, problem, AssetLimits::kMaxJsonDepth, &place)) return true;
-    error = std::string(file) + ": " + problem;
+    error             = std::string(file) + ": " + problem;
     const auto& steps = place.path;
     if (!place.number || steps.size() < (isTemplate ? 1u : 2u) || steps[0].inArray) return false;
     BuildError where;
@@ -90,11 +91,12 @@ bool ParseDoc(std::string_view file, std::string_view text, json& out, std::stri
         NamePlace(place.read["root"], "", steps, 1, where);
     } else { // a scene, or a template of scene objects
         const json& objects = place.read.contains("objects") ? place.read["objects"] : json();
-        if (steps[0].key != "objects" || !steps[1].inArray || !objects.is_array() || steps[1].index >= objects.size())
+        if (steps[0].key != "objects" || !steps[1].inArray || !objects.is_array() ||
+            steps[1].index >= objects.size())
             return false;
         const size_t      i    = steps[1].index;
         const std::string name = NameOf(objects[i]);
-        int same = 0;
+        int               same = 0;
         for (size_t k = 0; k < i; ++k) same += NameOf(objects[k]) == name ? 1 : 0;
         NamePlace(objects[i], ChildPathOf("", name, same), steps, 2, where);
     }
@@ -312,19 +314,23 @@ private:
         Vec3 v;
         if (node.contains("position")) {
             if (!ReadVec3(node["position"], v) || node["position"].is_number()) {
-                return Fail(error, path, "position", "expected [x, y, z], each from -100000 to 100000"), false;
+                return Fail(error, path, "position", "expected [x, y, z], each from -100000 to 100000"),
+                       false;
             }
             o.SetLocalPosition(v);
         }
         if (node.contains("rotation")) {
             if (!ReadVec3(node["rotation"], v) || node["rotation"].is_number()) {
-                return Fail(error, path, "rotation", "expected [x, y, z] angles in degrees, each from -100000 to 100000"), false;
+                return Fail(error, path, "rotation",
+                            "expected [x, y, z] angles in degrees, each from -100000 to 100000"),
+                       false;
             }
             o.SetLocalRotation(FromEulerDegrees(v));
         }
         if (node.contains("scale")) {
             if (!ReadVec3(node["scale"], v)) {
-                return Fail(error, path, "scale", "expected [x, y, z] or one number, from -100000 to 100000"), false;
+                return Fail(error, path, "scale", "expected [x, y, z] or one number, from -100000 to 100000"),
+                       false;
             }
             o.SetLocalScale(v);
         }
@@ -405,13 +411,14 @@ public:
             if (IsComment(key)) continue;
             const size_t colon = key.find(':');
             if (colon == std::string::npos || colon == 0) {
-                Fail(error, "", key, "a scene's override names its object: \"Path:Type.field\" or \"Path:position\"");
+                Fail(error, "", key,
+                     "a scene's override names its object: \"Path:Type.field\" or \"Path:position\"");
                 return false;
             }
             const std::string_view target(std::string_view(key).substr(0, colon));
             const size_t           slash = target.find('/');
             const std::string      first(target.substr(0, slash));
-            SceneObject*           root  = FindByPath(roots, first);
+            SceneObject*           root = FindByPath(roots, first);
             if (!root) {
                 Fail(error, std::string(target), key, "the scene has no object at " + Quote(target));
                 return false;
@@ -426,16 +433,17 @@ public:
 private:
     // One override: `key` as written (for messages), `relative` the same below `root`, which
     // sits at `path` in its file.
-    bool ApplyOverride(const std::string& key, const std::string& relative, const json& value, SceneObject& root,
-                       const std::string& path, BuildError& error) {
+    bool ApplyOverride(const std::string& key, const std::string& relative, const json& value,
+                       SceneObject& root, const std::string& path, BuildError& error) {
         const size_t     colon = relative.find(':');
         std::string_view target =
             colon == std::string::npos ? std::string_view{} : std::string_view(relative).substr(0, colon);
-        std::string_view typeField =
-            colon == std::string::npos ? std::string_view(relative) : std::string_view(relative).substr(colon + 1);
-        const size_t      dot    = typeField.find('.');
-        const std::string where  = target.empty() ? path : path + "/" + std::string(target);
-        SceneObject*      object = FindByPath(root, target);
+        std::string_view  typeField = colon == std::string::npos
+                                          ? std::string_view(relative)
+                                          : std::string_view(relative).substr(colon + 1);
+        const size_t      dot       = typeField.find('.');
+        const std::string where     = target.empty() ? path : path + "/" + std::string(target);
+        SceneObject*      object    = FindByPath(root, target);
         if (!object) {
             Fail(error, where, key, "the instance has no object at " + Quote(target));
             return false;
@@ -444,7 +452,7 @@ private:
             // One of the object's own values: "[path:]position", rotation, scale, active, tag.
             if (typeField == "position" || typeField == "rotation" || typeField == "scale" ||
                 typeField == "active" || typeField == "tag") {
-                json header = json::object();
+                json header                    = json::object();
                 header[std::string(typeField)] = value;
                 return ApplyHeader(header, *object, where, error);
             }
@@ -584,10 +592,13 @@ public:
         m_building.erase(std::string(name));
         if (root && (!ResolvePending(
                          binder, [&](const std::string& p) { return FindByPath(*root, p); }, inner) ||
-                     !CheckBindings(*root, [&](const SceneObject& o) {
-                         return &o == root.get() ? std::string("(root)")
-                                                 : o.Path().substr(root->Name().size() + 1);
-                     }, inner))) {
+                     !CheckBindings(
+                         *root,
+                         [&](const SceneObject& o) {
+                             return &o == root.get() ? std::string("(root)")
+                                                     : o.Path().substr(root->Name().size() + 1);
+                         },
+                         inner))) {
             root.reset();
         }
         if (!root) {
@@ -669,20 +680,21 @@ bool BuildSceneFrom(std::string_view file, const json& doc, const TemplateLibrar
     out.roots.clear();
     std::set<std::string, std::less<>> none;
     DeferredBinder                     binder(templates, none);
-    TreeBuilder                builder(binder, [&](std::string_view n, BuildError& e) -> const Template* {
+    TreeBuilder builder(binder, [&](std::string_view n, BuildError& e) -> const Template* {
         const Template* t = templates.Find(n);
         if (!t) e.problem = "no template named " + Quote(n);
         return t;
-                   });
+    });
     // A scene on a template starts with the template's objects, then its own.
     const SceneFiles::SceneTemplate* base = nullptr;
     if (doc.contains("template")) {
         const std::string name = doc["template"].get<std::string>();
         auto              it   = sceneTemplates.find(name);
         if (it == sceneTemplates.end()) {
-            error = std::string(file) + ": field \"template\": " +
-                    (templates.Find(name) ? Quote(name) + " is a template of one object, not of a scene's objects"
-                                          : "no template named " + Quote(name));
+            error =
+                std::string(file) + ": field \"template\": " +
+                (templates.Find(name) ? Quote(name) + " is a template of one object, not of a scene's objects"
+                                      : "no template named " + Quote(name));
             return false;
         }
         base = &it->second;
@@ -691,8 +703,9 @@ bool BuildSceneFrom(std::string_view file, const json& doc, const TemplateLibrar
     BuildError                 failure;
     const auto                 build = [&](const json& objects, std::string_view from) {
         for (const json& node : objects) {
-            const std::string            n    = NameOf(node);
-            std::unique_ptr<SceneObject> root = builder.Build(node, TreeBuilder::ChildPath("", n, seen[n]++), failure);
+            const std::string            n = NameOf(node);
+            std::unique_ptr<SceneObject> root =
+                builder.Build(node, TreeBuilder::ChildPath("", n, seen[n]++), failure);
             if (!root) {
                 error = Format(from, failure);
                 if (from != file) error += " (in " + std::string(file) + ")";
@@ -731,7 +744,8 @@ bool CheckSceneDoc(std::string_view file, const json& doc, std::string& error) {
         return false;
     }
     for (const auto& [key, value] : doc.items()) {
-        if (key != "scene" && key != "objects" && key != "template" && key != "overrides" && !IsComment(key)) {
+        if (key != "scene" && key != "objects" && key != "template" && key != "overrides" &&
+            !IsComment(key)) {
             error = std::string(file) + ": unknown key " + Quote(key);
             return false;
         }

@@ -24,7 +24,8 @@ std::vector<Engine*>& LiveEngines() {
 // Engine
 
 Engine::Engine()
-    : m_sequences(std::make_unique<SequenceRunner>(m_clock)), m_tweens(std::make_unique<TweenRunner>(m_clock)) {
+    : m_sequences(std::make_unique<SequenceRunner>(m_clock)),
+      m_tweens(std::make_unique<TweenRunner>(m_clock)) {
     m_services.Provide(*this);
     m_services.Provide(m_clock);
     m_services.Provide(*m_sequences);

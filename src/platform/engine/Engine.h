@@ -48,7 +48,7 @@ public:
     EngineSystem(const EngineSystem&)            = delete;
     EngineSystem& operator=(const EngineSystem&) = delete;
     virtual ~EngineSystem();
-    Engine* Host() const { return m_host; } ///< none until added
+    Engine*      Host() const { return m_host; } ///< none until added
     virtual void OnSceneActivated(Scene&) {}
     virtual void OnSceneClosing(Scene&) {}
     virtual void Input() {}
@@ -129,9 +129,7 @@ public:
     // Installs `system` as a T: the engine's scenes find it by that type.
     template <class T>
     requires std::is_base_of_v<EngineSystem, T>
-    void AddSystem(T& system) {
-        AddSystem(system, ServiceKeyOf<T>());
-    }
+    void AddSystem(T& system) { AddSystem(system, ServiceKeyOf<T>()); }
     void AddSystem(EngineSystem& system, const void* key);
     void RemoveSystem(EngineSystem& system);
     // The installed system of type T, or none.
@@ -210,9 +208,9 @@ private:
     std::unique_ptr<TweenRunner>            m_tweens;
     std::vector<EngineSystem*>              m_systems;
     std::vector<DelayedDestroy>             m_delayed;
-    bool                                    m_inFrame  = false;
-    bool                                    m_waking   = false; // a new scene's lifecycle runs
-    bool                                    m_quit     = false;
+    bool                                    m_inFrame        = false;
+    bool                                    m_waking         = false; // a new scene's lifecycle runs
+    bool                                    m_quit           = false;
     bool                                    m_pauseRequested = false;
 };
 

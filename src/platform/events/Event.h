@@ -19,7 +19,8 @@
 //  - Adding the same pair twice makes two entries (called twice); Remove takes them away one
 //    at a time, earliest first. Removing a pair that is not there changes nothing.
 //  - Receivers must remove their entries before they are destroyed (for components the
-//    scene does it on deactivation). An entry whose receiver has been destroyed anyway is skipped and dropped.
+//    scene does it on deactivation). An entry whose receiver has been destroyed anyway is skipped and
+//    dropped.
 //  - Named events also report every raise to the event observer (the headless driver prints
 //    them), before their listeners run.
 #pragma once

@@ -13,7 +13,7 @@ namespace gym {
 
 class HapticsBackend {
 public:
-    virtual ~HapticsBackend()                        = default;
+    virtual ~HapticsBackend()                              = default;
     virtual void             Vibrate(int32_t milliseconds) = 0;
     virtual std::string_view Name() const                  = 0;
 };

@@ -29,7 +29,7 @@ struct PointerState {
 // The edges of the window that the system keeps for itself (a phone's notch, rounded corners,
 // the home bar), window pixels. The web frontend reports them; natively they are zero.
 struct ScreenInsets {
-    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    float       left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     friend bool operator==(const ScreenInsets&, const ScreenInsets&) = default;
 };
 
@@ -47,12 +47,12 @@ public:
     // This frame's state; a neutral one when no input system is installed.
     static const FrameInput& Frame();
 
-    static bool PointerWentDown() { return Frame().pointer.wentDown; }
-    static bool PointerHeld() { return Frame().pointer.held; }
-    static bool PointerReleased() { return Frame().pointer.wentUp; }
-    static Vec2 PointerPosition() { return Frame().pointer.position; }
-    static Vec2 KeyAxes() { return Frame().keyAxes; }
-    static Vec2 WindowSize() { return Frame().windowSize; }
+    static bool         PointerWentDown() { return Frame().pointer.wentDown; }
+    static bool         PointerHeld() { return Frame().pointer.held; }
+    static bool         PointerReleased() { return Frame().pointer.wentUp; }
+    static Vec2         PointerPosition() { return Frame().pointer.position; }
+    static Vec2         KeyAxes() { return Frame().keyAxes; }
+    static Vec2         WindowSize() { return Frame().windowSize; }
     static ScreenInsets SafeArea() { return Frame().safeArea; }
 
     // Scripted input for the headless driver and tests. Each takes effect from the next frame.

@@ -43,7 +43,8 @@ void InputSystem::SetKeyAxes(Vec2 axes) { m_pendingKeys = ClampAxes(axes); }
 
 void InputSystem::SetSafeArea(ScreenInsets insets) {
     const auto clean = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
-    m_pendingSafeArea = ScreenInsets{clean(insets.left), clean(insets.top), clean(insets.right), clean(insets.bottom)};
+    m_pendingSafeArea =
+        ScreenInsets{clean(insets.left), clean(insets.top), clean(insets.right), clean(insets.bottom)};
 }
 
 void InputSystem::SetWindowSize(Vec2 size) {
@@ -120,9 +121,9 @@ void InputSystem::ApplyPending() {
     }
     if (m_pendingSafeArea) {
         // Not recorded: insets only move what is drawn, and a replay runs in a window of its own.
-        ScreenInsets      a    = *std::exchange(m_pendingSafeArea, std::nullopt);
-        const Vec2        size = m_frame.windowSize;
-        const float       w = a.left + a.right, h = a.top + a.bottom;
+        ScreenInsets a    = *std::exchange(m_pendingSafeArea, std::nullopt);
+        const Vec2   size = m_frame.windowSize;
+        const float  w = a.left + a.right, h = a.top + a.bottom;
         if (w > size.x * 0.5f) a.left = a.left * size.x * 0.5f / w, a.right = a.right * size.x * 0.5f / w;
         if (h > size.y * 0.5f) a.top = a.top * size.y * 0.5f / h, a.bottom = a.bottom * size.y * 0.5f / h;
         m_frame.safeArea = a;

@@ -41,7 +41,7 @@ struct InputReport {
 // Sees what each frame's input step applied, in order (a recording of a play).
 class InputRecorder {
 public:
-    virtual ~InputRecorder()                                    = default;
+    virtual ~InputRecorder()                                           = default;
     virtual void FrameApplied(const std::vector<InputReport>& reports) = 0;
 };
 
@@ -95,19 +95,19 @@ private:
         Vec2      at;
     };
 
-    FrameInput                m_frame;
-    std::vector<PointerEvent> m_events; // kept, so the steady state does not allocate
-    std::optional<Vec2>       m_pendingKeys;
-    std::optional<Vec2>       m_pendingWindow;
-    std::optional<Vec2>       m_pendingStick;
+    FrameInput                  m_frame;
+    std::vector<PointerEvent>   m_events; // kept, so the steady state does not allocate
+    std::optional<Vec2>         m_pendingKeys;
+    std::optional<Vec2>         m_pendingWindow;
+    std::optional<Vec2>         m_pendingStick;
     std::optional<ScreenInsets> m_pendingSafeArea;
-    bool                      m_stickChanged = false;
-    Vec2                      m_lastQueuedPosition{0.0f};
-    InputSource*              m_source       = nullptr;
-    InputRecorder*            m_recorder     = nullptr;
-    std::vector<InputReport>  m_applied; // for the recorder, kept between frames
-    uint64_t                  m_appliedFrame = 0;
-    bool                      m_appliedOnce  = false;
+    bool                        m_stickChanged = false;
+    Vec2                        m_lastQueuedPosition{0.0f};
+    InputSource*                m_source   = nullptr;
+    InputRecorder*              m_recorder = nullptr;
+    std::vector<InputReport>    m_applied; // for the recorder, kept between frames
+    uint64_t                    m_appliedFrame = 0;
+    bool                        m_appliedOnce  = false;
 };
 
 } // namespace gym

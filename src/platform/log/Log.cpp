@@ -17,8 +17,8 @@ struct SinkEntry {
 
 struct LogState {
     std::vector<SinkEntry> sinks;
-    int                    nextId   = 1;
-    bool                   toStderr = true;
+    int                    nextId       = 1;
+    bool                   toStderr     = true;
     bool                   infoToStderr = InfoAskedFor();
 
     static bool InfoAskedFor() {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/scene/Scene.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavigationWorld.h"
+#include "platform/scene/Scene.h"
 
 namespace gym {
 

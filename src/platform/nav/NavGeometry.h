@@ -37,8 +37,8 @@ struct NavBuildStats {
     int   polygons     = 0;
     int   floors       = 0;
     int   obstacles    = 0;
-    int   tilesBuilt   = 0; ///< tiles voxelised and traced in this build
-    int   tilesReused  = 0; ///< tiles copied unchanged from the build before
+    int   tilesBuilt   = 0;    ///< tiles voxelised and traced in this build
+    int   tilesReused  = 0;    ///< tiles copied unchanged from the build before
     float milliseconds = 0.0f; ///< geometry to ready queries
 };
 

@@ -4,12 +4,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,11 +32,11 @@ namespace {
 using Mat3    = glm::mat3;
 using Corners = std::array<Vec3, 8>;
 
-constexpr int kMinTileCells = 48;   // shortest tile edge in cells (each tile adds a border)
-constexpr int kMaxTileCells = 512;  // longest tile edge in cells
-constexpr int kMaxGridCells = 4096; // grid edge limit in cells
-constexpr int kPlanTiles    = 8;    // tiles a grid is cut into, about (the same on every machine)
-[[maybe_unused]] constexpr int kMaxThreads   = 8;    // tiles are built side by side on this many threads at most
+constexpr int                  kMinTileCells = 48;   // shortest tile edge in cells (each tile adds a border)
+constexpr int                  kMaxTileCells = 512;  // longest tile edge in cells
+constexpr int                  kMaxGridCells = 4096; // grid edge limit in cells
+constexpr int                  kPlanTiles  = 8; // tiles a grid is cut into, about (the same on every machine)
+[[maybe_unused]] constexpr int kMaxThreads = 8; // tiles are built side by side on this many threads at most
 // Polygon flag every walkable polygon carries (the default query filter needs one set bit).
 constexpr unsigned short kWalkableFlag = 1;
 
@@ -162,7 +162,8 @@ void RasterizeFloor(rcContext& ctx, const PreparedBox& p, float minUpNormal, rcH
         }
         if (!inside || exitAxis < 0) return false;
         smin = std::clamp(static_cast<int>(std::floor((tMin - hf.bmin[1]) * ich)), 0, RC_SPAN_MAX_HEIGHT - 1);
-        smax = std::clamp(static_cast<int>(std::ceil((tMax - hf.bmin[1]) * ich)), smin + 1, RC_SPAN_MAX_HEIGHT);
+        smax =
+            std::clamp(static_cast<int>(std::ceil((tMax - hf.bmin[1]) * ich)), smin + 1, RC_SPAN_MAX_HEIGHT);
         area = exitArea[exitAxis][exitSide];
         return true;
     };
@@ -188,8 +189,8 @@ void RasterizeFloor(rcContext& ctx, const PreparedBox& p, float minUpNormal, rcH
             } else if (!clip(origin, smin, smax, area)) {
                 continue;
             }
-            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax), area,
-                      mergeThr);
+            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax),
+                      area, mergeThr);
         }
     }
 }
@@ -260,7 +261,8 @@ std::atomic<int> g_threadLimit{0}; // SetNavBakeThreads
 #if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
 #endif
     return std::thread::hardware_concurrency();
 }
@@ -468,7 +470,7 @@ struct NavBakeCache::Impl {
 
 private:
     void Serve() {
-        uint64_t seen = 0;
+        uint64_t         seen = 0;
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [&] { return stop || (generation != seen && waiting > 0); });
@@ -672,7 +674,8 @@ NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, N
             std::snprintf(text, sizeof text, "%.0f", v);
             return std::string(text);
         };
-        error = "the floors span " + whole(cellsW) + " by " + whole(cellsD) + " cells, more than " + std::to_string(kMaxGridCells) + " a side (raise cellSize)";
+        error = "the floors span " + whole(cellsW) + " by " + whole(cellsD) + " cells, more than " +
+                std::to_string(kMaxGridCells) + " a side (raise cellSize)";
         return nullptr;
     }
     int gridW = 0, gridD = 0;
@@ -693,10 +696,11 @@ NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, N
         }
     }
     // Tiles whose inputs are those of the last build's tile at the same place are copied.
-    NavBakeCache::Impl* kept = cache ? &cache->Get() : nullptr;
-    const bool sameCut = kept && kept->valid && SameSettings(kept->settings, s) && kept->cellsX == plan.cellsX &&
-                         kept->cellsZ == plan.cellsZ && kept->countX == plan.countX &&
-                         kept->countZ == plan.countZ && std::memcmp(kept->meshMin, meshMin, sizeof meshMin) == 0;
+    NavBakeCache::Impl* kept    = cache ? &cache->Get() : nullptr;
+    const bool          sameCut = kept && kept->valid && SameSettings(kept->settings, s) &&
+                         kept->cellsX == plan.cellsX && kept->cellsZ == plan.cellsZ &&
+                         kept->countX == plan.countX && kept->countZ == plan.countZ &&
+                         std::memcmp(kept->meshMin, meshMin, sizeof meshMin) == 0;
     std::vector<std::vector<float>> inputs(kept ? tiles.size() : 0);
     std::vector<size_t>             todo;
     for (size_t i = 0; i < tiles.size(); ++i) {
@@ -704,7 +708,8 @@ NavMeshPtr BakeNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, N
             rcConfig tileCfg = cfg;
             TileConfig(tileCfg, meshMin, plan, tiles[i].x, tiles[i].z);
             TileInputs(scene, tileCfg, inputs[i]);
-            const NavBakeCache::Impl::Tile* old = sameCut && i < kept->tiles.size() ? &kept->tiles[i] : nullptr;
+            const NavBakeCache::Impl::Tile* old =
+                sameCut && i < kept->tiles.size() ? &kept->tiles[i] : nullptr;
             if (old && old->known && old->inputs == inputs[i]) {
                 if (!old->data.empty()) {
                     tiles[i].data = static_cast<unsigned char*>(dtAlloc(old->data.size(), DT_ALLOC_PERM));

@@ -29,12 +29,12 @@ constexpr float kArrived       = 1e-4f;
 constexpr float kDroppedCorner = 0.05f;  // the crowd drops a path's last corner closer than 0.01
 constexpr float kTurnMinSpeed  = 0.05f;  // below this an agent keeps its facing, units per second
 constexpr float kRefineReach   = 100.0f; // how far off the mesh a destination is looked at as it is
-constexpr float kStuckMove     = 0.5f;  // staying within this of one place ...
-constexpr float kStuckTime     = 1.0f;  // ... for this long, seconds, far from its goal: stuck
-constexpr float kSlipTime      = 1.0f;  // a stuck agent slips past the others for this long, seconds
-constexpr float kSlipRadius    = 0.05f; // its body meanwhile, units
-constexpr float kStallFar      = 1.0f;  // a stall: its goal further than this ...
-constexpr float kStallMove     = 0.5f;  // ... and it stays within this of one place
+constexpr float kStuckMove     = 0.5f;   // staying within this of one place ...
+constexpr float kStuckTime     = 1.0f;   // ... for this long, seconds, far from its goal: stuck
+constexpr float kSlipTime      = 1.0f;   // a stuck agent slips past the others for this long, seconds
+constexpr float kSlipRadius    = 0.05f;  // its body meanwhile, units
+constexpr float kStallFar      = 1.0f;   // a stall: its goal further than this ...
+constexpr float kStallMove     = 0.5f;   // ... and it stays within this of one place
 
 struct QueryFree {
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
@@ -125,9 +125,9 @@ struct NavigationWorld::Impl {
         AgentShape    shape;
         bool          hold      = false;
         bool          badFields = false; // a non-finite field was reported
-        bool refined = false; // an unreachable destination was replaced by the nearest reachable point
-        Vec3 prevPos{0.0f};
-        Vec3 prevVel{0.0f};
+        bool  refined = false; // an unreachable destination was replaced by the nearest reachable point
+        Vec3  prevPos{0.0f};
+        Vec3  prevVel{0.0f};
         Vec3  stuckFrom{0.0f}; // where the agent was when it last made headway
         float stuckTime = 0.0f;
         float slipTime  = 0.0f; // left of a slip past the other agents
@@ -143,7 +143,7 @@ struct NavigationWorld::Impl {
     NavBuildSettings                           settings;
     NavBuildStats                              stats;
     std::vector<Entry>                         entries;
-    std::vector<dtPolyRef>                     reachable; // scratch for the reachable-area search
+    std::vector<dtPolyRef>                     reachable;     // scratch for the reachable-area search
     bool                                       light = false; // a big crowd: the cheaper steering
     float                                      updateMicroseconds = 0.0f;
     NavStall                                   longest;
@@ -259,8 +259,8 @@ struct NavigationWorld::Impl {
         e.hold                       = a.holdPosition;
         e.stuckFrom                  = on;
         e.stuckTime = e.slipTime = 0.0f;
-        dtCrowdAgent* ag             = crowd->getEditableAgent(index);
-        const Vec3    v              = a.holdPosition ? Vec3(0.0f) : a.m_run.velocity;
+        dtCrowdAgent* ag         = crowd->getEditableAgent(index);
+        const Vec3    v          = a.holdPosition ? Vec3(0.0f) : a.m_run.velocity;
         dtVcopy(ag->vel, &v.x);
         a.m_run.velocity = v;
         PutObject(a, on);
@@ -395,10 +395,11 @@ struct NavigationWorld::Impl {
         }
         e.stuckTime += dt;
         if (e.stuckTime < kStuckTime) return;
-        dtCrowdAgentParams params  = CrowdParams(e.shape, light);
-        params.radius              = std::min(params.radius, kSlipRadius);
-        params.separationWeight    = 0.0f;
-        params.updateFlags        &= static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
+        dtCrowdAgentParams params = CrowdParams(e.shape, light);
+        params.radius             = std::min(params.radius, kSlipRadius);
+        params.separationWeight   = 0.0f;
+        params.updateFlags &=
+            static_cast<unsigned char>(~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
         crowd->updateAgentParameters(e.crowd, &params);
         e.slipTime = kSlipTime;
     }
@@ -526,10 +527,10 @@ NavigationWorld::~NavigationWorld() {
 
 bool NavigationWorld::Build(const NavGeometry& geometry, const NavBuildSettings& settings,
                             std::string_view who) {
-    const auto                                 started = std::chrono::steady_clock::now();
-    NavBuildStats                              stats;
-    std::string                                error;
-    NavMeshPtr                                 mesh = BakeNavMesh(geometry, settings, stats, error, &m_impl->bake);
+    const auto    started = std::chrono::steady_clock::now();
+    NavBuildStats stats;
+    std::string   error;
+    NavMeshPtr    mesh = BakeNavMesh(geometry, settings, stats, error, &m_impl->bake);
     std::unique_ptr<dtNavMeshQuery, QueryFree> query;
     if (mesh) {
         query.reset(dtAllocNavMeshQuery());
@@ -584,7 +585,8 @@ bool NavigationWorld::FindPath(const Vec3& from, const Vec3& to, std::vector<Vec
     Impl&     w     = *m_impl;
     dtPolyRef start = 0, end = 0;
     Vec3      a{0.0f}, b{0.0f};
-    if (!IsFinite(from) || !IsFinite(to) || !w.Nearest(from, start, a) || !w.Nearest(to, end, b)) return false;
+    if (!IsFinite(from) || !IsFinite(to) || !w.Nearest(from, start, a) || !w.Nearest(to, end, b))
+        return false;
     constexpr int kMaxPolys = 256;
     dtPolyRef     polys[kMaxPolys];
     int           count = 0;
@@ -594,7 +596,8 @@ bool NavigationWorld::FindPath(const Vec3& from, const Vec3& to, std::vector<Vec
     }
     Vec3 reached = b;
     if (polys[count - 1] != end) { // a partial path: it ends as near as it gets
-        if (dtStatusFailed(w.query->closestPointOnPoly(polys[count - 1], &b.x, &reached.x, nullptr))) return false;
+        if (dtStatusFailed(w.query->closestPointOnPoly(polys[count - 1], &b.x, &reached.x, nullptr)))
+            return false;
     }
     constexpr int kMaxCorners = 64;
     float         corners[kMaxCorners * 3];
@@ -620,7 +623,7 @@ void NavigationWorld::ResetStalls() {
 }
 
 void NavigationWorld::AfterFrame(float delta) {
-    Impl& w = *m_impl;
+    Impl& w              = *m_impl;
     w.updateMicroseconds = 0.0f;
     w.Purge();
     if (!w.crowd || !(delta > 0.0f)) return;

@@ -349,7 +349,8 @@ void PhysicsWorld::MoveBodies(float step) {
         // Bodies at rest are still pushed out of scenery that moved into them.
         const Vec3 wanted = delta;
         if (!body->isKinematic)
-            delta = Block(b, delta, byVelocity ? &body->velocity : nullptr, byMove && body->keepsPaceAlongWalls);
+            delta =
+                Block(b, delta, byVelocity ? &body->velocity : nullptr, byMove && body->keepsPaceAlongWalls);
         if (delta == Vec3(0.0f) || !IsFinite(delta)) continue;
         object.SetPosition(byMove && delta == wanted ? body->m_targetPosition : start + delta);
         for (const uint32_t c : b.colliders) RefreshEntry(c);
@@ -396,16 +397,16 @@ Vec3 PhysicsWorld::Block(const BodyEntry& body, const Vec3& delta, Vec3* velocit
     // The wall's normal across the floor, from the pushes this move met.
     Vec3 normal(pushed.x, 0.0f, pushed.z);
     if (glm::length(normal) < 1e-6f || glm::length(reached) >= length * 0.999f) return reached;
-    normal                = glm::normalize(normal);
-    const Vec3  flat      = Vec3(delta.x, 0.0f, delta.z);
-    const Vec3  along     = flat - normal * glm::dot(flat, normal);
-    const float slant     = glm::length(along) / length; // the sine of the angle off the normal
-    const float t         = std::clamp((slant - 0.1f) / 0.4f, 0.0f, 1.0f);
-    const float pace      = slant + (1.0f - slant) * t * t * (3.0f - 2.0f * t);
+    normal            = glm::normalize(normal);
+    const Vec3  flat  = Vec3(delta.x, 0.0f, delta.z);
+    const Vec3  along = flat - normal * glm::dot(flat, normal);
+    const float slant = glm::length(along) / length; // the sine of the angle off the normal
+    const float t     = std::clamp((slant - 0.1f) / 0.4f, 0.0f, 1.0f);
+    const float pace  = slant + (1.0f - slant) * t * t * (3.0f - 2.0f * t);
     if (glm::length(along) < 1e-6f || pace <= slant + 1e-4f) return reached;
-    const Vec3 turned     = glm::normalize(along) * (length * pace) + Vec3(0.0f, delta.y, 0.0f);
+    const Vec3 turned = glm::normalize(along) * (length * pace) + Vec3(0.0f, delta.y, 0.0f);
     Vec3       unused(0.0f);
-    const Vec3 slid       = Sweep(turned, steps, velocity, unused);
+    const Vec3 slid = Sweep(turned, steps, velocity, unused);
     return glm::length(slid) > glm::length(reached) ? slid : reached;
 }
 

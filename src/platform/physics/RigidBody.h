@@ -18,7 +18,8 @@ public:
 
     Vec3 velocity    = Vec3(0.0f); ///< world units/s; travelled in each step without a move
     bool isKinematic = false;      ///< goes where it is moved, through scenery; sets off triggers
-    bool keepsPaceAlongWalls = false; ///< a move that meets scenery at a slant slides along it at (nearly) the move's pace
+    bool keepsPaceAlongWalls =
+        false; ///< a move that meets scenery at a slant slides along it at (nearly) the move's pace
 
     void Describe(FieldVisitor& v) override;
     void OnDeactivate() override;

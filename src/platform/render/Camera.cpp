@@ -7,9 +7,9 @@
 
 #include <glm/ext/matrix_clip_space.hpp>
 
-#include "platform/render/CameraSystem.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/CameraSystem.h"
 
 namespace gym {
 
@@ -69,18 +69,20 @@ Camera::Framing Camera::FramingFor(float aspect) const {
     // The width wanted at the focus, as a factor of what this window's own view shows there.
     const float k       = fit / aspect;
     const float tanHalf = std::tan(glm::radians(f.fieldOfView) * 0.5f);
-    const float widest  = std::isfinite(maxFieldOfView) ? std::clamp(maxFieldOfView, f.fieldOfView, 179.0f) : f.fieldOfView;
+    const float widest =
+        std::isfinite(maxFieldOfView) ? std::clamp(maxFieldOfView, f.fieldOfView, 179.0f) : f.fieldOfView;
     const float tanWide = std::min(tanHalf * k, std::tan(glm::radians(widest) * 0.5f));
     f.fieldOfView       = glm::degrees(2.0f * std::atan(tanWide));
     // What the wider view does not give, backing away does: the width grows with the distance.
     const float back     = k * tanHalf / tanWide;
     const Vec3  focus    = Focus();
     const float distance = glm::length(focus - f.eye);
-    const float tilt     = std::isfinite(narrowTilt) ? std::clamp(narrowTilt, 0.0f, 60.0f) * (1.0f - aspect / fit) : 0.0f;
-    f.rotation           = o.Rotation() * glm::angleAxis(glm::radians(tilt), Vec3(1.0f, 0.0f, 0.0f));
-    f.eye                = focus - (f.rotation * Vec3(0.0f, 0.0f, 1.0f)) * (distance * back);
-    const float height   = std::isfinite(narrowFocusHeight) ? std::clamp(narrowFocusHeight, 0.2f, 0.8f) : 0.5f;
-    f.shift              = 1.0f - 2.0f * height;
+    const float tilt =
+        std::isfinite(narrowTilt) ? std::clamp(narrowTilt, 0.0f, 60.0f) * (1.0f - aspect / fit) : 0.0f;
+    f.rotation         = o.Rotation() * glm::angleAxis(glm::radians(tilt), Vec3(1.0f, 0.0f, 0.0f));
+    f.eye              = focus - (f.rotation * Vec3(0.0f, 0.0f, 1.0f)) * (distance * back);
+    const float height = std::isfinite(narrowFocusHeight) ? std::clamp(narrowFocusHeight, 0.2f, 0.8f) : 0.5f;
+    f.shift            = 1.0f - 2.0f * height;
     return f;
 }
 
@@ -108,18 +110,28 @@ Mat4 Camera::Projection(float aspect) const {
 Vec3 Camera::WorldToScreen(const Vec3& world) const { return WorldToScreen(world, Input::WindowSize()); }
 
 const Mat4& Camera::ViewProjection(float aspect) const {
-    const SceneObject& o = Object();
-    Projector&         p = m_projector;
+    const SceneObject& o        = Object();
+    Projector&         p        = m_projector;
     const Vec3         position = o.Position();
     const Quat         rotation = o.Rotation();
     // The pose bit for bit (-0 and 0 give other bits); a NaN field never equals, so it is
     // recomputed every time.
     if (std::memcmp(&p.position, &position, sizeof position) != 0 ||
         std::memcmp(&p.rotation, &rotation, sizeof rotation) != 0 || p.fieldOfView != fieldOfView ||
-        p.nearClip != nearClip || p.farClip != farClip || p.aspect != aspect || p.fitWidthAspect != fitWidthAspect ||
-        p.maxFieldOfView != maxFieldOfView || p.narrowFocusHeight != narrowFocusHeight || p.narrowTilt != narrowTilt) {
-        p = {position,       rotation,       fieldOfView,       nearClip,   farClip, aspect,
-             fitWidthAspect, maxFieldOfView, narrowFocusHeight, narrowTilt, Projection(aspect) * View(aspect)};
+        p.nearClip != nearClip || p.farClip != farClip || p.aspect != aspect ||
+        p.fitWidthAspect != fitWidthAspect || p.maxFieldOfView != maxFieldOfView ||
+        p.narrowFocusHeight != narrowFocusHeight || p.narrowTilt != narrowTilt) {
+        p = {position,
+             rotation,
+             fieldOfView,
+             nearClip,
+             farClip,
+             aspect,
+             fitWidthAspect,
+             maxFieldOfView,
+             narrowFocusHeight,
+             narrowTilt,
+             Projection(aspect) * View(aspect)};
     }
     return p.matrix;
 }
@@ -137,11 +149,11 @@ bool Camera::IsInDepthRange(const Vec3& screen) const { return screen.z >= Near(
 Ray Camera::ScreenToRay(Vec2 pixel) const { return ScreenToRay(pixel, Input::WindowSize()); }
 
 Ray Camera::ScreenToRay(Vec2 pixel, Vec2 viewport) const {
-    const Vec2         size = glm::max(viewport, Vec2(1.0f));
-    const Framing      f    = FramingFor(Aspect(size));
-    const Vec2         ndc(pixel.x / size.x * 2.0f - 1.0f, 1.0f - pixel.y / size.y * 2.0f - f.shift);
-    const float        tanHalf = std::tan(glm::radians(f.fieldOfView) * 0.5f);
-    const Vec3         local(ndc.x * tanHalf * Aspect(size), ndc.y * tanHalf, 1.0f);
+    const Vec2    size = glm::max(viewport, Vec2(1.0f));
+    const Framing f    = FramingFor(Aspect(size));
+    const Vec2    ndc(pixel.x / size.x * 2.0f - 1.0f, 1.0f - pixel.y / size.y * 2.0f - f.shift);
+    const float   tanHalf = std::tan(glm::radians(f.fieldOfView) * 0.5f);
+    const Vec3    local(ndc.x * tanHalf * Aspect(size), ndc.y * tanHalf, 1.0f);
     return {f.eye, glm::normalize(f.rotation * local)};
 }
 

@@ -35,11 +35,16 @@ public:
     float nearClip    = 0.1f;   ///< nearest drawn depth, world units. [> 0]
     float farClip     = 500.0f; ///< farthest drawn depth, world units. [> nearClip]
     bool  isMain      = true;   ///< the scene's main camera (one per scene)
-    float fitWidthAspect    = 0.0f;  ///< narrower windows keep the width of this aspect (width / height); 0: off. [0, 10]
-    float maxFieldOfView    = 75.0f; ///< vertical, degrees: how far a narrow window widens the view before backing away
-    float narrowFocusHeight = 0.5f;  ///< where the focus sits in a narrow window: 0 top, 1 bottom of the screen. [0.2, 0.8]
-    float narrowTilt        = 0.0f;  ///< degrees the view turns further down about the focus, reached as the window narrows to nothing. [0, 60]
-    Ref<SceneObject> keepInSight;    ///< what must stay visible: models standing between the eye and it are drawn see-through
+    float fitWidthAspect =
+        0.0f; ///< narrower windows keep the width of this aspect (width / height); 0: off. [0, 10]
+    float maxFieldOfView =
+        75.0f; ///< vertical, degrees: how far a narrow window widens the view before backing away
+    float narrowFocusHeight =
+        0.5f; ///< where the focus sits in a narrow window: 0 top, 1 bottom of the screen. [0.2, 0.8]
+    float narrowTilt = 0.0f; ///< degrees the view turns further down about the focus, reached as the window
+                             ///< narrows to nothing. [0, 60]
+    Ref<SceneObject>
+        keepInSight; ///< what must stay visible: models standing between the eye and it are drawn see-through
 
     void Describe(FieldVisitor& v) override;
 
@@ -57,7 +62,7 @@ public:
     // `fitWidthAspect` or wider) the eye is the object's position, the field of view its own.
     struct Framing {
         Vec3  eye{0.0f};
-        Quat  rotation = IdentityRotation();
+        Quat  rotation    = IdentityRotation();
         float fieldOfView = 60.0f; ///< degrees
         float shift       = 0.0f;  ///< added to the clip y over w: negative moves the picture down
     };

@@ -75,7 +75,7 @@ struct CharacterPose {
 // The top of the model on the named descendant, in the root's space: a limb's pivot.
 std::optional<Vec3> LimbTop(const SceneObject& root, const Mat4& rootInverse, std::string_view name) {
     if (name.empty()) return std::nullopt;
-    const SceneObject* limb = nullptr;
+    const SceneObject*              limb = nullptr;
     std::vector<const SceneObject*> stack{&root};
     while (!stack.empty() && !limb) {
         const SceneObject* o = stack.back();
@@ -105,7 +105,8 @@ const SceneObject* FindBody(const SceneObject& root, const PoseTable& poses) {
     return nullptr;
 }
 
-void BuildPose(const SceneObject& root, const Animator& animator, const PoseTable& poses, CharacterPose& pose) {
+void BuildPose(const SceneObject& root, const Animator& animator, const PoseTable& poses,
+               CharacterPose& pose) {
     pose.rootWorld   = root.WorldMatrix();
     pose.rootInverse = glm::inverse(pose.rootWorld);
     Motion m         = poses.MotionOf(animator.CurrentClip(), animator.ClipTime(), animator.ClipLength());
@@ -118,10 +119,14 @@ void BuildPose(const SceneObject& root, const Animator& animator, const PoseTabl
         m.armSideR *= 1.0f - w;
     }
     // Without a pivot on the character, a limb swings about where a person's would.
-    const Vec3 shoulderL = LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::ArmL)).value_or(Vec3(-0.3f, 1.4f, 0));
-    const Vec3 shoulderR = LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::ArmR)).value_or(Vec3(0.3f, 1.4f, 0));
-    const Vec3 hipL = LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::LegL)).value_or(Vec3(-0.12f, 0.75f, 0));
-    const Vec3 hipR = LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::LegR)).value_or(Vec3(0.12f, 0.75f, 0));
+    const Vec3 shoulderL =
+        LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::ArmL)).value_or(Vec3(-0.3f, 1.4f, 0));
+    const Vec3 shoulderR =
+        LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::ArmR)).value_or(Vec3(0.3f, 1.4f, 0));
+    const Vec3 hipL =
+        LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::LegL)).value_or(Vec3(-0.12f, 0.75f, 0));
+    const Vec3 hipR =
+        LimbTop(root, pose.rootInverse, poses.PivotOf(BodyPart::LegR)).value_or(Vec3(0.12f, 0.75f, 0));
     const Vec3 waist((hipL + hipR) * 0.5f);
     const Vec3 centre(0.0f, waist.y + 0.25f, 0.0f);
 
@@ -136,20 +141,21 @@ void BuildPose(const SceneObject& root, const Animator& animator, const PoseTabl
             inward          = 0.5f * model->size.x * (1.0f - SlimWidth(fat));
         }
     }
-    pose.part[int(BodyPart::ArmL)] =
-        glm::translate(Mat4(1.0f), Vec3(inward, 0, 0)) * About(shoulderL, Swing(m.armL, -m.armSideL, m.armIn));
-    pose.part[int(BodyPart::ArmR)] =
-        glm::translate(Mat4(1.0f), Vec3(-inward, 0, 0)) * About(shoulderR, Swing(m.armR, m.armSideR, -m.armIn));
-    pose.part[int(BodyPart::BothArms)] = About((shoulderL + shoulderR) * 0.5f, Swing((m.armL + m.armR) * 0.5f, 0.0f));
-    pose.part[int(BodyPart::LegL)]     = About(hipL, Swing(m.legL, 0.0f));
-    pose.part[int(BodyPart::LegR)]     = About(hipR, Swing(m.legR, 0.0f));
+    pose.part[int(BodyPart::ArmL)] = glm::translate(Mat4(1.0f), Vec3(inward, 0, 0)) *
+                                     About(shoulderL, Swing(m.armL, -m.armSideL, m.armIn));
+    pose.part[int(BodyPart::ArmR)] = glm::translate(Mat4(1.0f), Vec3(-inward, 0, 0)) *
+                                     About(shoulderR, Swing(m.armR, m.armSideR, -m.armIn));
+    pose.part[int(BodyPart::BothArms)] =
+        About((shoulderL + shoulderR) * 0.5f, Swing((m.armL + m.armR) * 0.5f, 0.0f));
+    pose.part[int(BodyPart::LegL)] = About(hipL, Swing(m.legL, 0.0f));
+    pose.part[int(BodyPart::LegR)] = About(hipR, Swing(m.legR, 0.0f));
     if (m.armSideL > 90.0f && m.armSideR > 90.0f) {
         // Arms overhead carry a lifted bar with them.
         pose.part[int(BodyPart::BothArms)] =
             glm::translate(Mat4(1.0f), Vec3(0, 0.1f * ((m.armSideL - 150.0f) / 25.0f), 0.1f));
     }
-    const Quat body = glm::angleAxis(Rad(m.twist), Vec3(0, 1, 0)) * glm::angleAxis(Rad(m.lean), Vec3(1, 0, 0)) *
-                      glm::angleAxis(Rad(m.flip), Vec3(1, 0, 0));
+    const Quat body = glm::angleAxis(Rad(m.twist), Vec3(0, 1, 0)) *
+                      glm::angleAxis(Rad(m.lean), Vec3(1, 0, 0)) * glm::angleAxis(Rad(m.flip), Vec3(1, 0, 0));
     pose.whole = glm::translate(Mat4(1.0f), m.shift) * About(centre, body);
 }
 
@@ -163,7 +169,8 @@ Mat4 Popped(const SceneObject& object) {
         const float s = std::isfinite(pop->scale) ? std::max(0.0f, pop->scale) : 1.0f;
         if (s == 1.0f) return Mat4(1.0f);
         const Vec3 at = o->Position();
-        return glm::translate(Mat4(1.0f), at) * glm::scale(Mat4(1.0f), Vec3(s)) * glm::translate(Mat4(1.0f), -at);
+        return glm::translate(Mat4(1.0f), at) * glm::scale(Mat4(1.0f), Vec3(s)) *
+               glm::translate(Mat4(1.0f), -at);
     }
     return Mat4(1.0f);
 }
@@ -181,8 +188,8 @@ Mat4 ModelLocal(const Model& model, const SceneObject& object) {
 
 // What must stay in sight, and the sight lines to it: from the eye to points up its body.
 struct SightLines {
-    const SceneObject* target = nullptr;
-    Vec3               eye{0.0f};
+    const SceneObject*  target = nullptr;
+    Vec3                eye{0.0f};
     std::array<Vec3, 3> points{};
 };
 
@@ -253,14 +260,14 @@ void GatherScene(const Scene& scene, float aspect, const PoseTable& table, DrawL
         out.cameraPosition = camera->Eye(aspect);
         out.focus          = camera->Focus();
         if (const SceneObject* target = camera->keepInSight.Get(); target && target->ActiveInHierarchy()) {
-            sight.target = target;
-            sight.eye    = out.cameraPosition;
+            sight.target  = target;
+            sight.eye     = out.cameraPosition;
             const Vec3 at = target->Position();
             sight.points  = {at + Vec3(0, 0.45f, 0), at + Vec3(0, 1.0f, 0), at + Vec3(0, 1.6f, 0)};
         }
     }
 
-    static thread_local std::vector<Model*>                          models;
+    static thread_local std::vector<Model*>                         models;
     static thread_local std::unordered_map<uint32_t, CharacterPose> poses;
     models.clear();
     poses.clear();
@@ -271,8 +278,8 @@ void GatherScene(const Scene& scene, float aspect, const PoseTable& table, DrawL
         if (model->color.w <= 0.001f) continue;
 
         // The character this part belongs to, if any, and which part it is.
-        const SceneObject* root = nullptr;
-        BodyPart           part = BodyPart::None;
+        const SceneObject* root  = nullptr;
+        BodyPart           part  = BodyPart::None;
         int                depth = 0;
         for (const SceneObject* o = &object; o && depth < 8; o = o->Parent(), ++depth) {
             if (o->Get<Animator>()) {
@@ -287,7 +294,8 @@ void GatherScene(const Scene& scene, float aspect, const PoseTable& table, DrawL
             auto [it, fresh]         = poses.try_emplace(root->Id());
             if (fresh) BuildPose(*root, *animator, table, it->second);
             const CharacterPose& pose = it->second;
-            const Mat4 limb = part == BodyPart::None || part == BodyPart::Body ? Mat4(1.0f) : pose.part[int(part)];
+            const Mat4           limb =
+                part == BodyPart::None || part == BodyPart::Body ? Mat4(1.0f) : pose.part[int(part)];
             world = pose.rootWorld * pose.whole * limb * pose.rootInverse * object.WorldMatrix();
         } else {
             world = object.WorldMatrix();
@@ -300,7 +308,8 @@ void GatherScene(const Scene& scene, float aspect, const PoseTable& table, DrawL
         instance.model = world;
         instance.size  = Vec4(model->size, model->castsShadow ? 1.0f : 0.0f);
         instance.color = glm::clamp(model->color, Color(0.0f), Color(1.0f));
-        const auto shape = static_cast<size_t>(std::clamp(static_cast<int>(model->shape), 0, kModelShapeCount - 1));
+        const auto shape =
+            static_cast<size_t>(std::clamp(static_cast<int>(model->shape), 0, kModelShapeCount - 1));
         if (instance.color.w >= 0.999f && HidesTarget(sight, object, world, model->size)) {
             // In the way: drawn see-through; its shadow stays (an instance the colour pass skips).
             if (model->castsShadow) {
@@ -317,7 +326,7 @@ void GatherScene(const Scene& scene, float aspect, const PoseTable& table, DrawL
     }
     // Shadow casters first: the shadow pass draws only that front part of each batch.
     for (size_t s = 0; s < out.opaque.size(); ++s) {
-        auto& batch = out.opaque[s];
+        auto&      batch = out.opaque[s];
         const auto split = std::stable_partition(batch.begin(), batch.end(),
                                                  [](const ShapeInstance& i) { return i.size.w > 0.5f; });
         out.casters[s]   = static_cast<size_t>(split - batch.begin());

@@ -26,9 +26,10 @@ inline constexpr int kModelShapeCount = 6;
 inline constexpr float kShadowOnly = 2.0f;
 
 struct ShapeInstance {
-    Mat4  model{1.0f};   ///< unit shape to world (object transform, offset, pose)
-    Vec4  size{1.0f};    ///< xyz: the model's extents; w: 1 when it casts a shadow, kShadowOnly for a shadow alone
-    Color color{1.0f};   ///< as authored (display colour); alpha below 1 is see-through
+    Mat4 model{1.0f}; ///< unit shape to world (object transform, offset, pose)
+    Vec4 size{
+        1.0f}; ///< xyz: the model's extents; w: 1 when it casts a shadow, kShadowOnly for a shadow alone
+    Color color{1.0f}; ///< as authored (display colour); alpha below 1 is see-through
 };
 
 // Light and colours of the frame; a scene may set them with a SceneLook component.
@@ -44,12 +45,12 @@ struct DrawList {
     std::array<std::vector<ShapeInstance>, kModelShapeCount> opaque;
     std::array<std::vector<ShapeInstance>, kModelShapeCount> transparent;
     std::array<size_t, kModelShapeCount> casters{}; ///< opaque instances that cast a shadow: the first ones
-    FrameLook look;
-    bool      hasCamera = false;
-    Mat4      view{1.0f};
-    Mat4      projection{1.0f}; ///< for the aspect ratio given when gathering
-    Vec3      cameraPosition{0.0f};
-    Vec3      focus{0.0f}; ///< where the camera's view meets the floor: the shadow map's centre
+    FrameLook                            look;
+    bool                                 hasCamera = false;
+    Mat4                                 view{1.0f};
+    Mat4                                 projection{1.0f}; ///< for the aspect ratio given when gathering
+    Vec3                                 cameraPosition{0.0f};
+    Vec3 focus{0.0f}; ///< where the camera's view meets the floor: the shadow map's centre
 
     void   Clear();
     size_t InstanceCount() const;
@@ -63,11 +64,11 @@ class SceneLook : public ComponentOf<SceneLook> {
 public:
     static constexpr std::string_view kTypeName = "SceneLook";
 
-    Color sky{0.55f, 0.78f, 0.95f, 1.0f};            ///< background colour
-    Color ambientTop{0.78f, 0.84f, 0.95f, 1.0f};     ///< light from above on shaded sides
-    Color ambientBottom{0.45f, 0.40f, 0.38f, 1.0f};  ///< light bounced from the floor
+    Color sky{0.55f, 0.78f, 0.95f, 1.0f};           ///< background colour
+    Color ambientTop{0.78f, 0.84f, 0.95f, 1.0f};    ///< light from above on shaded sides
+    Color ambientBottom{0.45f, 0.40f, 0.38f, 1.0f}; ///< light bounced from the floor
     Color sunColor{1.0f, 0.96f, 0.88f, 1.0f};
-    Vec3  sunDirection{-0.45f, -1.0f, 0.55f};        ///< direction the sunlight travels
+    Vec3  sunDirection{-0.45f, -1.0f, 0.55f}; ///< direction the sunlight travels
 
     void Describe(FieldVisitor& v) override;
 };

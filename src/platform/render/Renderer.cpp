@@ -3,10 +3,12 @@
 namespace gym {
 
 void NullRenderer::DrawFrame(const FrameSource& frame) {
-    m_stats = {};
+    m_stats           = {};
     const Vec2 pixels = glm::max(frame.pixelSize, Vec2(1.0f));
-    if (frame.scene) GatherScene(*frame.scene, pixels.x / pixels.y, m_tables.poses, m_list);
-    else m_list.Clear();
+    if (frame.scene)
+        GatherScene(*frame.scene, pixels.x / pixels.y, m_tables.poses, m_list);
+    else
+        m_list.Clear();
     static const UiFont kNoFont;
     GatherUi(frame, m_list, m_font ? *m_font : kNoFont, m_tables.icons, m_ui);
     size_t shadowBatches = 0;

@@ -23,9 +23,9 @@ class UiSystem;
 
 // A piece of UI drawn by the frontend itself on top of everything (the pause overlay).
 struct OverlayItem {
-    PixelRect   rect;            ///< window pixels
-    Color       color{1.0f};     ///< of the rectangle; alpha 0: no rectangle
-    std::string icon;            ///< as a UiImage's icon
+    PixelRect   rect;        ///< window pixels
+    Color       color{1.0f}; ///< of the rectangle; alpha 0: no rectangle
+    std::string icon;        ///< as a UiImage's icon
     std::string text;
     float       fontSize = 24.0f; ///< window pixels
     Color       textColor{1.0f};
@@ -42,7 +42,7 @@ struct RenderStats {
 struct FrameSource {
     const Scene*                 scene = nullptr;
     const UiSystem*              ui    = nullptr;
-    FrameInput                   input;          ///< pointer (for the pressed look of buttons)
+    FrameInput                   input;            ///< pointer (for the pressed look of buttons)
     Vec2                         windowSize{1.0f}; ///< the UI's pixels
     Vec2                         pixelSize{1.0f};  ///< the surface's pixels (high-DPI: more)
     std::span<const OverlayItem> overlay;
@@ -51,7 +51,7 @@ struct FrameSource {
 
 class Renderer {
 public:
-    virtual ~Renderer() = default;
+    virtual ~Renderer()                                     = default;
     virtual void        DrawFrame(const FrameSource& frame) = 0;
     virtual RenderStats Stats() const                       = 0;
     // The last frame's pixels, RGBA rows from the top; false when there are none.
@@ -62,11 +62,12 @@ public:
 // quads; no pixels. Without a font its texts lay out no glyphs.
 class NullRenderer final : public Renderer {
 public:
-    explicit NullRenderer(const RenderTables& tables, const UiFont* font = nullptr) : m_tables(tables), m_font(font) {}
+    explicit NullRenderer(const RenderTables& tables, const UiFont* font = nullptr)
+        : m_tables(tables), m_font(font) {}
 
-    void        DrawFrame(const FrameSource& frame) override;
-    RenderStats Stats() const override { return m_stats; }
-    bool        ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+    void              DrawFrame(const FrameSource& frame) override;
+    RenderStats       Stats() const override { return m_stats; }
+    bool              ReadPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
     const DrawList&   LastList() const { return m_list; }
     const UiDrawList& LastUi() const { return m_ui; }
 

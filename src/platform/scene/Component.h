@@ -41,11 +41,11 @@ public:
     bool IsDestroyed() const { return m_destroyed; }
     bool IsStarted() const { return m_started; }
 
-    virtual std::string_view           TypeName() const = 0;
+    virtual std::string_view TypeName() const = 0;
     // One address per concrete type (ComponentOf<T>::Key()): an exact type test that costs a
     // call and a compare, where a cast walks the type's bases.
-    virtual const void*                TypeKey() const  = 0;
-    virtual std::unique_ptr<Component> Clone() const    = 0;
+    virtual const void*                TypeKey() const = 0;
+    virtual std::unique_ptr<Component> Clone() const   = 0;
     // Makes this a fresh copy of `source`, a component of the same type, for a recycled
     // template copy. False for types that cannot be assigned (they are never recycled).
     virtual bool AssignFrom(const Component& source) = 0;
@@ -89,15 +89,15 @@ private:
     friend class Scene;
     friend class TemplateCopier;
 
-    SceneObject* m_object         = nullptr;
-    uint32_t     m_flatIndex      = 0; // place in the scene's list of components, plus one
+    SceneObject* m_object                     = nullptr;
+    uint32_t     m_flatIndex                  = 0;  // place in the scene's list of components, plus one
     uint32_t     m_callIndex[kFrameCallKinds] = {}; // place in each per-frame list, plus one
-    bool         m_enabled        = true;
-    bool         m_created        = false; // OnCreate has run
-    bool         m_activeNotified = false; // OnActivate ran without a matching OnDeactivate
-    bool         m_started        = false;
-    bool         m_startQueued    = false;
-    bool         m_destroyed      = false;
+    bool         m_enabled                    = true;
+    bool         m_created                    = false; // OnCreate has run
+    bool         m_activeNotified             = false; // OnActivate ran without a matching OnDeactivate
+    bool         m_started                    = false;
+    bool         m_startQueued                = false;
+    bool         m_destroyed                  = false;
 };
 
 // Base for concrete components: the type name, the copy used by templates and the per-frame

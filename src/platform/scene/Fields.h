@@ -190,14 +190,12 @@ FieldInfo Info(std::string_view name, std::vector<T>& values) {
 }
 
 template <class T>
-requires std::is_base_of_v<Component, T>
-FieldInfo Info(std::string_view name, Ref<T>& value) {
+requires std::is_base_of_v<Component, T> FieldInfo Info(std::string_view name, Ref<T>& value) {
     return ComponentFieldInfo<T>(name, &value, false);
 }
 
 template <class T>
-requires std::is_base_of_v<Component, T>
-FieldInfo Info(std::string_view name, std::vector<Ref<T>>& values) {
+requires std::is_base_of_v<Component, T> FieldInfo Info(std::string_view name, std::vector<Ref<T>>& values) {
     FieldInfo f = ComponentFieldInfo<T>(name, &values, true);
     SetArrayOps<Ref<T>>(f);
     return f;
@@ -215,7 +213,9 @@ FieldInfo EnumInfo(std::string_view name, E& value, std::span<const char* const>
 }
 
 template <class T>
-concept Describable = requires(std::string_view n, T& t) { Info(n, t); };
+concept Describable = requires(std::string_view n, T& t) {
+    Info(n, t);
+};
 
 } // namespace detail
 
@@ -239,20 +239,21 @@ public:
 
     // Whole and real numbers, which may carry limits.
     template <class T>
-    requires detail::IsNumber<T>
-    NumberField<T> Field(std::string_view name, T& value) { return NumberField<T>(*this, detail::Info(name, value)); }
+    requires detail::IsNumber<T> NumberField<T> Field(std::string_view name, T& value) {
+        return NumberField<T>(*this, detail::Info(name, value));
+    }
 
     template <class T>
-    requires detail::IsNumber<T>
-    NumberField<T> Field(std::string_view name, std::vector<T>& values) {
+    requires detail::IsNumber<T> NumberField<T> Field(std::string_view name, std::vector<T>& values) {
         return NumberField<T>(*this, detail::Info(name, values));
     }
 
     // The other kinds: scalars or arrays of them, references to objects, to components of
     // type T and to templates.
     template <class T>
-    requires(!detail::IsNumber<T>) && detail::Describable<T>
-    void Field(std::string_view name, T& value) { Visit(detail::Info(name, value)); }
+    requires(!detail::IsNumber<T>) && detail::Describable<T> void Field(std::string_view name, T& value) {
+        Visit(detail::Info(name, value));
+    }
 
     // Enumerations, written in scene data by name.
     template <class E>

@@ -301,7 +301,7 @@ void Scene::Reclaim() {
         size_t                   kept = 0;
         for (Component* c : list) {
             if (!c) continue;
-            list[kept++]     = c;
+            list[kept++]      = c;
             c->m_callIndex[k] = static_cast<uint32_t>(kept);
         }
         list.resize(kept);

@@ -136,7 +136,7 @@ private:
     const SceneServices*                      m_services    = nullptr;
     bool                                      m_awake       = false;
     std::vector<std::unique_ptr<SceneObject>> m_roots;
-    std::vector<Component*>                   m_components; // creation order; null once destroyed
+    std::vector<Component*>                   m_components;             // creation order; null once destroyed
     std::vector<Component*>                   m_calls[kFrameCallKinds]; // the same, per notification
     size_t                                    m_deadComponents = 0;
     std::vector<Ref<Component>>               m_pendingStart;

@@ -29,7 +29,8 @@ void SceneObject::SetTag(std::string tag) {
 
 void SceneObject::CountTaggedAbove(int64_t delta) {
     if (delta == 0) return;
-    for (SceneObject* p = m_parent; p; p = p->m_parent) p->m_taggedBelow = uint32_t(int64_t(p->m_taggedBelow) + delta);
+    for (SceneObject* p = m_parent; p; p = p->m_parent)
+        p->m_taggedBelow = uint32_t(int64_t(p->m_taggedBelow) + delta);
 }
 
 Scene* Component::GetScene() const { return m_object ? m_object->GetScene() : nullptr; }
@@ -126,7 +127,8 @@ std::unique_ptr<SceneObject> SceneObject::Detach() {
     if (!siblings) return nullptr;
     // Searched from the end: a scene closing takes its roots away last first, so each is found
     // at once and the whole teardown stays linear.
-    auto it = std::find_if(siblings->rbegin(), siblings->rend(), [this](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(siblings->rbegin(), siblings->rend(), [this](const auto& p) { return p.get() == this; });
     if (it == siblings->rend()) return nullptr;
     std::unique_ptr<SceneObject> self = std::move(*it);
     siblings->erase(std::next(it).base());

@@ -51,8 +51,8 @@ public:
     const Quat& LocalRotation() const { return m_localRotation; }
     const Vec3& LocalScale() const { return m_localScale; }
     void        SetLocalPosition(const Vec3& p) {
-        m_localPosition = p;
-        MarkWorldDirty();
+               m_localPosition = p;
+               MarkWorldDirty();
     }
     void SetLocalRotation(const Quat& r) {
         m_localRotation = glm::normalize(r);
@@ -63,10 +63,10 @@ public:
         MarkWorldDirty();
     }
 
-    Vec3        Position() const { return Vec3(World().matrix[3]); }
-    Quat        Rotation() const { return World().rotation; }
-    Vec3        LossyScale() const { return World().scale; }
-    Mat4        WorldMatrix() const { return World().matrix; }
+    Vec3 Position() const { return Vec3(World().matrix[3]); }
+    Quat Rotation() const { return World().rotation; }
+    Vec3 LossyScale() const { return World().scale; }
+    Mat4 WorldMatrix() const { return World().matrix; }
     void SetPosition(const Vec3& world);
     void SetRotation(const Quat& world);
     void LookAt(const Vec3& target, const Vec3& up = kWorldUp);
@@ -153,7 +153,7 @@ private:
     std::unique_ptr<SceneObject> Detach();
     void                         AttachChild(std::unique_ptr<SceneObject> child, size_t at);
     // Adds `delta` to the count of tagged objects below every ancestor of this object.
-    void CountTaggedAbove(int64_t delta);
+    void     CountTaggedAbove(int64_t delta);
     uint32_t TaggedInTree() const { return m_taggedBelow + (m_tag != kUntagged ? 1u : 0u); }
 
     // The world pose, with the dirty flags of the cache. Invariant: the descendants of a dirty
@@ -181,9 +181,9 @@ private:
     bool            m_activeInHierarchy = false; // only objects in a scene are ever active
     bool            m_destroyed         = false;
 
-    Vec3 m_localPosition{0.0f};
-    Quat m_localRotation = IdentityRotation();
-    Vec3 m_localScale{1.0f};
+    Vec3               m_localPosition{0.0f};
+    Quat               m_localRotation = IdentityRotation();
+    Vec3               m_localScale{1.0f};
     mutable WorldCache m_world;
 
     Scene*                                    m_scene  = nullptr;

@@ -17,8 +17,8 @@
 
 #include "platform/log/Log.h"
 #include "platform/scene/Component.h"
-#include "platform/util/Handle.h"
 #include "platform/scene/Scene.h"
+#include "platform/util/Handle.h"
 
 namespace gym {
 

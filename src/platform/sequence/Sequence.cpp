@@ -1,8 +1,8 @@
 #include "platform/sequence/Sequence.h"
 
 #include <array>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -53,7 +53,7 @@ void* Sequence::promise_type::operator new(size_t size) {
         // they are reachable to the end.
         static auto* const batches = new std::vector<std::byte*>();
         const size_t       block   = (c + 1) * kClass;
-        batches->push_back(static_cast<std::byte*>(::operator new(block * kBatch)));
+        batches->push_back(static_cast<std::byte*>(::operator new(block* kBatch)));
         for (size_t i = kBatch; i-- > 0;) {
             auto* free = reinterpret_cast<FreeBlock*>(batches->back() + i * block);
             free->next = pool;
@@ -103,13 +103,13 @@ SequenceHandle SequenceRunner::Start(Component& owner, Sequence sequence) {
         index = static_cast<uint32_t>(m_slots.size());
         m_slots.emplace_back();
     }
-    Slot& slot               = m_slots[index];
-    slot.coroutine           = coroutine;
-    slot.owner               = owner.Handle();
-    slot.inUse               = true;
-    slot.stop                = false;
-    slot.wakeTime            = 0.0;
-    slot.beganFrame          = 0;
+    Slot& slot                 = m_slots[index];
+    slot.coroutine             = coroutine;
+    slot.owner                 = owner.Handle();
+    slot.inUse                 = true;
+    slot.stop                  = false;
+    slot.wakeTime              = 0.0;
+    slot.beganFrame            = 0;
     coroutine.promise().slot   = index;
     coroutine.promise().runner = this;
     ++m_running;

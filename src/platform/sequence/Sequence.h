@@ -20,9 +20,9 @@
 #include <exception>
 #include <vector>
 
-#include "platform/util/Handle.h"
 #include "platform/time/FrameClock.h"
 #include "platform/time/Time.h"
+#include "platform/util/Handle.h"
 
 namespace gym {
 

@@ -9,7 +9,8 @@ FlushedSettingsStore::FlushedSettingsStore(std::unique_ptr<SettingsStore> inner,
     : m_inner(std::move(inner)), m_copy(copy), m_readFailed(!readProblem.empty()) {
     if (m_readFailed) {
         m_problem = "the saved progress could not be read (" + readProblem + ")";
-        Log::Error("stored settings: " + m_problem + "; this visit plays from the start and saves nothing, "
+        Log::Error("stored settings: " + m_problem +
+                   "; this visit plays from the start and saves nothing, "
                    "so that the progress kept there is not overwritten");
     }
 }
@@ -38,10 +39,10 @@ void FlushedSettingsStore::Flush(double now, bool urgent) {
     }
     m_urgentNext = false;
     if (!m_problem.empty() && !urgent && now < m_retryAt) return;
-    m_running               = true;
-    m_retryAt               = now + kRetrySeconds;
-    const uint64_t                 upTo  = m_saved;
-    const std::shared_ptr<bool>    alive = m_alive;
+    m_running                         = true;
+    m_retryAt                         = now + kRetrySeconds;
+    const uint64_t              upTo  = m_saved;
+    const std::shared_ptr<bool> alive = m_alive;
     m_copy.Start([this, upTo, alive](bool ok, const std::string& reason) {
         if (*alive) Finished(upTo, ok, reason);
     });
@@ -58,7 +59,8 @@ void FlushedSettingsStore::Record(uint64_t upTo, bool ok, const std::string& rea
         const bool first = m_problem.empty();
         m_problem        = "progress could not be written to the browser's storage (" + reason + ")";
         if (first) {
-            Log::Error("stored settings: " + m_problem + "; it is kept in this page and written again "
+            Log::Error("stored settings: " + m_problem +
+                       "; it is kept in this page and written again "
                        "every few seconds");
         }
         return;

@@ -24,7 +24,7 @@ namespace gym {
 // What copies the store's file to durable storage.
 class DurableCopy {
 public:
-    using Done = std::function<void(bool ok, const std::string& reason)>;
+    using Done             = std::function<void(bool ok, const std::string& reason)>;
     virtual ~DurableCopy() = default;
     // Starts copying everything written so far; `done` is called once when it has ended, now
     // or later (from the event loop), with the reason when it failed.
@@ -36,7 +36,8 @@ public:
     // `readProblem` non-empty: the durable storage could not be read at start-up, so the copy
     // does not hold the player's progress: it is never flushed over it (saves stay in memory
     // and SaveProblem() says why).
-    FlushedSettingsStore(std::unique_ptr<SettingsStore> inner, DurableCopy& copy, std::string readProblem = {});
+    FlushedSettingsStore(std::unique_ptr<SettingsStore> inner, DurableCopy& copy,
+                         std::string readProblem = {});
     ~FlushedSettingsStore() override;
     FlushedSettingsStore(const FlushedSettingsStore&)            = delete;
     FlushedSettingsStore& operator=(const FlushedSettingsStore&) = delete;

@@ -368,7 +368,9 @@ int SqliteSettingsStore::ReadRows(sqlite3* db, bool report, Values& out) const {
     while ((step = rows.Step()) == SQLITE_ROW) {
         sqlite3_stmt* row = rows.Get();
         if (sqlite3_column_type(row, 0) == SQLITE_NULL) {
-            if (report) Log::Error("stored settings: " + Quoted(m_file) + " has a setting without a key; ignoring it");
+            if (report)
+                Log::Error("stored settings: " + Quoted(m_file) +
+                           " has a setting without a key; ignoring it");
             continue;
         }
         const std::string key   = ColumnText(row, 0);
@@ -395,10 +397,10 @@ bool SqliteSettingsStore::HoldsWhatWasRead(std::string& why) const {
         why = std::string("cannot be read (") + sqlite3_errmsg(m_db) + ")";
         return false;
     }
-    const bool same = std::equal(now.begin(), now.end(), m_base.begin(), m_base.end(),
-                                 [](const auto& a, const auto& b) {
-                                     return a.first == b.first && a.second.value == b.second.value;
-                                 });
+    const bool same =
+        std::equal(now.begin(), now.end(), m_base.begin(), m_base.end(), [](const auto& a, const auto& b) {
+            return a.first == b.first && a.second.value == b.second.value;
+        });
     if (!same) why = "was changed by another program while this run could not save";
     return same;
 }

@@ -106,7 +106,7 @@ private:
     std::vector<Values::value_type*> m_dirty;          // set since the last successful save
     bool                             m_loaded = false; // the file's values are read (or there were none)
     bool                             m_opened = false; // the first attempt is over
-    Values                           m_base;                // what the file held when this run read it
+    Values                           m_base;           // what the file held when this run read it
     bool                             m_fileIsNew    = false; // the file was created by this run's open
     bool                             m_keptInMemory = false; // the file could not be read: never written
 };

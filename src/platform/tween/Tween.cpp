@@ -84,7 +84,9 @@ void TweenHandle::Kill() {
 
 bool TweenHandle::IsActive() const { return Get() != nullptr; }
 
-TweenRunner::TweenRunner(const FrameClock& clock) : m_clock(clock) { m_chunks.push_back(std::make_unique<Chunk>()); }
+TweenRunner::TweenRunner(const FrameClock& clock) : m_clock(clock) {
+    m_chunks.push_back(std::make_unique<Chunk>());
+}
 
 uint32_t TweenRunner::Grow() {
     if (m_count == m_chunks.size() * kChunk) m_chunks.push_back(std::make_unique<Chunk>());
@@ -242,8 +244,7 @@ TweenRunner* RunnerOf(const SceneObject& object) {
 
 } // namespace
 
-TweenHandle Tweens::Value(SceneObject& owner, float from, float to, float duration,
-                          TweenUpdate onUpdate) {
+TweenHandle Tweens::Value(SceneObject& owner, float from, float to, float duration, TweenUpdate onUpdate) {
     TweenRunner* r = RunnerOf(owner);
     if (!r) return {};
     return r->Add(TweenKind::Value, owner, Vec3(from), Vec3(to), true, duration)

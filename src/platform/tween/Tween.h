@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/math/Math.h"
-#include "platform/util/Handle.h"
 #include "platform/time/FrameClock.h"
+#include "platform/util/Handle.h"
 #include "platform/util/InplaceFunction.h"
 
 namespace gym {
@@ -76,8 +76,8 @@ public:
 private:
     friend class TweenRunner;
 
-using TweenUpdate = InplaceFunction<void(float)>;
-using TweenAction = InplaceFunction<void()>;
+    using TweenUpdate = InplaceFunction<void(float)>;
+    using TweenAction = InplaceFunction<void()>;
     struct TweenEntry* Get() const;
     TweenRunner*       m_runner     = nullptr;
     uint32_t           m_slot       = 0;
@@ -85,27 +85,27 @@ using TweenAction = InplaceFunction<void()>;
 };
 
 struct TweenEntry {
-    TweenKind                  kind = TweenKind::Value;
-    HandleId                   target;
-    Vec3                       from{0.0f};
-    Vec3                       to{0.0f};
-    Quat                       fromRotation = IdentityRotation();
-    Quat                       toRotation   = IdentityRotation();
-    bool                       fromSet      = false; // value tweens know their start
-    double                     duration     = 0.0;   // as written, seconds
-    double                     delay        = 0.0;   // as written, seconds
-    double                     bornTime     = 0.0;   // game time it was made at
-    Ease                       ease         = Ease::Linear;
-    int                        loops        = 1;
-    int                        loopsDone    = 0;
-    LoopMode                   loopMode     = LoopMode::Restart;
-    TweenUpdate                onUpdate;
-    TweenAction                onComplete;
-    uint32_t                   generation = 1;
-    uint32_t                   nextFree   = 0;
-    uint64_t                   bornFrame  = 0;
-    bool                       inUse      = false;
-    bool                       started    = false;
+    TweenKind   kind = TweenKind::Value;
+    HandleId    target;
+    Vec3        from{0.0f};
+    Vec3        to{0.0f};
+    Quat        fromRotation = IdentityRotation();
+    Quat        toRotation   = IdentityRotation();
+    bool        fromSet      = false; // value tweens know their start
+    double      duration     = 0.0;   // as written, seconds
+    double      delay        = 0.0;   // as written, seconds
+    double      bornTime     = 0.0;   // game time it was made at
+    Ease        ease         = Ease::Linear;
+    int         loops        = 1;
+    int         loopsDone    = 0;
+    LoopMode    loopMode     = LoopMode::Restart;
+    TweenUpdate onUpdate;
+    TweenAction onComplete;
+    uint32_t    generation = 1;
+    uint32_t    nextFree   = 0;
+    uint64_t    bornFrame  = 0;
+    bool        inUse      = false;
+    bool        started    = false;
 };
 
 class TweenRunner {
@@ -129,7 +129,7 @@ private:
     void Apply(TweenEntry& e, SceneObject& target, float t);
     void Free(uint32_t index);
 
-    const FrameClock&       m_clock;
+    const FrameClock& m_clock;
     // Entries live in chunks that never move, so an action that starts tweens while it runs
     // does not move itself. Slot 0 is none.
     static constexpr uint32_t kChunk = 64;
@@ -139,14 +139,13 @@ private:
 
     std::vector<std::unique_ptr<Chunk>> m_chunks;
     uint32_t                            m_count    = 1; // slots handed out so far, with slot 0
-    uint32_t                m_freeHead = 0;
-    size_t                  m_active   = 0;
+    uint32_t                            m_freeHead = 0;
+    size_t                              m_active   = 0;
 };
 
 // What game code calls, on the current engine.
 struct Tweens {
-    static TweenHandle Value(SceneObject& owner, float from, float to, float duration,
-                             TweenUpdate onUpdate);
+    static TweenHandle Value(SceneObject& owner, float from, float to, float duration, TweenUpdate onUpdate);
     static TweenHandle Move(SceneObject& target, const Vec3& to, float duration);
     static TweenHandle MoveLocal(SceneObject& target, const Vec3& to, float duration);
     static TweenHandle MoveHeight(SceneObject& target, float y, float duration);

@@ -37,9 +37,7 @@ void Joystick::OnStart() {
     if (!m_dragging) ShowVisuals(false);
 }
 
-void Joystick::OnDeactivate() {
-    Stop();
-}
+void Joystick::OnDeactivate() { Stop(); }
 
 void Joystick::Stop() {
     const FrameInput& input = Input::Frame();

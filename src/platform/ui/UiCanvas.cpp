@@ -28,8 +28,8 @@ float UiCanvas::ScaleFor(Vec2 window) const {
 }
 
 Vec2 UiCanvas::ReferenceFor(Vec2 window) const {
-    const bool set = std::isfinite(wideResolution.x) && std::isfinite(wideResolution.y) && wideResolution.x >= 1.0f &&
-                     wideResolution.y >= 1.0f;
+    const bool set = std::isfinite(wideResolution.x) && std::isfinite(wideResolution.y) &&
+                     wideResolution.x >= 1.0f && wideResolution.y >= 1.0f;
     return set && window.x > window.y ? Vec2(wideResolution) : Vec2(referenceResolution);
 }
 

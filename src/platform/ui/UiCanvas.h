@@ -20,12 +20,13 @@ class UiCanvas final : public ComponentOf<UiCanvas> {
 public:
     static constexpr std::string_view kTypeName = "UiCanvas";
 
-    Vec3    referenceResolution{1080.0f, 1920.0f, 0.0f}; ///< layout size, canvas units. [>= 1]
-    Vec3    wideResolution{0.0f};                        ///< layout size in a window wider than tall; 0: referenceResolution. [0 or >= 1]
-    float   matchWidthOrHeight = 0.5f;                   ///< 0 follows width, 1 height. [0, 1]
+    Vec3 referenceResolution{1080.0f, 1920.0f, 0.0f}; ///< layout size, canvas units. [>= 1]
+    Vec3 wideResolution{
+        0.0f}; ///< layout size in a window wider than tall; 0: referenceResolution. [0 or >= 1]
+    float   matchWidthOrHeight = 0.5f;  ///< 0 follows width, 1 height. [0, 1]
     bool    fitInside          = false; ///< instead: the whole reference size fits in the window
-    int32_t sortOrder          = 0;                      ///< drawing order; higher is in front
-    bool    safeArea           = true;  ///< lays its children out inside the screen's safe area (Input::SafeArea)
+    int32_t sortOrder          = 0;     ///< drawing order; higher is in front
+    bool    safeArea = true; ///< lays its children out inside the screen's safe area (Input::SafeArea)
 
     void Describe(FieldVisitor& v) override;
 
@@ -41,6 +42,6 @@ public:
 // than one UI pixel: a page that lays out in CSS pixels (already dp) gets 1. On a desktop
 // window this overstates the dp, which only makes touch targets measured with it larger.
 inline constexpr float kPhoneShortSideDp = 411.0f;
-float PixelsPerDp(Vec2 window);
+float                  PixelsPerDp(Vec2 window);
 
 } // namespace gym

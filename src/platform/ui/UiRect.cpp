@@ -36,7 +36,8 @@ PixelRect ElementRect(const SceneObject& o, const UiFrame& parent, Vec2 window) 
     if (!r || !r->IsEnabled()) return parent.rect;
     if (const WorldLabel* label = o.Get<WorldLabel>(); label && label->IsEnabled()) {
         if (const std::optional<Vec2> point = label->Project(window)) {
-            return UiLayout::KeepInside(r->PlaceAt(*point, parent.rect, parent.scale), *point, UiLayout::SafeRect(window));
+            return UiLayout::KeepInside(r->PlaceAt(*point, parent.rect, parent.scale), *point,
+                                        UiLayout::SafeRect(window));
         }
     }
     if (r->ignoresSafeArea) return r->Place({Vec2(0.0f), window}, parent.scale);
@@ -45,7 +46,8 @@ PixelRect ElementRect(const SceneObject& o, const UiFrame& parent, Vec2 window) 
 
 // The frame an element is laid out in: its parent's, or the window for a canvas root.
 UiFrame ParentFrame(const SceneObject& o, Vec2 window) {
-    if (const UiCanvas* canvas = CanvasOn(o)) return {UiLayout::CanvasRect(*canvas, window), canvas->ScaleFor(window), true};
+    if (const UiCanvas* canvas = CanvasOn(o))
+        return {UiLayout::CanvasRect(*canvas, window), canvas->ScaleFor(window), true};
     if (const SceneObject* parent = o.Parent()) return UiLayout::FrameOf(*parent, window);
     return {{Vec2(0.0f), window}, 1.0f, false};
 }
@@ -114,7 +116,8 @@ PixelRect SafeRect(Vec2 window, const ScreenInsets& a) {
     PixelRect r{Vec2(a.left, a.top), window - Vec2(a.right, a.bottom)};
     // Insets wider than the window leave its middle point.
     for (int i = 0; i < 2; ++i) {
-        if (r.max[i] - r.min[i] < 1.0f) r.min[i] = r.max[i] = std::clamp((r.min[i] + r.max[i]) * 0.5f, 0.0f, window[i]);
+        if (r.max[i] - r.min[i] < 1.0f)
+            r.min[i] = r.max[i] = std::clamp((r.min[i] + r.max[i]) * 0.5f, 0.0f, window[i]);
     }
     return r;
 }
@@ -131,9 +134,12 @@ PixelRect KeepInside(const PixelRect& rect, Vec2 point, const PixelRect& safe) {
     for (int i = 0; i < 2; ++i) {
         // The label as it would stand with its pivot at the held point, pushed inside.
         const float lo = rect.min[i] - beyond[i], hi = rect.max[i] - beyond[i];
-        if (hi - lo >= safe.max[i] - safe.min[i]) shift[i] = safe.min[i] - lo + ((safe.max[i] - safe.min[i]) - (hi - lo)) * 0.5f;
-        else if (lo < safe.min[i]) shift[i] = safe.min[i] - lo;
-        else if (hi > safe.max[i]) shift[i] = safe.max[i] - hi;
+        if (hi - lo >= safe.max[i] - safe.min[i])
+            shift[i] = safe.min[i] - lo + ((safe.max[i] - safe.min[i]) - (hi - lo)) * 0.5f;
+        else if (lo < safe.min[i])
+            shift[i] = safe.min[i] - lo;
+        else if (hi > safe.max[i])
+            shift[i] = safe.max[i] - hi;
     }
     return {rect.min + shift, rect.max + shift};
 }

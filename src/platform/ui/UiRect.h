@@ -50,8 +50,9 @@ public:
     Vec3 pivot{0.5f, 0.5f, 0.0f};     ///< the element's own reference point, normalized. [0, 1]
     Vec3 anchoredPosition{0.0f};      ///< pivot offset from the anchor point, canvas units (y down)
     Vec3 size{100.0f, 100.0f, 0.0f};  ///< added to the anchors' span, canvas units
-    bool blocksPointer = false;       ///< presses on it reach nothing drawn below (modal panels)
-    bool ignoresSafeArea = false;     ///< laid out in the whole window, not its parent's rectangle (a full-screen shade under a notch)
+    bool blocksPointer   = false;     ///< presses on it reach nothing drawn below (modal panels)
+    bool ignoresSafeArea = false; ///< laid out in the whole window, not its parent's rectangle (a full-screen
+                                  ///< shade under a notch)
 
     void Describe(FieldVisitor& v) override;
 

@@ -195,8 +195,9 @@ void UiSystem::LeaveOutLabelsUnderModals() {
     for (size_t i = m_elements.size(); i-- > 0;) {
         const UiElement& e = m_elements[i];
         if (e.blocks && !e.worldLabel) m_modals.push_back(e.rect);
-        const bool covered = e.worldLabel && std::any_of(m_modals.begin(), m_modals.end(),
-                                                         [&](const PixelRect& m) { return overlaps(e.rect, m); });
+        const bool covered =
+            e.worldLabel && std::any_of(m_modals.begin(), m_modals.end(),
+                                        [&](const PixelRect& m) { return overlaps(e.rect, m); });
         if (!covered) m_elements[--kept] = e;
     }
     m_elements.erase(m_elements.begin(), m_elements.begin() + static_cast<std::ptrdiff_t>(kept));
@@ -225,13 +226,15 @@ void UiSystem::Walk(SceneObject& object, const UiFrame& parent, const glm::mat3&
         label->Update(m_window);
         visible = visible && label->IsShown();
         if (rect) {
-            frame.rect = label->IsShown()
-                             ? UiLayout::KeepInside(rect->PlaceAt(label->ScreenPoint(), parent.rect, parent.scale),
-                                                    label->ScreenPoint(), UiLayout::SafeRect(m_window))
-                             : rect->Place(parent.rect, parent.scale);
+            frame.rect =
+                label->IsShown()
+                    ? UiLayout::KeepInside(rect->PlaceAt(label->ScreenPoint(), parent.rect, parent.scale),
+                                           label->ScreenPoint(), UiLayout::SafeRect(m_window))
+                    : rect->Place(parent.rect, parent.scale);
         }
     } else if (rect) {
-        frame.rect = rect->Place(rect->ignoresSafeArea ? PixelRect{Vec2(0.0f), m_window} : parent.rect, parent.scale);
+        frame.rect =
+            rect->Place(rect->ignoresSafeArea ? PixelRect{Vec2(0.0f), m_window} : parent.rect, parent.scale);
     }
     // Canvases and labels may hang on 3D objects (and face the camera): their transform is not
     // a drawing effect.
@@ -243,7 +246,8 @@ void UiSystem::Walk(SceneObject& object, const UiFrame& parent, const glm::mat3&
     if (rect) rect->StoreLayout(frame.rect, drawn, frame.scale, visible);
     if (parts.bar) parts.bar->Apply();
     if (visible) {
-        m_elements.push_back({Ref<SceneObject>(object), frame.rect, drawn, frame.scale, sortOrder, inLabel, parts.Blocks()});
+        m_elements.push_back(
+            {Ref<SceneObject>(object), frame.rect, drawn, frame.scale, sortOrder, inLabel, parts.Blocks()});
     }
     for (size_t i = 0; i < object.ChildCount(); ++i) {
         Walk(*object.Child(i), frame, drawn, visible, false, sortOrder, inLabel);

@@ -32,10 +32,10 @@ class UiCanvas;
 // One visible element of the last layout pass, in drawing order.
 struct UiElement {
     Ref<SceneObject> object;
-    PixelRect        rect;             ///< laid-out rectangle, window pixels
-    glm::mat3        transform{1.0f};  ///< laid-out to drawn pixels (rotation and scale effects)
-    float            scale     = 1.0f; ///< window pixels per canvas unit
-    int32_t          sortOrder = 0;    ///< of its canvas
+    PixelRect        rect;               ///< laid-out rectangle, window pixels
+    glm::mat3        transform{1.0f};    ///< laid-out to drawn pixels (rotation and scale effects)
+    float            scale      = 1.0f;  ///< window pixels per canvas unit
+    int32_t          sortOrder  = 0;     ///< of its canvas
     bool             worldLabel = false; ///< a world label or inside one
     bool             blocks     = false; ///< its rectangle blocks the pointer (a modal panel or shade)
 };
@@ -89,18 +89,18 @@ private:
     void CollectJoysticks(const Scene& scene);
     void CollectBars(const Scene& scene);
 
-    InputSystem&           m_input;
-    Vec2                   m_window{1.0f};
+    InputSystem&                  m_input;
+    Vec2                          m_window{1.0f};
     std::vector<Ref<UiCanvas>>    m_activeCanvases; // in activation order
     std::vector<Ref<Joystick>>    m_activeJoysticks;
     std::vector<Ref<ProgressBar>> m_activeBars;
-    std::vector<UiCanvas*> m_canvases; // scratch, per pass
-    std::vector<Joystick*> m_joysticks;
-    std::vector<ProgressBar*> m_bars; // scratch, per skipped pass
-    std::vector<UiElement> m_elements;
-    std::vector<PixelRect> m_modals; // scratch, per pass
-    PressRecord            m_lastPress;
-    bool                   m_everyFrame = true;
+    std::vector<UiCanvas*>        m_canvases; // scratch, per pass
+    std::vector<Joystick*>        m_joysticks;
+    std::vector<ProgressBar*>     m_bars; // scratch, per skipped pass
+    std::vector<UiElement>        m_elements;
+    std::vector<PixelRect>        m_modals; // scratch, per pass
+    PressRecord                   m_lastPress;
+    bool                          m_everyFrame = true;
 };
 
 } // namespace gym

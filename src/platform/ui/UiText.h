@@ -31,8 +31,9 @@ public:
     Color       color     = Color(1.0f);       ///< RGBA. [0, 1]
     TextAlign   alignment = TextAlign::Center; ///< place of the text in the rectangle
     bool        bold      = false;             ///< the bold face of the font
-    Color       outlineColor = Color(0.0f);    ///< drawn around every glyph, so the text reads on any background; alpha 0: none
-    float       outlineWidth = 0.0f;           ///< canvas units. [0, 16]
+    Color       outlineColor =
+        Color(0.0f); ///< drawn around every glyph, so the text reads on any background; alpha 0: none
+    float outlineWidth = 0.0f; ///< canvas units. [0, 16]
 
     void Describe(FieldVisitor& v) override;
 

@@ -27,15 +27,16 @@ public:
     InplaceFunction(std::nullptr_t) {} // NOLINT(google-explicit-constructor): reads as "no action"
 
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, InplaceFunction> &&
-                 std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-    InplaceFunction(F&& f) { // NOLINT(google-explicit-constructor): lambdas convert as to std::function
+    requires(!std::is_same_v<std::remove_cvref_t<F>, InplaceFunction> &&
+             std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
+        InplaceFunction(F&& f) { // NOLINT(google-explicit-constructor): lambdas convert as to std::function
         using T = std::decay_t<F>;
         static_assert(sizeof(T) <= Capacity,
                       "this callback captures too much to be kept in place: capture a few handles "
                       "or values (Ref, pointers to long-lived data, numbers), not whole objects");
         static_assert(alignof(T) <= alignof(std::max_align_t), "this callback's captures are over-aligned");
-        static_assert(std::is_nothrow_move_constructible_v<T>, "this callback's captures must move without throwing");
+        static_assert(std::is_nothrow_move_constructible_v<T>,
+                      "this callback's captures must move without throwing");
         ::new (static_cast<void*>(m_storage)) T(std::forward<F>(f));
         m_ops = &kOps<T>;
     }
@@ -69,9 +70,7 @@ private:
 
     template <class T>
     static constexpr Ops kOps{
-        [](void* self, Args&&... args) -> R {
-            return (*static_cast<T*>(self))(std::forward<Args>(args)...);
-        },
+        [](void* self, Args&&... args) -> R { return (*static_cast<T*>(self))(std::forward<Args>(args)...); },
         [](void* self, void* to) noexcept {
             ::new (to) T(std::move(*static_cast<T*>(self)));
             static_cast<T*>(self)->~T();

@@ -12,11 +12,11 @@ namespace gym {
 
 class Window {
 public:
-    virtual ~Window()                      = default;
-    virtual Vec2 Size() const              = 0;
-    virtual Vec2 PixelSize() const         = 0;
-    virtual bool HasFocus() const          = 0;
-    virtual bool IsMinimised() const       = 0;
+    virtual ~Window()                = default;
+    virtual Vec2 Size() const        = 0;
+    virtual Vec2 PixelSize() const   = 0;
+    virtual bool HasFocus() const    = 0;
+    virtual bool IsMinimised() const = 0;
     // The close button was pressed (or the system asked the program to end).
     virtual bool CloseRequested() const = 0;
     // Escape or a phone's back button was pressed since the last call.

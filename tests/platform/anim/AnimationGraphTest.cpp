@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     Graphs, BrokenGraphTest,
     ::testing::Values(
         BrokenCase{"BadJson", R"({"clips": [)", "not valid JSON"},
-        BrokenCase{"NumberTooLarge", R"({"clips": [{"name": "Idle", "length": 1}, {"name": "Run", "length": 1e999}]})",
+        BrokenCase{"NumberTooLarge",
+                   R"({"clips": [{"name": "Idle", "length": 1}, {"name": "Run", "length": 1e999}]})",
                    "clips[1].length: line 1, column 69: the number 1e999 is too large"},
         BrokenCase{"NoClips", R"({"flags": []})", "clips: missing"},
         BrokenCase{"NegativeLength", R"({"clips": [{"name": "Idle", "length": -1}]})",

@@ -2,9 +2,9 @@
 // refused by Load with one message naming the path, and no template is published.
 #include <fstream>
 #include <functional>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/assets/AssetFiles.h"
 #include "platform/assets/SceneFiles.h"
@@ -23,7 +23,8 @@ public:
         fs::create_directories(root / "templates");
         fs::create_directories(root / "scenes");
         Write("templates/Drink.json", R"({"template": "Drink", "root": {"name": "drink"}})");
-        Write("scenes/Level1.json", R"({"scene": "Level1", "objects": [{"name": "cup", "template": "Drink"}]})");
+        Write("scenes/Level1.json",
+              R"({"scene": "Level1", "objects": [{"name": "cup", "template": "Drink"}]})");
     }
     ~AssetFolder() {
         std::error_code ec;
@@ -40,9 +41,9 @@ public:
 };
 
 struct FolderCase {
-    const char*                              what;
-    std::function<void(const AssetFolder&)>  damage;
-    const char*                              message; // a fragment of the one message
+    const char*                             what;
+    std::function<void(const AssetFolder&)> damage;
+    const char*                             message; // a fragment of the one message
 };
 
 class BrokenFolder : public ::testing::TestWithParam<FolderCase> {};
@@ -89,18 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "bytes, more than the 64 MiB an asset file may have"},
         FolderCase{"two templates of one name",
                    [](const AssetFolder& f) {
-                       f.Write("templates/Drink2.json", R"({"template": "Drink", "root": {"name": "other"}})");
+                       f.Write("templates/Drink2.json",
+                               R"({"template": "Drink", "root": {"name": "other"}})");
                    },
                    R"(templates/Drink2.json: template "Drink" is also defined in)"},
         FolderCase{"scene named apart from its file",
-                   [](const AssetFolder& f) { f.Write("scenes/Level2.json", R"({"scene": "Level3", "objects": []})"); },
-                   R"(scenes/Level2.json: the scene is called "Level3" but the file "Level2")"},
-        FolderCase{"broken template",
                    [](const AssetFolder& f) {
-                       f.Write("templates/Drink.json",
-                               R"({"template": "Drink", "root": {"name": "drink", "children": [{"nam": "cap"}]}})");
+                       f.Write("scenes/Level2.json", R"({"scene": "Level3", "objects": []})");
                    },
-                   R"(templates/Drink.json: object "?", field "nam": unknown key)"}),
+                   R"(scenes/Level2.json: the scene is called "Level3" but the file "Level2")"},
+        FolderCase{
+            "broken template",
+            [](const AssetFolder& f) {
+                f.Write("templates/Drink.json",
+                        R"({"template": "Drink", "root": {"name": "drink", "children": [{"nam": "cap"}]}})");
+            },
+            R"(templates/Drink.json: object "?", field "nam": unknown key)"}),
     [](const ::testing::TestParamInfo<FolderCase>& param) {
         std::string name = param.param.what;
         for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -1,11 +1,10 @@
 #include "platform/assets/SceneFiles.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "../TestComponents.h"
 #include "platform/assets/FieldCodec.h"
@@ -161,7 +160,8 @@ TEST_F(SceneFilesTest, AScenesTemplateStartsItAndItsOverridesReachEveryObject) {
         "objects": [{"name": "spot", "components": [{"type": "Sample", "target": "runner/hat"}]}]})"))
         << error;
     ASSERT_TRUE(files.AddSceneText("scenes/T.json", R"({"scene": "T", "template": "Level",
-        "objects": [{"name": "spot"}]})", engine.Templates(), error))
+        "objects": [{"name": "spot"}]})",
+                                   engine.Templates(), error))
         << error;
 
     std::unique_ptr<Scene> s = files.BuildScene("S", error);
@@ -231,7 +231,8 @@ const std::string kTooDeep       = R"({"scene": "S", "objects": [)" + Nested(65)
 const std::string kTowerTooHigh =
     R"({"scene": "S", "objects": [)" + Nested(30, R"({"name": "top", "template": "Tower"})") + "]}";
 const std::string kJsonTooDeep = R"({"scene": "S", "objects": [{"name": "a", "components": [{"type": "Sample",
-    "slots": )" + std::string(300, '[') + std::string(300, ']') + "}]}]}";
+    "slots": )" + std::string(300, '[') +
+                                 std::string(300, ']') + "}]}]}";
 
 TEST_P(BrokenScene, IsRefusedWithOneMessageNamingFileObjectAndField) {
     ASSERT_TRUE(AddTemplate(R"({"template": "Drink", "root": {"name": "drink",
@@ -239,8 +240,10 @@ TEST_P(BrokenScene, IsRefusedWithOneMessageNamingFileObjectAndField) {
         << error;
     const std::string tower = R"({"template": "Tower", "root": )" + Nested(40) + "}";
     ASSERT_TRUE(AddTemplate(tower.c_str())) << error;
-    ASSERT_TRUE(files.AddTemplateText("templates/Start.json", R"({"template": "Start", "objects": [{"name": "m",
-        "children": [{"name": "b", "components": [{"type": "Teleporter"}]}]}]})", engine.Templates(), error))
+    ASSERT_TRUE(files.AddTemplateText("templates/Start.json",
+                                      R"({"template": "Start", "objects": [{"name": "m",
+        "children": [{"name": "b", "components": [{"type": "Teleporter"}]}]}]})",
+                                      engine.Templates(), error))
         << error;
     EXPECT_FALSE(AddScene(GetParam().scene));
     EXPECT_NE(error.find("scenes/S.json"), std::string::npos) << error;
@@ -250,123 +253,125 @@ TEST_P(BrokenScene, IsRefusedWithOneMessageNamingFileObjectAndField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenScene,
-    ::testing::Values(BrokenCase{"bad JSON", R"({"scene": "S", "objects": [)", "not valid JSON"},
-                      BrokenCase{"unknown type",
-                                 R"({"scene": "S", "objects": [{"name": "a", "children": [{"name": "b",
+    ::testing::Values(
+        BrokenCase{"bad JSON", R"({"scene": "S", "objects": [)", "not valid JSON"},
+        BrokenCase{"unknown type",
+                   R"({"scene": "S", "objects": [{"name": "a", "children": [{"name": "b",
             "components": [{"type": "Teleporter"}]}]}]})",
-                                 R"(object "a/b", field "Teleporter": unknown component type)"},
-                      BrokenCase{"misspelt field", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(object "a/b", field "Teleporter": unknown component type)"},
+        BrokenCase{"misspelt field", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "sped": 2}]}]})",
-                                 R"(object "a", field "Sample.sped": no such field)"},
-                      BrokenCase{"wrong value type", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(object "a", field "Sample.sped": no such field)"},
+        BrokenCase{"wrong value type", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "count": "three"}]}]})",
-                                 R"(field "Sample.count": expected a whole number, got a string)"},
-                      BrokenCase{"dangling reference", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(field "Sample.count": expected a whole number, got a string)"},
+        BrokenCase{"dangling reference", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "target": "nowhere/else"}]}]})",
-                                 R"(object "a", field "Sample.target": no object at path "nowhere/else")"},
-                      BrokenCase{"wrong component at the path", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(object "a", field "Sample.target": no object at path "nowhere/else")"},
+        BrokenCase{"wrong component at the path", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "recorder": "a"}]}]})",
-                                 "has no Recorder"},
-                      BrokenCase{"missing template",
-                                 R"({"scene": "S", "objects": [{"name": "a", "template": "Ghost"}]})",
-                                 R"(object "a", field "template": no template named "Ghost")"},
-                      BrokenCase{"missing template reference", R"({"scene": "S", "objects": [{"name": "a",
+                   "has no Recorder"},
+        BrokenCase{"missing template", R"({"scene": "S", "objects": [{"name": "a", "template": "Ghost"}]})",
+                   R"(object "a", field "template": no template named "Ghost")"},
+        BrokenCase{"missing template reference", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "spawn": "Ghost"}]}]})",
-                                 R"(field "Sample.spawn": no template named "Ghost")"},
-                      BrokenCase{"bad enumeration name", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(field "Sample.spawn": no template named "Ghost")"},
+        BrokenCase{"bad enumeration name", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "kind": "Rowing"}]}]})",
-                                 R"("Rowing" is not one of Treadmill Kettle Boxing)"},
-                      BrokenCase{"override of a missing field",
-                                 R"({"scene": "S", "objects": [{"name": "a", "template": "Drink",
+                   R"("Rowing" is not one of Treadmill Kettle Boxing)"},
+        BrokenCase{"override of a missing field",
+                   R"({"scene": "S", "objects": [{"name": "a", "template": "Drink",
             "overrides": {"Sample.count": 1}}]})",
-                                 "no Sample component there"},
-                      BrokenCase{"scene on a template of one object",
-                                 R"({"scene": "S", "template": "Drink", "objects": []})",
-                                 R"(field "template": "Drink" is a template of one object, not of a scene's objects)"},
-                      BrokenCase{"scene on a missing template",
-                                 R"({"scene": "S", "template": "Ghost", "objects": []})",
-                                 R"(field "template": no template named "Ghost")"},
-                      BrokenCase{"broken object of the scene's template",
-                                 R"({"scene": "S", "template": "Start", "objects": []})",
-                                 R"(templates/Start.json: object "m/b", field "Teleporter": unknown component type)"},
-                      BrokenCase{"scene override of an object it lacks",
-                                 R"({"scene": "S", "objects": [{"name": "a"}], "overrides": {"a/b:position": [0, 0, 0]}})",
-                                 R"(field "a/b:position": the instance has no object at "b")"},
-                      BrokenCase{"scene override of a root it lacks",
-                                 R"({"scene": "S", "objects": [{"name": "a"}], "overrides": {"z:position": [0, 0, 0]}})",
-                                 R"(object "z", field "z:position": the scene has no object at "z")"},
-                      BrokenCase{"scene override without its object",
-                                 R"({"scene": "S", "objects": [{"name": "a"}], "overrides": {"Sample.count": 1}})",
-                                 "a scene's override names its object"},
-                      BrokenCase{"scene name from outside", R"({"scene": "../etc", "objects": []})",
-                                 "letters, digits and underscores"},
-                      BrokenCase{"unknown object key",
-                                 R"({"scene": "S", "objects": [{"name": "a", "postion": [0, 0, 0]}]})",
-                                 R"(object "a", field "postion": unknown key)"},
-                      BrokenCase{"out of range", R"({"scene": "S", "objects": [{"name": "a",
+                   "no Sample component there"},
+        BrokenCase{"scene on a template of one object",
+                   R"({"scene": "S", "template": "Drink", "objects": []})",
+                   R"(field "template": "Drink" is a template of one object, not of a scene's objects)"},
+        BrokenCase{"scene on a missing template", R"({"scene": "S", "template": "Ghost", "objects": []})",
+                   R"(field "template": no template named "Ghost")"},
+        BrokenCase{"broken object of the scene's template",
+                   R"({"scene": "S", "template": "Start", "objects": []})",
+                   R"(templates/Start.json: object "m/b", field "Teleporter": unknown component type)"},
+        BrokenCase{"scene override of an object it lacks",
+                   R"({"scene": "S", "objects": [{"name": "a"}], "overrides": {"a/b:position": [0, 0, 0]}})",
+                   R"(field "a/b:position": the instance has no object at "b")"},
+        BrokenCase{"scene override of a root it lacks",
+                   R"({"scene": "S", "objects": [{"name": "a"}], "overrides": {"z:position": [0, 0, 0]}})",
+                   R"(object "z", field "z:position": the scene has no object at "z")"},
+        BrokenCase{"scene override without its object",
+                   R"({"scene": "S", "objects": [{"name": "a"}], "overrides": {"Sample.count": 1}})",
+                   "a scene's override names its object"},
+        BrokenCase{"scene name from outside", R"({"scene": "../etc", "objects": []})",
+                   "letters, digits and underscores"},
+        BrokenCase{"unknown object key",
+                   R"({"scene": "S", "objects": [{"name": "a", "postion": [0, 0, 0]}]})",
+                   R"(object "a", field "postion": unknown key)"},
+        BrokenCase{"out of range", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "count": 3000000000}]}]})",
-                                 "outside the 32-bit range"},
-                      BrokenCase{"below the least allowed", R"({"scene": "S", "objects": [{"name": "a",
+                   "outside the 32-bit range"},
+        BrokenCase{"below the least allowed", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "speed": 0}]}]})",
-                                 R"(object "a", field "Sample.speed": 0 is below the least allowed value, 0.01)"},
-                      BrokenCase{"above the greatest allowed", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(object "a", field "Sample.speed": 0 is below the least allowed value, 0.01)"},
+        BrokenCase{"above the greatest allowed", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "speed": 1e38}]}]})",
-                                 R"(field "Sample.speed": 1e+38 is above the greatest allowed value, 100)"},
-                      BrokenCase{"override of an object value that does not exist",
-                                 R"({"scene": "S", "objects": [{"name": "a", "template": "Drink",
+                   R"(field "Sample.speed": 1e+38 is above the greatest allowed value, 100)"},
+        BrokenCase{"override of an object value that does not exist",
+                   R"({"scene": "S", "objects": [{"name": "a", "template": "Drink",
             "overrides": {"cap:colour": "#FF0000"}}]})",
-                                 R"(object "a/cap", field "cap:colour": expected "Type.field" or position)"},
-                      BrokenCase{"run-time state", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(object "a/cap", field "cap:colour": expected "Type.field" or position)"},
+        BrokenCase{"run-time state", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "inUse": true}]}]})",
-                                 R"(object "a", field "Sample.inUse": run-time state)"},
-                      BrokenCase{"run-time state by override", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(object "a", field "Sample.inUse": run-time state)"},
+        BrokenCase{"run-time state by override", R"({"scene": "S", "objects": [{"name": "a",
             "template": "Drink", "overrides": {"cap:Sample.occupant": "a"}}]})",
-                                 R"(object "a/cap", field "cap:Sample.occupant": run-time state)"},
-                      BrokenCase{"above the 64-bit range", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(object "a/cap", field "cap:Sample.occupant": run-time state)"},
+        BrokenCase{"above the 64-bit range", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "count": 18446744073709551615}]}]})",
-                                 R"(field "Sample.count": whole number 18446744073709551615 is outside the 32-bit range)"},
-                      BrokenCase{"too large for a double", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(field "Sample.count": whole number 18446744073709551615 is outside the 32-bit range)"},
+        BrokenCase{"too large for a double", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "speed": 1e999}]}]})",
-                                 R"(object "a", field "Sample.speed": line 2, column 56: the number 1e999 is too large)"},
-                      BrokenCase{"too large for a double in a child's position",
-                                 R"({"scene": "S", "objects": [{"name": "r"}, {"name": "a", "children": [
+                   R"(object "a", field "Sample.speed": line 2, column 56: the number 1e999 is too large)"},
+        BrokenCase{"too large for a double in a child's position",
+                   R"({"scene": "S", "objects": [{"name": "r"}, {"name": "a", "children": [
             {"name": "b"}, {"name": "b", "position": [0, -1e400, 0]}]}]})",
-                                 R"(object "a/b[1]", field "position": line 2, column 58: the number -1e400 is too large)"},
-                      BrokenCase{"too large for a double in an override", R"({"scene": "S", "objects": [
+                   R"(object "a/b[1]", field "position": line 2, column 58: the number -1e400 is too large)"},
+        BrokenCase{"too large for a double in an override", R"({"scene": "S", "objects": [
             {"name": "a", "template": "Drink", "overrides": {"cap:Sample.speed": 2e308}}]})",
-                                 R"(object "a/cap", field "cap:Sample.speed": line 2, column 82: the number 2e308)"},
-                      BrokenCase{"too large for a float", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(object "a/cap", field "cap:Sample.speed": line 2, column 82: the number 2e308)"},
+        BrokenCase{"too large for a float", R"({"scene": "S", "objects": [{"name": "a",
             "components": [{"type": "Sample", "speed": 1e39}]}]})",
-                                 R"(field "Sample.speed": expected a finite number, got a real number)"},
-                      BrokenCase{"children thousands deep", kThousandsDeep.c_str(),
-                                 "arrays and objects nested more than 256 deep"},
-                      BrokenCase{"children past the depth limit", kTooDeep.c_str(),
-                                 "/n/n\", nests objects more than 64 deep"},
-                      BrokenCase{"template copy too deep", kTowerTooHigh.c_str(),
-                                 R"(field "template": the copy of "Tower" here nests objects more than 64 deep)"},
-                      BrokenCase{"JSON nested too deep", kJsonTooDeep.c_str(),
-                                 "arrays and objects nested more than 256 deep"},
-                      BrokenCase{"position beyond the world", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(field "Sample.speed": expected a finite number, got a real number)"},
+        BrokenCase{"children thousands deep", kThousandsDeep.c_str(),
+                   "arrays and objects nested more than 256 deep"},
+        BrokenCase{"children past the depth limit", kTooDeep.c_str(),
+                   "/n/n\", nests objects more than 64 deep"},
+        BrokenCase{"template copy too deep", kTowerTooHigh.c_str(),
+                   R"(field "template": the copy of "Tower" here nests objects more than 64 deep)"},
+        BrokenCase{"JSON nested too deep", kJsonTooDeep.c_str(),
+                   "arrays and objects nested more than 256 deep"},
+        BrokenCase{"position beyond the world", R"({"scene": "S", "objects": [{"name": "a",
             "position": [1e39, 0, 0]}]})",
-                                 R"(object "a", field "position": expected [x, y, z], each from -100000 to 100000)"},
-                      BrokenCase{"scale beyond the world", R"({"scene": "S", "objects": [{"name": "a",
+                   R"(object "a", field "position": expected [x, y, z], each from -100000 to 100000)"},
+        BrokenCase{"scale beyond the world", R"({"scene": "S", "objects": [{"name": "a",
             "scale": 1e6}]})",
-                                 R"(object "a", field "scale": expected [x, y, z] or one number, from -100000 to 100000)"},
-                      BrokenCase{"floor too large", R"({"scene": "S", "objects": [{"name": "floor",
+                   R"(object "a", field "scale": expected [x, y, z] or one number, from -100000 to 100000)"},
+        BrokenCase{
+            "floor too large", R"({"scene": "S", "objects": [{"name": "floor",
             "components": [{"type": "NavFloor", "size": [1e9, 0.2, 10]}]}]})",
-                                 R"(object "floor", field "NavFloor.size": x: 1e+09 is above the greatest allowed value, 10000)"},
-                      BrokenCase{"button bound to an unknown operation", R"({"scene": "S", "objects": [
+            R"(object "floor", field "NavFloor.size": x: 1e+09 is above the greatest allowed value, 10000)"},
+        BrokenCase{
+            "button bound to an unknown operation", R"({"scene": "S", "objects": [
             {"name": "a", "components": [{"type": "Sample"}]},
             {"name": "b", "components": [{"type": "Button", "target": "a", "operation": "Restrat"}]}]})",
-                                 R"(object "b", field "Button.operation": no component of "a" declares an operation "Restrat")"},
-                      BrokenCase{"button without the argument its operation takes", R"({"scene": "S", "objects": [
+            R"(object "b", field "Button.operation": no component of "a" declares an operation "Restrat")"},
+        BrokenCase{
+            "button without the argument its operation takes", R"({"scene": "S", "objects": [
             {"name": "a", "components": [{"type": "Sample"}]},
             {"name": "b", "children": [{"name": "buy", "components": [{"type": "Button", "target": "a",
                 "operation": "Press"}]}]}]})",
-                                 R"(object "b/buy", field "Button.hasArgument": operation "Press" of Sample takes an argument)"},
-                      BrokenCase{"button without a target", R"({"scene": "S", "objects": [
+            R"(object "b/buy", field "Button.hasArgument": operation "Press" of Sample takes an argument)"},
+        BrokenCase{"button without a target", R"({"scene": "S", "objects": [
             {"name": "b", "components": [{"type": "Button", "operation": "Press"}]}]})",
-                                 R"(object "b", field "Button.target": no target object)"}),
+                   R"(object "b", field "Button.target": no target object)"}),
     [](const ::testing::TestParamInfo<BrokenCase>& param) {
         std::string name = param.param.what;
         for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -390,9 +395,11 @@ TEST_F(SceneFilesTest, ACopyInsideAnotherTemplateKeepsItsReferenceToATemplateRea
     fs::create_directories(where / "scenes");
     const std::pair<const char*, const char*> files_[] = {
         {"Box", R"({"template": "Box", "root": {"name": "box", "children": [{"template": "Crate"}]}})"},
-        {"Crate", R"({"template": "Crate", "root": {"name": "crate", "components": [{"type": "Sample", "spawn": "Zebra"}]}})"},
+        {"Crate",
+         R"({"template": "Crate", "root": {"name": "crate", "components": [{"type": "Sample", "spawn": "Zebra"}]}})"},
         {"Zebra", R"({"template": "Zebra", "root": {"name": "zebra"}})"}};
-    for (const auto& [name, text] : files_) std::ofstream(where / "templates" / (std::string(name) + ".json")) << text;
+    for (const auto& [name, text] : files_)
+        std::ofstream(where / "templates" / (std::string(name) + ".json")) << text;
     ASSERT_TRUE(files.Load(where, engine.Templates(), error)) << error;
     const Template* box = engine.Templates().Find("Box");
     ASSERT_NE(box, nullptr);
@@ -410,7 +417,7 @@ TEST_F(SceneFilesTest, EachLoadIsAFreshCopyOfTheSceneAsRead) {
         << error;
     std::unique_ptr<Scene> first = files.BuildScene("S", error);
     ASSERT_TRUE(first) << error;
-    auto* played = first->FindRoot("a")->Get<Sample>();
+    auto* played  = first->FindRoot("a")->Get<Sample>();
     played->count = 99;
     played->target.Reset();
     first->FindRoot("b")->SetName("renamed");
@@ -433,8 +440,10 @@ TEST_F(SceneFilesTest, EachLoadIsAFreshCopyOfTheSceneAsRead) {
 TEST_F(SceneFilesTest, NumberTooLargeInATemplateNamesItsObjectAndField) {
     EXPECT_FALSE(AddTemplate(R"({"template": "Big", "root": {"name": "x", "children": [
         {"name": "y", "components": [{"type": "Sample", "count": 1, "speed": 1e999}]}]}})"));
-    EXPECT_NE(error.find(R"(templates/T.json: object "y", field "Sample.speed": line 2, column 78: the number 1e999)"),
-              std::string::npos)
+    EXPECT_NE(
+        error.find(
+            R"(templates/T.json: object "y", field "Sample.speed": line 2, column 78: the number 1e999)"),
+        std::string::npos)
         << error;
 }
 
@@ -476,4 +485,3 @@ TEST_F(SceneFilesTest, FieldsWriteBackAsJsonWithReferencesAsPaths) {
 
 } // namespace
 } // namespace gym
-

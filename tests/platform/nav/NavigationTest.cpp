@@ -282,21 +282,22 @@ TEST_F(NavigationTest, ACrowdBeyondAnyLevelsStillBringsEveryoneToTheirSpots) {
 // gets past within a few seconds, and no stall lasts longer.
 TEST_F(NavigationTest, AWalkerHeldByAStandingAgentGetsPastWithinSeconds) {
     Floor("Floor", {0, 0, 0}, 12.0f, 12.0f);
-    Obstacle("WallLeft", -3.9f, 0.0f, {6.0f, 1.5f, 0.6f});  // x up to -0.9
+    Obstacle("WallLeft", -3.9f, 0.0f, {6.0f, 1.5f, 0.6f}); // x up to -0.9
     Obstacle("WallRight", 3.9f, 0.0f, {6.0f, 1.5f, 0.6f}); // x from 0.9
     ASSERT_TRUE(builder.Rebuild());
     const Vec3 spot{0.2f, 0, 0};
     NavAgent&  standing = Agent("Customer", spot);
     standing.radius     = 0.45f;
     standing.SetDestination(spot); // on its spot, as a customer at its machine
-    NavAgent&  walker = Agent("Assistant", {-0.5f, 0, -4});
-    walker.radius     = 0.3f;
+    NavAgent& walker = Agent("Assistant", {-0.5f, 0, -4});
+    walker.radius    = 0.3f;
     const Vec3 goal{-0.5f, 0, 4};
     engine.Step();
     walker.SetDestination(goal);
     EXPECT_TRUE(RunUntil([&] { return Flat(walker.Object().Position(), goal) < 0.5f; }, 60 * 20))
         << "held at " << walker.Object().Position().x << ", " << walker.Object().Position().z;
-    EXPECT_LT(nav.LongestStall().seconds, 5.0f) << "at " << nav.LongestStall().where.x << ", " << nav.LongestStall().where.z;
+    EXPECT_LT(nav.LongestStall().seconds, 5.0f)
+        << "at " << nav.LongestStall().where.x << ", " << nav.LongestStall().where.z;
     EXPECT_LT(Flat(standing.Object().Position(), spot), 0.5f) << "the standing one stays on its spot";
 }
 
@@ -315,8 +316,8 @@ TEST_F(NavigationTest, AWalkerNudgedToAndFroByTheOneInFrontGetsPastWithinSeconds
         Engine          e;
         NavigationWorld world;
         e.AddSystem(world);
-        Scene&          s = e.NewScene("Way");
-        NavMeshBuilder& b = s.CreateObject("Navigation").Add<NavMeshBuilder>();
+        Scene&          s                            = e.NewScene("Way");
+        NavMeshBuilder& b                            = s.CreateObject("Navigation").Add<NavMeshBuilder>();
         s.CreateObject("Floor").Add<NavFloor>().size = {12.0f, 0.2f, 12.0f};
         for (const float x : {-3.7f, 3.7f}) { // a way 1.4 wide along z, from z -3 to 3
             SceneObject& wall = s.CreateObject("Wall");
@@ -329,8 +330,8 @@ TEST_F(NavigationTest, AWalkerNudgedToAndFroByTheOneInFrontGetsPastWithinSeconds
         const Vec3   spot{0.25f, 0, 0};
         SceneObject& front = s.CreateObject("Customer");
         front.SetPosition(spot);
-        NavAgent& ahead = front.Add<NavAgent>();
-        ahead.radius    = 0.45f;
+        NavAgent& ahead     = front.Add<NavAgent>();
+        ahead.radius        = 0.45f;
         SceneObject& behind = s.CreateObject("Assistant");
         behind.SetPosition({-0.5f, 0, -4});
         NavAgent& walker = behind.Add<NavAgent>();
@@ -578,9 +579,9 @@ TEST_F(HostileNavigationTest, EveryAgentStaysFiniteAndIsBackOnTheMeshWithinASeco
 
 NavBox Box(const Vec3& center, const Vec3& size, float yawDegrees = 0.0f) {
     NavBox box;
-    box.toWorld = glm::scale(glm::rotate(glm::translate(Mat4(1.0f), center), glm::radians(yawDegrees), kWorldUp),
-                             size);
-    box.source  = "box";
+    box.toWorld =
+        glm::scale(glm::rotate(glm::translate(Mat4(1.0f), center), glm::radians(yawDegrees), kWorldUp), size);
+    box.source = "box";
     return box;
 }
 
@@ -588,12 +589,14 @@ NavBox Box(const Vec3& center, const Vec3& size, float yawDegrees = 0.0f) {
 // whatever changed, the mesh is the one a build from nothing makes, byte for byte.
 TEST(NavMeshBakeTest, ARebuildCopiesOnlyUnchangedTilesAndEqualsAFreshBuild) {
     NavGeometry geometry;
-    for (float z : {0.0f, -16.0f, -32.0f}) geometry.floors.push_back(Box({0.0f, -0.1f, z}, {16.0f, 0.2f, 16.0f}));
+    for (float z : {0.0f, -16.0f, -32.0f})
+        geometry.floors.push_back(Box({0.0f, -0.1f, z}, {16.0f, 0.2f, 16.0f}));
     std::mt19937 rng(5);
-    auto         uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     for (int i = 0; i < 14; ++i) {
         geometry.obstacles.push_back(Box({uniform(-6.0f, 6.0f), 0.6f, uniform(-38.0f, 6.0f)},
-                                         {uniform(0.8f, 2.0f), 1.2f, uniform(0.8f, 1.6f)}, uniform(0.0f, 90.0f)));
+                                         {uniform(0.8f, 2.0f), 1.2f, uniform(0.8f, 1.6f)},
+                                         uniform(0.0f, 90.0f)));
     }
     NavBuildSettings settings;
     NavBakeCache     cache;
@@ -618,19 +621,25 @@ TEST(NavMeshBakeTest, ARebuildCopiesOnlyUnchangedTilesAndEqualsAFreshBuild) {
 
     enum class Built { None, Some, All };
     struct Change {
-        const char*                     what;
-        std::function<void()>           apply;
-        Built                           built;
+        const char*           what;
+        std::function<void()> apply;
+        Built                 built;
     };
     const Change changes[] = {
         {"nothing", [] {}, Built::None},
         {"a machine bought at one end",
-         [&] { geometry.obstacles.push_back(Box({-5.0f, 0.6f, -38.0f}, {1.5f, 1.2f, 1.2f})); }, Built::Some},
-        {"an obstacle moved by a millionth",
-         [&] { geometry.obstacles.front().toWorld[3][0] += 1e-6f; }, Built::Some},
+         [&] {
+             geometry.obstacles.push_back(Box({-5.0f, 0.6f, -38.0f}, {1.5f, 1.2f, 1.2f}));
+         },
+         Built::Some},
+        {"an obstacle moved by a millionth", [&] { geometry.obstacles.front().toWorld[3][0] += 1e-6f; },
+         Built::Some},
         {"the machine taken away again", [&] { geometry.obstacles.pop_back(); }, Built::Some},
         {"a floor grows the extent",
-         [&] { geometry.floors.push_back(Box({0.0f, -0.1f, -46.0f}, {16.0f, 0.2f, 12.0f})); }, Built::All},
+         [&] {
+             geometry.floors.push_back(Box({0.0f, -0.1f, -46.0f}, {16.0f, 0.2f, 12.0f}));
+         },
+         Built::All},
         {"another agent radius", [&] { settings.agentRadius = 0.5f; }, Built::All},
     };
     for (const Change& change : changes) {
@@ -654,13 +663,15 @@ TEST(NavMeshBakeTest, ARebuildCopiesOnlyUnchangedTilesAndEqualsAFreshBuild) {
 // make, byte for byte, from nothing and through a cache's rebuild alike.
 TEST(NavMeshBakeTest, OneThreadBuildsTheSameMeshAsSeveral) {
     NavGeometry geometry;
-    for (float z : {0.0f, -16.0f, -32.0f}) geometry.floors.push_back(Box({0.0f, -0.1f, z}, {16.0f, 0.2f, 16.0f}));
+    for (float z : {0.0f, -16.0f, -32.0f})
+        geometry.floors.push_back(Box({0.0f, -0.1f, z}, {16.0f, 0.2f, 16.0f}));
     for (int i = 0; i < 12; ++i) {
-        geometry.obstacles.push_back(Box({-6.0f + static_cast<float>(i % 4) * 4.0f, 0.6f, 4.0f - static_cast<float>(i) * 3.5f},
-                                         {1.2f, 1.2f, 0.9f}, static_cast<float>(i) * 17.0f));
+        geometry.obstacles.push_back(
+            Box({-6.0f + static_cast<float>(i % 4) * 4.0f, 0.6f, 4.0f - static_cast<float>(i) * 3.5f},
+                {1.2f, 1.2f, 0.9f}, static_cast<float>(i) * 17.0f));
     }
     const NavBuildSettings settings;
-    auto bake = [&](int threads, NavBakeCache* cache) {
+    auto                   bake = [&](int threads, NavBakeCache* cache) {
         SetNavBakeThreads(threads);
         NavBuildStats stats;
         std::string   error;

@@ -90,13 +90,14 @@ TEST_P(PhysicsSlidesAlongWalls, AtThePaceItsSlantGives) {
     EXPECT_LE(runner.Position().z, c.most);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PhysicsSlidesAlongWalls,
-                         ::testing::Values(SlantCase{"StraightOnStops", 0.0f, true, 0.0f, 1e-3f},
-                                           SlantCase{"NearlyStraightCrawls", 4.0f, true, 0.2f, 0.45f},
-                                           SlantCase{"TwentyDegreesKeepsMostOfThePace", 20.0f, true, 3.5f, 4.2f},
-                                           SlantCase{"FortyFiveDegreesKeepsAllOfIt", 45.0f, true, 4.8f, 5.05f},
-                                           SlantCase{"APlainBodyKeepsTheSidewaysPart", 20.0f, false, 1.6f, 1.8f}),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsSlidesAlongWalls,
+    ::testing::Values(SlantCase{"StraightOnStops", 0.0f, true, 0.0f, 1e-3f},
+                      SlantCase{"NearlyStraightCrawls", 4.0f, true, 0.2f, 0.45f},
+                      SlantCase{"TwentyDegreesKeepsMostOfThePace", 20.0f, true, 3.5f, 4.2f},
+                      SlantCase{"FortyFiveDegreesKeepsAllOfIt", 45.0f, true, 4.8f, 5.05f},
+                      SlantCase{"APlainBodyKeepsTheSidewaysPart", 20.0f, false, 1.6f, 1.8f}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(PhysicsBlocking, AVelocityIntoAWallLosesItsPartIntoTheWall) {
     Wall(Vec3(2.5f, 1.0f, 0.0f), Vec3(1.0f, 2.0f, 40.0f));

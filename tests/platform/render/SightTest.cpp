@@ -17,11 +17,11 @@ protected:
         SceneObject& eye = scene.CreateObject("Camera");
         eye.SetPosition(Vec3(0, 10, -8));
         eye.SetRotation(FromEulerDegrees(Vec3(51.34f, 0, 0)));
-        camera             = &eye.Add<Camera>();
-        SceneObject& t     = scene.CreateObject("Runner");
-        target             = &t;
-        SceneObject& torso = scene.CreateObject("Torso", &t);
-        torso.Add<Model>().size = Vec3(0.5f, 1.6f, 0.4f);
+        camera                     = &eye.Add<Camera>();
+        SceneObject& t             = scene.CreateObject("Runner");
+        target                     = &t;
+        SceneObject& torso         = scene.CreateObject("Torso", &t);
+        torso.Add<Model>().size    = Vec3(0.5f, 1.6f, 0.4f);
         torso.Get<Model>()->center = Vec3(0, 0.8f, 0);
     }
     Model& Box(const char* name, Vec3 at, Vec3 size) {
@@ -40,7 +40,7 @@ protected:
         engine.Step();
         DrawList list;
         GatherScene(scene, 1.0f, PoseTable{}, list);
-        Counts c;
+        Counts     c;
         const auto box = static_cast<size_t>(ModelShape::Box);
         for (const ShapeInstance& i : list.transparent[box]) c.seeThrough += i.color.w < 0.5f ? 1 : 0;
         for (const ShapeInstance& i : list.opaque[box]) (i.size.w > 1.5f ? c.shadowOnly : c.opaque) += 1;

@@ -173,7 +173,8 @@ TEST_F(SceneLifecycle, SearchByTagFollowsTagsMovesAndRemovalsDeepInTheTree) {
         {"a tag changed to another", [&] { hand.SetTag("SHOP"); }},
         {"a subtree moved to the root", [&] { arm.SetParent(nullptr); }},
         {"a tagged object destroyed", [&] { Destroy(deep); }},
-        {"a tagged object created under an untagged one", [&] { scene.CreateObject("late", &rig).SetTag("ZONE"); }},
+        {"a tagged object created under an untagged one",
+         [&] { scene.CreateObject("late", &rig).SetTag("ZONE"); }},
     };
     std::vector<SceneObject*> found;
     for (const auto& [what, edit] : edits) {
@@ -182,7 +183,8 @@ TEST_F(SceneLifecycle, SearchByTagFollowsTagsMovesAndRemovalsDeepInTheTree) {
             FindAllWithTag(tag, found);
             EXPECT_EQ(found, walked(tag)) << what << ", tag " << tag;
             const std::vector<SceneObject*> expected = walked(tag);
-            EXPECT_EQ(FindWithTag(tag), expected.empty() ? nullptr : expected.front()) << what << ", tag " << tag;
+            EXPECT_EQ(FindWithTag(tag), expected.empty() ? nullptr : expected.front())
+                << what << ", tag " << tag;
         }
     }
 }
@@ -330,26 +332,38 @@ TEST_P(WorldCache, ReadsTheNewPoseAfterEveryChangeUpTheChain) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, WorldCache,
     ::testing::Values(
-        TransformChange{"top moves", [](SceneObject& top, SceneObject&, SceneObject&, SceneObject&) {
+        TransformChange{"top moves",
+                        [](SceneObject& top, SceneObject&, SceneObject&, SceneObject&) {
                             top.SetLocalPosition({5, 0, 0});
                         }},
-        TransformChange{"top turns", [](SceneObject& top, SceneObject&, SceneObject&, SceneObject&) {
+        TransformChange{"top turns",
+                        [](SceneObject& top, SceneObject&, SceneObject&, SceneObject&) {
                             top.SetLocalRotation(FromEulerDegrees({0, 90, 0}));
                         }},
-        TransformChange{"top grows", [](SceneObject& top, SceneObject&, SceneObject&, SceneObject&) {
+        TransformChange{"top grows",
+                        [](SceneObject& top, SceneObject&, SceneObject&, SceneObject&) {
                             top.SetLocalScale({1, 3, 1});
                         }},
-        TransformChange{"middle placed in the world", [](SceneObject&, SceneObject& middle, SceneObject&,
-                                                         SceneObject&) { middle.SetPosition({-1, 0, 7}); }},
-        TransformChange{"middle turned in the world", [](SceneObject&, SceneObject& middle, SceneObject&,
-                                                         SceneObject&) { middle.LookAt({10, 0, 0}); }},
-        TransformChange{"leaf moves", [](SceneObject&, SceneObject&, SceneObject& leaf, SceneObject&) {
+        TransformChange{"middle placed in the world",
+                        [](SceneObject&, SceneObject& middle, SceneObject&, SceneObject&) {
+                            middle.SetPosition({-1, 0, 7});
+                        }},
+        TransformChange{"middle turned in the world",
+                        [](SceneObject&, SceneObject& middle, SceneObject&, SceneObject&) {
+                            middle.LookAt({10, 0, 0});
+                        }},
+        TransformChange{"leaf moves",
+                        [](SceneObject&, SceneObject&, SceneObject& leaf, SceneObject&) {
                             leaf.SetLocalPosition({0, 1, 0});
                         }},
         TransformChange{"leaf to another parent, pose kept",
-                        [](SceneObject&, SceneObject&, SceneObject& leaf, SceneObject& other) { leaf.SetParent(&other, true); }},
+                        [](SceneObject&, SceneObject&, SceneObject& leaf, SceneObject& other) {
+                            leaf.SetParent(&other, true);
+                        }},
         TransformChange{"leaf to another parent, locals kept",
-                        [](SceneObject&, SceneObject&, SceneObject& leaf, SceneObject& other) { leaf.SetParent(&other, false); }},
+                        [](SceneObject&, SceneObject&, SceneObject& leaf, SceneObject& other) {
+                            leaf.SetParent(&other, false);
+                        }},
         TransformChange{"middle to the root", [](SceneObject&, SceneObject& middle, SceneObject&,
                                                  SceneObject&) { middle.SetParent(nullptr, false); }},
         TransformChange{"middle under other, then other moves",
@@ -410,7 +424,7 @@ TEST_F(SceneLifecycle, LoadingAtOnceDuringAFrameIsRefusedAndTheSceneStays) {
         return std::make_unique<Scene>(std::string(name));
     });
     Log::SetStderr(false);
-    LogCapture       log;
+    LogCapture           log;
     Ref<ImpatientLoader> loader(scene.CreateObject("loader").Add<ImpatientLoader>());
     engine.Advance(2);
     ASSERT_TRUE(loader);
@@ -425,7 +439,7 @@ TEST_F(SceneLifecycle, LoadingAtOnceDuringAFrameIsRefusedAndTheSceneStays) {
 
 class CountingSystem : public EngineSystem {
 public:
-    int renders = 0;
+    int  renders = 0;
     void Render() override { ++renders; }
 };
 
@@ -435,7 +449,7 @@ TEST_F(SceneLifecycle, ASystemLeavesTheEngineItWasAddedToWhenDestroyed) {
     engine.Step();
     EXPECT_EQ(system->renders, 1);
     {
-        Engine other; // the current engine while the system goes
+        Engine other;             // the current engine while the system goes
         other.AddSystem(*system); // moves over: one engine at a time
         EXPECT_EQ(engine.FindSystem<CountingSystem>(), nullptr);
         engine.AddSystem(*system);

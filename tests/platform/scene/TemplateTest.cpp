@@ -57,9 +57,10 @@ TEST_F(Templates, CopiesAreIndependentAndInnerReferencesPointIntoTheCopy) {
 TEST_F(Templates, InnerReferencesOfSmallAndLargeTreesPointIntoEachCopy) {
     std::vector<const Template*> templates;
     for (int children : {5, 40, 150, 600}) {
-        auto root = std::make_unique<SceneObject>("tree");
+        auto                      root = std::make_unique<SceneObject>("tree");
         std::vector<SceneObject*> kids;
-        for (int i = 0; i < children; ++i) kids.push_back(&root->AdoptChild(std::make_unique<SceneObject>("n")));
+        for (int i = 0; i < children; ++i)
+            kids.push_back(&root->AdoptChild(std::make_unique<SceneObject>("n")));
         for (int i = 0; i < children; ++i) {
             kids[static_cast<size_t>(i)]->Add<Recorder>().target =
                 Ref<SceneObject>(i + 1 < children ? *kids[static_cast<size_t>(i + 1)] : exit);
@@ -72,7 +73,8 @@ TEST_F(Templates, InnerReferencesOfSmallAndLargeTreesPointIntoEachCopy) {
             const size_t n    = copy.ChildCount();
             for (size_t i = 0; i < n; ++i) {
                 const SceneObject* next = i + 1 < n ? copy.Child(i + 1) : &exit;
-                ASSERT_EQ(copy.Child(i)->Get<Recorder>()->target.Get(), next) << n << " children, child " << i;
+                ASSERT_EQ(copy.Child(i)->Get<Recorder>()->target.Get(), next)
+                    << n << " children, child " << i;
             }
             Destroy(copy);
         }

@@ -625,7 +625,8 @@ TEST_F(SqliteSettingsStoreTest, FileHeldByAnotherCopyAtLaunchIsNeverWrittenByThi
     auto       second = Open();
     EXPECT_FALSE(second->IsFileBacked());
     EXPECT_TRUE(log.Contains(File().string()));
-    EXPECT_NE(second->SaveProblem().find("in use by another program"), std::string::npos) << second->SaveProblem();
+    EXPECT_NE(second->SaveProblem().find("in use by another program"), std::string::npos)
+        << second->SaveProblem();
     EXPECT_NE(second->SaveProblem().find("never writes over"), std::string::npos) << second->SaveProblem();
     EXPECT_FALSE(fs::exists(Suffixed(File(), ".damaged-1")));
     EXPECT_EQ(second->Find("BALANCE"), std::nullopt); // plays from defaults
@@ -664,7 +665,8 @@ TEST_F(SqliteSettingsStoreTest, FileChangedByAnotherProgramBeforeThisRunCouldSav
     ExecOn(File(), "UPDATE settings SET value = 4 WHERE key = 'CURRENT_LEVEL'");
     disk.Heal();
     EXPECT_FALSE(store->Save());
-    EXPECT_NE(store->SaveProblem().find("changed by another program"), std::string::npos) << store->SaveProblem();
+    EXPECT_NE(store->SaveProblem().find("changed by another program"), std::string::npos)
+        << store->SaveProblem();
     store->Set("BALANCE", 60);
     EXPECT_FALSE(store->Save());
     store.reset();

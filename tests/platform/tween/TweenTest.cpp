@@ -33,9 +33,12 @@ TEST_F(TweenTest, LinearValueAdvancesWithGameTimeAndCompletesOnce) {
 TEST_F(TweenTest, DurationsAndDelaysEndOnTheFrameOfTheirTimeAsWritten) {
     engine.Advance(216000); // an hour in: game time has not drifted
     uint64_t moved = 0, done = 0;
-    Tweens::Move(coin, {6, 0, 0}, 0.3f).SetDelay(0.2f).OnUpdate([&](float) {
-        if (moved == 0) moved = Time::Frame();
-    }).OnComplete([&] { done = Time::Frame(); });
+    Tweens::Move(coin, {6, 0, 0}, 0.3f)
+        .SetDelay(0.2f)
+        .OnUpdate([&](float) {
+            if (moved == 0) moved = Time::Frame();
+        })
+        .OnComplete([&] { done = Time::Frame(); });
     engine.Advance(40);
     EXPECT_EQ(moved, 216012u) << "the delay of 0.2 s ends on the 12th frame";
     EXPECT_EQ(done, 216030u) << "0.2 + 0.3 s is 30 frames";
@@ -53,11 +56,14 @@ TEST_F(TweenTest, DelayHoldsTheTweenThenItMovesFromWhereTheObjectIs) {
 TEST_F(TweenTest, AnUpdateActionMayKillItsOwnTweenAndStartOthers) {
     SceneObject& other = scene.CreateObject("other");
     int          calls = 0, completions = 0;
-    Tweens::Value(coin, 0.0f, 1.0f, 0.5f, [&, coinRef = Ref<SceneObject>(coin), otherRef = Ref<SceneObject>(other)](float) {
-        ++calls;
-        Tweens::KillAll(*coinRef); // frees this tween's slot while its action runs
-        for (int i = 0; i < 100; ++i) Tweens::Scale(*otherRef, Vec3(2.0f), 0.1f); // and grows the runner
-    }).OnComplete([&] { ++completions; });
+    Tweens::Value(coin, 0.0f, 1.0f, 0.5f,
+                  [&, coinRef = Ref<SceneObject>(coin), otherRef = Ref<SceneObject>(other)](float) {
+                      ++calls;
+                      Tweens::KillAll(*coinRef); // frees this tween's slot while its action runs
+                      for (int i = 0; i < 100; ++i)
+                          Tweens::Scale(*otherRef, Vec3(2.0f), 0.1f); // and grows the runner
+                  })
+        .OnComplete([&] { ++completions; });
     engine.Advance(40);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(completions, 0);

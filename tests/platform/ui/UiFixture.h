@@ -12,7 +12,7 @@ namespace gym::test {
 
 struct UiFixture {
     // The systems outlive the engine, which talks to them while it closes its scene.
-    InputSystem input;
+    InputSystem  input;
     UiSystem     ui{input};
     CameraSystem cameras;
     Engine       engine;

@@ -108,9 +108,12 @@ TEST_F(UiLayoutTest, CanvasScalesItsUnitsToTheWindow) {
     }
     // Fitting inside: the smaller ratio, whatever the match factor.
     canvas.fitInside = true;
-    for (const auto& [window, scale] : {std::pair{Vec2(1920, 1080), 0.5625f}, {Vec2(1080, 2400), 1.0f},
-                                        {Vec2(540, 1920), 0.5f}, {Vec2(2160, 3840), 2.0f}}) {
-        EXPECT_NEAR(canvas.ScaleFor(window), scale, 1e-4f) << window.x << "x" << window.y << " fitting inside";
+    for (const auto& [window, scale] : {std::pair{Vec2(1920, 1080), 0.5625f},
+                                        {Vec2(1080, 2400), 1.0f},
+                                        {Vec2(540, 1920), 0.5f},
+                                        {Vec2(2160, 3840), 2.0f}}) {
+        EXPECT_NEAR(canvas.ScaleFor(window), scale, 1e-4f)
+            << window.x << "x" << window.y << " fitting inside";
     }
 }
 
@@ -230,7 +233,7 @@ TEST_F(WorldLabelTest, StaysInsideTheScreenAndItsSafeAreaUntilItsPointLeaves) {
     EXPECT_NEAR(atScreenX(1040.0f).max.x, 1040.0f, 0.05f) << "its point 20 beyond the safe area";
     // Its point just below the top inset, the label (above its point) is pushed down below it.
     customer.SetPosition({0, 0, 10});
-    const Ray up = camera->ScreenToRay(Vec2(540.0f, 150.0f));
+    const Ray up  = camera->ScreenToRay(Vec2(540.0f, 150.0f));
     label->offset = Vec3(0, up.direction.y / up.direction.z * 10.0f, 0);
     engine.Step();
     EXPECT_NEAR(rect->ScreenRect().min.y, 90.0f, 0.05f);
@@ -239,10 +242,10 @@ TEST_F(WorldLabelTest, StaysInsideTheScreenAndItsSafeAreaUntilItsPointLeaves) {
 TEST_F(UiLayoutTest, ACanvasLaysOutInTheSafeAreaAndAShadeCoversTheWholeWindow) {
     SetWindow({1080, 2340});
     input.SetSafeArea({0, 130, 0, 90});
-    UiCanvas& canvas = AddCanvas("Hud");
+    UiCanvas& canvas           = AddCanvas("Hud");
     canvas.referenceResolution = Vec3(1080, 2340, 0);
-    UiRect& money = AddRect(canvas.Object(), "Money", {1, 0}, {1, 0}, {1, 0}, {-20, 20}, {300, 100});
-    UiRect& shade = AddRect(canvas.Object(), "Shade", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    UiRect& money         = AddRect(canvas.Object(), "Money", {1, 0}, {1, 0}, {1, 0}, {-20, 20}, {300, 100});
+    UiRect& shade         = AddRect(canvas.Object(), "Shade", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     shade.ignoresSafeArea = true;
     engine.Step();
     ExpectRect(money.ScreenRect(), {760, 150}, {1060, 250});

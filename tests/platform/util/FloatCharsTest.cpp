@@ -3,7 +3,7 @@
 // the native build's standard library gives; the web build runs the same table through its
 // compatibility header. Natively the header's functions are also compared with the standard
 // ones on many values.
-#include <gtest/gtest.h>
+#include "platform/util/compat/FloatChars.h"
 
 #include <charconv>
 #include <cmath>
@@ -14,26 +14,29 @@
 #include <string>
 #include <system_error>
 
-#include "platform/util/compat/FloatChars.h"
+#include <gtest/gtest.h>
 
 namespace gym {
 namespace {
 
-template <class T> std::string Print(T value) {
+template <class T>
+std::string Print(T value) {
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     EXPECT_EQ(ec, std::errc());
     return std::string(buffer, end);
 }
 
-template <class T> std::string PrintCompat(T value) {
+template <class T>
+std::string PrintCompat(T value) {
     char buffer[64];
     auto r = compat::ToChars(buffer, buffer + sizeof buffer, value);
     EXPECT_EQ(r.ec, std::errc());
     return std::string(buffer, r.ptr);
 }
 
-template <class T> T Bits(uint64_t bits) {
+template <class T>
+T Bits(uint64_t bits) {
     T value;
     if constexpr (sizeof(T) == 4) {
         const uint32_t b = static_cast<uint32_t>(bits);
@@ -49,13 +52,34 @@ struct FloatCase {
     const char* text;
 };
 const FloatCase kFloats[] = {
-    {0.1f, "0.1"}, {0.5f, "0.5"}, {1.0f, "1"}, {-2.5f, "-2.5"}, {100.0f, "100"}, {1e6f, "1e+06"},
-    {123456.0f, "123456"}, {123456789.0f, "123456792"}, {0.0001f, "1e-04"}, {0.001f, "0.001"},
-    {0.3f, "0.3"}, {1.0f / 3.0f, "0.33333334"}, {16777216.0f, "16777216"}, {1e20f, "1e+20"},
-    {3.4028235e38f, "3.4028235e+38"}, {1.17549435e-38f, "1.1754944e-38"}, {1e-45f, "1e-45"},
-    {0.0f, "0"}, {-0.0f, "-0"}, {0.0166666675f, "0.016666668"}, {9.5f, "9.5"}, {1234.5677f, "1234.5677"},
-    {std::numeric_limits<float>::infinity(), "inf"}, {-std::numeric_limits<float>::infinity(), "-inf"},
-    {8.589973e9f, "8589973504"}, {1e10f, "1e+10"}, {65536.0f * 65536.0f * 4096.0f, "1.7592186e+13"}, {2.0f / 60.0f, "0.033333335"},
+    {0.1f, "0.1"},
+    {0.5f, "0.5"},
+    {1.0f, "1"},
+    {-2.5f, "-2.5"},
+    {100.0f, "100"},
+    {1e6f, "1e+06"},
+    {123456.0f, "123456"},
+    {123456789.0f, "123456792"},
+    {0.0001f, "1e-04"},
+    {0.001f, "0.001"},
+    {0.3f, "0.3"},
+    {1.0f / 3.0f, "0.33333334"},
+    {16777216.0f, "16777216"},
+    {1e20f, "1e+20"},
+    {3.4028235e38f, "3.4028235e+38"},
+    {1.17549435e-38f, "1.1754944e-38"},
+    {1e-45f, "1e-45"},
+    {0.0f, "0"},
+    {-0.0f, "-0"},
+    {0.0166666675f, "0.016666668"},
+    {9.5f, "9.5"},
+    {1234.5677f, "1234.5677"},
+    {std::numeric_limits<float>::infinity(), "inf"},
+    {-std::numeric_limits<float>::infinity(), "-inf"},
+    {8.589973e9f, "8589973504"},
+    {1e10f, "1e+10"},
+    {65536.0f * 65536.0f * 4096.0f, "1.7592186e+13"},
+    {2.0f / 60.0f, "0.033333335"},
 };
 
 struct DoubleCase {
@@ -63,10 +87,20 @@ struct DoubleCase {
     const char* text;
 };
 const DoubleCase kDoubles[] = {
-    {0.1, "0.1"}, {1.0 / 3.0, "0.3333333333333333"}, {1.0 / 60.0, "0.016666666666666666"}, {1e23, "1e+23"},
-    {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e+308"}, {2.2250738585072014e-308, "2.2250738585072014e-308"},
-    {123456789012345680.0, "123456789012345680"}, {0.30000000000000004, "0.30000000000000004"}, {-1.5, "-1.5"},
-    {1e15, "1e+15"}, {1234567.0, "1234567"}, {9007199254740993.0, "9007199254740992"}, {0.000123, "0.000123"},
+    {0.1, "0.1"},
+    {1.0 / 3.0, "0.3333333333333333"},
+    {1.0 / 60.0, "0.016666666666666666"},
+    {1e23, "1e+23"},
+    {5e-324, "5e-324"},
+    {1.7976931348623157e308, "1.7976931348623157e+308"},
+    {2.2250738585072014e-308, "2.2250738585072014e-308"},
+    {123456789012345680.0, "123456789012345680"},
+    {0.30000000000000004, "0.30000000000000004"},
+    {-1.5, "-1.5"},
+    {1e15, "1e+15"},
+    {1234567.0, "1234567"},
+    {9007199254740993.0, "9007199254740992"},
+    {0.000123, "0.000123"},
 };
 
 TEST(FloatChars, FloatsPrintAsTheNativeBuildPrintsThem) {
@@ -140,7 +174,7 @@ TEST(FloatChars, ParsingReadsTheStandardPatternOnly) {
         EXPECT_EQ(ptr - c.text, c.consumed) << '"' << c.text << '"';
         EXPECT_EQ(out, c.value) << '"' << c.text << '"';
     }
-    double      nan = 0;
+    double      nan  = 0;
     const char* text = "nan(123)x";
     auto [ptr, ec]   = std::from_chars(text, text + 9, nan);
     EXPECT_EQ(ec, std::errc());

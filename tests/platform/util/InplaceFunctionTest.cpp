@@ -8,8 +8,8 @@ namespace gym {
 namespace {
 
 TEST(InplaceFunction, CallsWhatItHoldsAndMovesItWithoutCopiesOrLeaks) {
-    auto                             token = std::make_shared<int>(5);
-    InplaceFunction<int(int)>        f     = [token](int x) { return *token + x; };
+    auto                      token = std::make_shared<int>(5);
+    InplaceFunction<int(int)> f     = [token](int x) { return *token + x; };
     EXPECT_EQ(token.use_count(), 2);
     EXPECT_EQ(f(2), 7);
 

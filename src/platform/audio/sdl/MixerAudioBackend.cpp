@@ -106,8 +106,10 @@ void MixerAudioBackend::Play(const AudioClip& clip, float volume, std::string_vi
 
 void MixerAudioBackend::SetPaused(bool paused) {
     if (!m_open) return;
-    if (paused) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 int MixerAudioBackend::PlayingCount() const { return m_open ? Mix_Playing(-1) : 0; }

@@ -23,7 +23,8 @@ bool* KeyFor(SDL_Scancode code, DirectionKeys& letters, DirectionKeys& arrows) {
 bool SdlInput::Handle(const SDL_Event& e, InputSystem& input, Vec2 window) {
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || m_fingerDown) return true;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || m_fingerDown)
+            return true;
         m_mouseDown = true;
         input.PointerDown(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         return true;
@@ -32,7 +33,8 @@ bool SdlInput::Handle(const SDL_Event& e, InputSystem& input, Vec2 window) {
         input.PointerMove(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
         return true;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) return true;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown)
+            return true;
         m_mouseDown = false;
         input.PointerUp(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         return true;
@@ -43,7 +45,8 @@ bool SdlInput::Handle(const SDL_Event& e, InputSystem& input, Vec2 window) {
         input.PointerDown(Vec2(e.tfinger.x, e.tfinger.y) * window);
         return true;
     case SDL_FINGERMOTION:
-        if (m_fingerDown && e.tfinger.fingerId == m_finger) input.PointerMove(Vec2(e.tfinger.x, e.tfinger.y) * window);
+        if (m_fingerDown && e.tfinger.fingerId == m_finger)
+            input.PointerMove(Vec2(e.tfinger.x, e.tfinger.y) * window);
         return true;
     case SDL_FINGERUP:
         if (!m_fingerDown || e.tfinger.fingerId != m_finger) return true;

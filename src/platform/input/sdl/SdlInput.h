@@ -23,7 +23,7 @@ public:
 private:
     void KeysChanged(InputSystem& input);
 
-    bool          m_mouseDown = false;
+    bool          m_mouseDown  = false;
     bool          m_fingerDown = false;
     SDL_FingerID  m_finger     = 0;
     DirectionKeys m_letters;

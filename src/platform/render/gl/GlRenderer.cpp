@@ -58,7 +58,8 @@ bool GlRenderer::Check(const char* doing, std::string& error) {
     std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(e));
     error = std::string(ErrorName(e)) + " (" + code + ") while " + doing + " on " + m_description;
     // GL keeps a flag for each kind of error; read the others so the next check starts clean.
-    for (int i = 0; i < 8 && m_gl.GetError() != GL_NO_ERROR; ++i) {}
+    for (int i = 0; i < 8 && m_gl.GetError() != GL_NO_ERROR; ++i) {
+    }
     return false;
 }
 
@@ -82,7 +83,8 @@ bool GlRenderer::Init(const std::filesystem::path& fontFile, const std::filesyst
     BuildMeshes();
     if (!Check("uploading the shape meshes", error)) return false;
     if (!BuildShadowTarget()) {
-        if (Check("making the shadow map", error)) error = "the shadow map cannot be made on " + m_description;
+        if (Check("making the shadow map", error))
+            error = "the shadow map cannot be made on " + m_description;
         return false;
     }
     if (!Check("making the shadow map", error)) return false;
@@ -129,10 +131,10 @@ void GlRenderer::BuildMeshes() {
         // The colour pass draws the full mesh, the shadow pass a coarse one from the same
         // instances.
         for (const bool coarse : {false, true}) {
-            const ShapeMesh mesh  = BuildShapeMesh(shape, coarse);
-            GLuint&         vao   = coarse ? s.shadowVao : s.vao;
-            GLuint&         verts = coarse ? s.shadowVertices : s.vertices;
-            GLuint&         index = coarse ? s.shadowIndices : s.indices;
+            const ShapeMesh mesh                         = BuildShapeMesh(shape, coarse);
+            GLuint&         vao                          = coarse ? s.shadowVao : s.vao;
+            GLuint&         verts                        = coarse ? s.shadowVertices : s.vertices;
+            GLuint&         index                        = coarse ? s.shadowIndices : s.indices;
             (coarse ? s.shadowIndexCount : s.indexCount) = static_cast<GLsizei>(mesh.indices.size());
             g.GenBuffers(1, &verts);
             g.GenBuffers(1, &index);
@@ -142,8 +144,9 @@ void GlRenderer::BuildMeshes() {
             g.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)),
                          mesh.vertices.data(), GL_STATIC_DRAW);
             g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, index);
-            g.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
-                         mesh.indices.data(), GL_STATIC_DRAW);
+            g.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)), mesh.indices.data(),
+                         GL_STATIC_DRAW);
             const GLsizei vs = sizeof(ShapeVertex);
             g.EnableVertexAttribArray(kAttrPos);
             g.VertexAttribPointer(kAttrPos, 3, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(0));
@@ -155,7 +158,8 @@ void GlRenderer::BuildMeshes() {
             const GLsizei is = sizeof(ShapeInstance);
             for (GLuint i = 0; i < 6; ++i) {
                 g.EnableVertexAttribArray(kAttrM0 + i);
-                g.VertexAttribPointer(kAttrM0 + i, 4, GL_FLOAT, GL_FALSE, is, reinterpret_cast<void*>(size_t(16) * i));
+                g.VertexAttribPointer(kAttrM0 + i, 4, GL_FLOAT, GL_FALSE, is,
+                                      reinterpret_cast<void*>(size_t(16) * i));
                 g.VertexAttribDivisor(kAttrM0 + i, 1);
             }
         }
@@ -190,8 +194,10 @@ bool GlRenderer::BuildShadowTarget() {
 void GlRenderer::DrawFrame(const FrameSource& frame) {
     m_stats     = {};
     m_pixelSize = glm::max(frame.pixelSize, Vec2(1.0f));
-    if (frame.scene) GatherScene(*frame.scene, m_pixelSize.x / m_pixelSize.y, m_tables.poses, m_list);
-    else m_list.Clear();
+    if (frame.scene)
+        GatherScene(*frame.scene, m_pixelSize.x / m_pixelSize.y, m_tables.poses, m_list);
+    else
+        m_list.Clear();
     GatherUi(frame, m_list, m_atlas.Font(), m_tables.icons, m_ui);
     auto& g = m_gl;
     g.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -209,20 +215,20 @@ void GlRenderer::DrawFrame(const FrameSource& frame) {
 }
 
 void GlRenderer::DrawWorld() {
-    auto&          g      = m_gl;
-    const DrawList& list  = m_list;
+    auto&           g        = m_gl;
+    const DrawList& list     = m_list;
     const Mat4      viewProj = list.projection * list.view;
 
     // The sun's view: an orthographic box around where the camera looks, snapped to whole
     // shadow-map texels so that shadows do not shimmer while the camera follows the runner.
-    const Vec3  sun    = list.look.sunDirection;
-    const float reach  = std::clamp(glm::length(list.cameraPosition - list.focus) * 1.1f, 10.0f, 40.0f);
-    const Vec3  up     = std::abs(sun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Vec3  sun       = list.look.sunDirection;
+    const float reach     = std::clamp(glm::length(list.cameraPosition - list.focus) * 1.1f, 10.0f, 40.0f);
+    const Vec3  up        = std::abs(sun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4        lightView = glm::lookAt(list.focus - sun * 60.0f, list.focus, up);
-    const float texel  = 2.0f * reach / static_cast<float>(m_shadowSize);
-    Vec4        origin = lightView * Vec4(0, 0, 0, 1);
-    lightView = glm::translate(Mat4(1.0f), Vec3(std::round(origin.x / texel) * texel - origin.x,
-                                                std::round(origin.y / texel) * texel - origin.y, 0.0f)) *
+    const float texel     = 2.0f * reach / static_cast<float>(m_shadowSize);
+    Vec4        origin    = lightView * Vec4(0, 0, 0, 1);
+    lightView             = glm::translate(Mat4(1.0f), Vec3(std::round(origin.x / texel) * texel - origin.x,
+                                                            std::round(origin.y / texel) * texel - origin.y, 0.0f)) *
                 lightView;
     const Mat4 lightProj = glm::ortho(-reach, reach, -reach, reach, 1.0f, 140.0f);
     const Mat4 light     = lightProj * lightView;
@@ -254,8 +260,8 @@ void GlRenderer::DrawWorld() {
         const auto n = static_cast<GLsizei>(list.casters[static_cast<size_t>(s)]);
         if (n == 0) continue;
         g.BindVertexArray(m_shapes[static_cast<size_t>(s)].shadowVao);
-        g.DrawElementsInstanced(GL_TRIANGLES, m_shapes[static_cast<size_t>(s)].shadowIndexCount, GL_UNSIGNED_SHORT,
-                                nullptr, n);
+        g.DrawElementsInstanced(GL_TRIANGLES, m_shapes[static_cast<size_t>(s)].shadowIndexCount,
+                                GL_UNSIGNED_SHORT, nullptr, n);
         ++m_stats.worldDrawCalls;
     }
     m_programs.EndShadow(g);
@@ -287,14 +293,16 @@ void GlRenderer::DrawWorld() {
                 g.BindBuffer(GL_ARRAY_BUFFER, m_shapes[i].instances);
                 const GLsizei is = sizeof(ShapeInstance);
                 for (GLuint a = 0; a < 6; ++a)
-                    g.VertexAttribPointer(kAttrM0 + a, 4, GL_FLOAT, GL_FALSE, is,
-                                          reinterpret_cast<void*>(size_t(first) * sizeof(ShapeInstance) + size_t(16) * a));
+                    g.VertexAttribPointer(
+                        kAttrM0 + a, 4, GL_FLOAT, GL_FALSE, is,
+                        reinterpret_cast<void*>(size_t(first) * sizeof(ShapeInstance) + size_t(16) * a));
             }
             g.DrawElementsInstanced(GL_TRIANGLES, m_shapes[i].indexCount, GL_UNSIGNED_SHORT, nullptr, n);
             if (first > 0) {
                 const GLsizei is = sizeof(ShapeInstance);
                 for (GLuint a = 0; a < 6; ++a)
-                    g.VertexAttribPointer(kAttrM0 + a, 4, GL_FLOAT, GL_FALSE, is, reinterpret_cast<void*>(size_t(16) * a));
+                    g.VertexAttribPointer(kAttrM0 + a, 4, GL_FLOAT, GL_FALSE, is,
+                                          reinterpret_cast<void*>(size_t(16) * a));
             }
             ++m_stats.worldDrawCalls;
         }

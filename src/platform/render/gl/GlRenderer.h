@@ -33,7 +33,8 @@ public:
 
     // Loads the GL functions, the render tables of `assetsDir` (RenderTables), builds the
     // programs, meshes, shadow map and glyph atlas; false with the reason, a GL error included.
-    bool Init(const std::filesystem::path& fontFile, const std::filesystem::path& assetsDir, std::string& error);
+    bool Init(const std::filesystem::path& fontFile, const std::filesystem::path& assetsDir,
+              std::string& error);
 
     void        DrawFrame(const FrameSource& frame) override;
     RenderStats Stats() const override { return m_stats; }
@@ -62,8 +63,8 @@ private:
     GlyphAtlas     m_atlas;
     std::string    m_description;
 
-    RenderTables   m_tables;
-    GlPrograms     m_programs;
+    RenderTables m_tables;
+    GlPrograms   m_programs;
     struct ShapeBuffers {
         GLuint  vao = 0, vertices = 0, indices = 0, instances = 0;
         GLuint  shadowVao = 0, shadowVertices = 0, shadowIndices = 0; ///< the coarse mesh

@@ -32,12 +32,12 @@ ShapeMesh Box() {
         float n[3], u[3], v[3];
     };
     const Face faces[] = {
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
     };
     for (const Face& f : faces) {
-        uint16_t idx[4];
+        uint16_t    idx[4];
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (int k = 0; k < 4; ++k) {
             float p[3];
@@ -58,7 +58,8 @@ ShapeMesh Rings(const std::vector<std::pair<float, float>>& latitudesAndCaps, in
         const float phi = lat * kPi / 180.0f;
         for (int s = 0; s <= segments; ++s) {
             const float theta = 2.0f * kPi * static_cast<float>(s) / segments;
-            const float nx = std::cos(phi) * std::sin(theta), ny = std::sin(phi), nz = std::cos(phi) * std::cos(theta);
+            const float nx = std::cos(phi) * std::sin(theta), ny = std::sin(phi),
+                        nz = std::cos(phi) * std::cos(theta);
             Add(m, 0.5f * nx, 0.5f * ny, 0.5f * nz, nx, ny, nz, cap);
         }
     }
@@ -111,15 +112,17 @@ ShapeMesh Round(float r0, float r1, int segments) {
         }
         for (int s = 0; s < segments; ++s) {
             const auto a = static_cast<uint16_t>(centre + 1 + s);
-            if (end == 0) m.indices.insert(m.indices.end(), {centre, static_cast<uint16_t>(a + 1), a});
-            else m.indices.insert(m.indices.end(), {centre, a, static_cast<uint16_t>(a + 1)});
+            if (end == 0)
+                m.indices.insert(m.indices.end(), {centre, static_cast<uint16_t>(a + 1), a});
+            else
+                m.indices.insert(m.indices.end(), {centre, a, static_cast<uint16_t>(a + 1)});
         }
     }
     return m;
 }
 
 ShapeMesh Plane() {
-    ShapeMesh m;
+    ShapeMesh      m;
     const uint16_t a = Add(m, -0.5f, 0, 0.5f, 0, 1, 0), b = Add(m, 0.5f, 0, 0.5f, 0, 1, 0);
     const uint16_t c = Add(m, 0.5f, 0, -0.5f, 0, 1, 0), d = Add(m, -0.5f, 0, -0.5f, 0, 1, 0);
     Quad(m, a, b, c, d);

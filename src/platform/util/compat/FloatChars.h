@@ -28,9 +28,16 @@ struct FloatParseResult {
 
 namespace detail {
 
-template <class T> T ReadBack(const char* text);
-template <> inline float ReadBack<float>(const char* text) { return std::strtof(text, nullptr); }
-template <> inline double ReadBack<double>(const char* text) { return std::strtod(text, nullptr); }
+template <class T>
+T ReadBack(const char* text);
+template <>
+inline float ReadBack<float>(const char* text) {
+    return std::strtof(text, nullptr);
+}
+template <>
+inline double ReadBack<double>(const char* text) {
+    return std::strtod(text, nullptr);
+}
 
 // "d.ddde±X" of `digits` significant digits: the digits (no point) and the exponent.
 inline void Scientific(double value, int digits, std::string& mantissa, int& exponent) {
@@ -88,7 +95,8 @@ inline std::string FixedText(const std::string& m, int exponent, double value) {
     return m.substr(0, static_cast<size_t>(exponent + 1)) + "." + m.substr(static_cast<size_t>(exponent + 1));
 }
 
-template <class T> std::string Shortest(T value) {
+template <class T>
+std::string Shortest(T value) {
     if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     if (value == 0) return std::signbit(value) ? "-0" : "0";
@@ -129,14 +137,14 @@ inline bool SameLetters(const char* p, const char* last, const char* word) {
 // The end of the longest prefix of [first, last) that the standard's pattern accepts (after an
 // optional minus), or nullptr. `digitsNonZero` tells whether a mantissa digit is not zero.
 inline const char* Scan(const char* p, const char* last, bool& special, bool& digitsNonZero) {
-    special = false;
+    special       = false;
     digitsNonZero = false;
     if (SameLetters(p, last, "inf")) {
         special = true;
         return SameLetters(p, last, "infinity") ? p + 8 : p + 3;
     }
     if (SameLetters(p, last, "nan")) {
-        special = true;
+        special       = true;
         const char* q = p + 3;
         if (q != last && *q == '(') {
             const char* r = q + 1;
@@ -166,22 +174,25 @@ inline const char* Scan(const char* p, const char* last, bool& special, bool& di
 
 } // namespace detail
 
-template <class T> FloatCharsResult ToChars(char* first, char* last, T value) {
+template <class T>
+FloatCharsResult ToChars(char* first, char* last, T value) {
     const std::string text = detail::Shortest(value);
     if (static_cast<size_t>(last - first) < text.size()) return {last, std::errc::value_too_large};
     std::memcpy(first, text.data(), text.size());
     return {first + text.size(), std::errc()};
 }
 
-template <class T> FloatParseResult FromChars(const char* first, const char* last, T& value) {
+template <class T>
+FloatParseResult FromChars(const char* first, const char* last, T& value) {
     const char* p = first;
     if (p != last && *p == '-') ++p;
     bool        special = false, nonZero = false;
     const char* end = detail::Scan(p, last, special, nonZero);
     if (!end) return {first, std::errc::invalid_argument};
     const std::string text(first, end);
-    const T parsed = detail::ReadBack<T>(text.c_str());
-    if (!special && (std::isinf(parsed) || (parsed == 0 && nonZero))) return {end, std::errc::result_out_of_range};
+    const T           parsed = detail::ReadBack<T>(text.c_str());
+    if (!special && (std::isinf(parsed) || (parsed == 0 && nonZero)))
+        return {end, std::errc::result_out_of_range};
     value = parsed;
     return {end, std::errc()};
 }

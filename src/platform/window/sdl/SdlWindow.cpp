@@ -25,7 +25,8 @@ struct ContextKind {
 
 void Ask(const ContextKind& kind) {
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        kind.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind.es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -40,9 +41,9 @@ void Ask(const ContextKind& kind) {
 // A software rasterizer (llvmpipe) pays for every sample: it draws without multisampling.
 // Asks the current context.
 bool IsSoftwareRenderer() {
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto get        = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const auto* r   = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+    using GetString        = const unsigned char* (*)(unsigned int);
+    auto              get  = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto*       r    = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
     const std::string name = r ? reinterpret_cast<const char*>(r) : "";
     return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
 }
@@ -65,7 +66,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     }
     g_glDriverLoaded = true; // the window below loads the GL driver
     std::unique_ptr<SdlWindow> w(new SdlWindow());
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32                     flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     const int width  = std::max(1, static_cast<int>(options.size.x));
@@ -73,8 +74,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     // One window and context of the kind asked for; false (nothing left open) when there is none.
     auto open = [&](const ContextKind& kind) {
         Ask(kind);
-        w->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                       height, flags);
+        w->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       width, height, flags);
         if (!w->m_window) return false;
         w->m_context = SDL_GL_CreateContext(w->m_window);
         if (w->m_context) {

@@ -18,10 +18,10 @@
 namespace gym {
 
 struct WindowOptions {
-    Vec2        size{540.0f, 960.0f}; ///< UI pixels; portrait phone shape by default
-    bool        fullscreen = false;
-    bool        hidden     = false;
-    bool        vsync      = true;
+    Vec2 size{540.0f, 960.0f}; ///< UI pixels; portrait phone shape by default
+    bool fullscreen = false;
+    bool hidden     = false;
+    bool vsync      = true;
     // A window someone is to see: refused when SDL, finding no display, fell back to its
     // offscreen driver on its own (unless SDL_VIDEODRIVER asked for the driver it chose).
     bool        needsDisplay = false;
