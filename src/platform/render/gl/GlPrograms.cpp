@@ -126,9 +126,8 @@ void main() {
 }
 )";
 
-// Kinds (UiShape): 0 rectangle, 1 glyph, 2 circle, 3 speech bubble, 4 can, 5 bottle, 6 star,
-// 7 disc with a rim, 8 ring.
-constexpr const char* kUiFragment = R"(
+// What both UI fragment programs read: the atlas and the quad's values from the UI vertex shader.
+constexpr const char* kUiFragmentInputs = R"(
 uniform sampler2D uAtlas;
 in vec2 vLocal;
 in vec2 vUv;
@@ -136,7 +135,11 @@ in vec4 vColor;
 in vec4 vKind;
 in vec2 vSize;
 out vec4 oColor;
-float Box(vec2 p, vec2 b, float r) {
+)";
+
+// Kinds (UiShape): 0 rectangle, 1 glyph, 2 circle, 3 speech bubble, 4 can, 5 bottle, 6 star,
+// 7 disc with a rim, 8 ring.
+constexpr const char* kUiFragment = R"(float Box(vec2 p, vec2 b, float r) {
     vec2 q = abs(p) - b + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
@@ -220,15 +223,7 @@ void main() {
 // Rectangles (rounded, filled straight) and glyphs: most of the UI, and all of a full-window
 // shade. A software rasterizer runs every branch of a shader for every pixel, so these are
 // drawn by a program of their own, without the icons' shapes.
-constexpr const char* kUiPlainFragment = R"(
-uniform sampler2D uAtlas;
-in vec2 vLocal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vKind;
-in vec2 vSize;
-out vec4 oColor;
-void main() {
+constexpr const char* kUiPlainFragment = R"(void main() {
     float fill = vKind.y;
     int dir = int(vKind.z + 0.5);
     if (fill < 0.999) {
@@ -292,8 +287,8 @@ bool GlPrograms::Build(const gl::Functions& g, bool isEs, std::string& error) {
     error.clear();
     if (!link("world", std::string(kShapeVertex) + kWorldVertex, kWorldFragment, m_world.id) ||
         !link("shadow", std::string(kShapeVertex) + kShadowVertex, kShadowFragment, m_shadow.id) ||
-        !link("UI", kUiVertex, kUiFragment, m_ui.id) ||
-        !link("plain UI", kUiVertex, kUiPlainFragment, m_uiPlain.id))
+        !link("UI", kUiVertex, std::string(kUiFragmentInputs) + kUiFragment, m_ui.id) ||
+        !link("plain UI", kUiVertex, std::string(kUiFragmentInputs) + kUiPlainFragment, m_uiPlain.id))
         return false;
     // The compiler's own tables (every built-in function, which the driver keeps once a shader
     // has been compiled) go once the programs are linked: 5 MiB of the window's peak memory.
