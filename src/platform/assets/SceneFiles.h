@@ -4,8 +4,8 @@
 // scene of assets/scenes/ once, asleep, to prove it sound; a broken file is refused with one
 // message naming the file, the object path and the field, before anything else runs. The
 // built scenes are kept, packed (their trees never join a scene and never run): BuildScene()
-// makes a fresh, sleeping copy of one with the template copier, for the engine to adopt, so a
-// level load copies objects instead of reading JSON again. A scene may start from a template of
+// makes a fresh copy of one, not yet live, with the template copier, for the engine to adopt,
+// so a level load copies objects instead of reading JSON again. A scene may start from a template of
 // scene objects (the parts every level shares) and list only its own objects and overrides.
 // The format is described in docs/scene-format.md.
 #pragma once

@@ -128,7 +128,7 @@ bool Engine::Replace(std::unique_ptr<Scene> next) {
     m_scene->SetServices(&m_services);
     for (EngineSystem* s : m_systems) s->OnSceneActivated(*m_scene);
     m_waking = true;
-    m_scene->Awaken();
+    m_scene->GoLive();
     m_waking = false;
     return true;
 }
@@ -178,7 +178,7 @@ void Engine::AddSystem(EngineSystem& system, const void* key) {
     m_systems.push_back(&system);
     m_services.Provide(key, &system);
     for (const void* type : system.m_watched) m_services.Watch(type, system);
-    if (m_scene && m_scene->IsAwake()) {
+    if (m_scene && m_scene->IsLive()) {
         const Running running(*this);
         system.OnJoined(*m_scene);
     }

@@ -62,7 +62,7 @@ protected:
     void Watch() {
         m_watched.push_back(ComponentOf<T>::Key());
     }
-    // Added to an engine whose scene is already awake: by default it hears, in scene order, of
+    // Added to an engine whose scene is already live: by default it hears, in scene order, of
     // every active component of the types it watches.
     virtual void OnJoined(Scene& scene);
 

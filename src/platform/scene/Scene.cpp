@@ -51,7 +51,7 @@ void Scene::OnObjectAdded(SceneObject& root) {
             for (auto& c : o->m_components) Register(*c);
         }
     }
-    if (!m_awake) return;
+    if (!m_live) return;
     // Objects destroyed by a notification stay in memory until the end of the frame, so the
     // list may hold them: they are skipped.
     Scratch changed(*this);
@@ -62,9 +62,9 @@ void Scene::OnObjectAdded(SceneObject& root) {
     }
 }
 
-void Scene::Awaken() {
-    if (m_awake) return;
-    m_awake = true;
+void Scene::GoLive() {
+    if (m_live) return;
+    m_live = true;
     // The whole scene is marked active first, so a component waking early (a manager that
     // builds the navigation mesh when created) already sees every active object.
     std::vector<SceneObject*> changed;
@@ -126,7 +126,7 @@ void Scene::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) co
 
 void Scene::RefreshHierarchy(SceneObject& root, std::vector<SceneObject*>& changed) {
     const bool parentActive = root.m_parent ? root.m_parent->m_activeInHierarchy : true;
-    const bool active       = m_awake && !root.m_destroyed && root.m_activeSelf && parentActive;
+    const bool active       = m_live && !root.m_destroyed && root.m_activeSelf && parentActive;
     if (active != root.m_activeInHierarchy) {
         root.m_activeInHierarchy = active;
         changed.push_back(&root);
@@ -153,7 +153,7 @@ void Scene::OnActiveChanged(SceneObject& object) {
 
 void Scene::OnComponentAdded(Component& component) {
     Register(component);
-    if (m_awake) Activate(component);
+    if (m_live) Activate(component);
 }
 
 void Scene::OnComponentEnabledChanged(Component& component) {

@@ -45,10 +45,10 @@ public:
     // Creates an empty object under `parent` (none: at the root).
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
     // Takes an object tree into the scene under `parent` and runs its lifecycle when the
-    // scene is awake; a sleeping scene (being built) runs it all at Awaken.
+    // scene is live; a scene still being built runs it all when it goes live (GoLive).
     SceneObject& Adopt(std::unique_ptr<SceneObject> root, SceneObject* parent = nullptr);
-    void         Awaken();
-    bool         IsAwake() const { return m_awake; }
+    void         GoLive();
+    bool         IsLive() const { return m_live; }
 
     void Destroy(SceneObject& object);
     void SetDestroyHook(DestroyHook* hook) { m_destroyHook = hook; }
@@ -134,7 +134,7 @@ private:
     std::string                               m_name;
     DestroyHook*                              m_destroyHook = nullptr;
     const SceneServices*                      m_services    = nullptr;
-    bool                                      m_awake       = false;
+    bool                                      m_live        = false;
     std::vector<std::unique_ptr<SceneObject>> m_roots;
     std::vector<Component*>                   m_components;             // creation order; null once destroyed
     std::vector<Component*>                   m_calls[kFrameCallKinds]; // the same, per notification

@@ -87,7 +87,7 @@ public:
     // `keepWorldPose` is set. Refused (false) for a parent inside this object's own subtree.
     bool SetParent(SceneObject* parent, bool keepWorldPose = true);
     bool IsDescendantOf(const SceneObject& ancestor) const;
-    // Takes a new object tree as the last child; in an awake scene its lifecycle runs.
+    // Takes a new object tree as the last child; in a live scene its lifecycle runs.
     SceneObject& AdoptChild(std::unique_ptr<SceneObject> child);
     // Moves this object in front of its siblings (drawn last, hit first).
     void   BringToFront();

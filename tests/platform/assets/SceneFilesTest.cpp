@@ -119,7 +119,7 @@ TEST_F(SceneFilesTest, BuildsObjectsComponentsAndReferences) {
     EXPECT_EQ(cup->Tag(), "DRINK");
     EXPECT_EQ(cup->Name(), "cup");
     EXPECT_TRUE(cup->FindChild("cap"));
-    EXPECT_FALSE(scene->IsAwake()) << "a built scene sleeps until the engine adopts it";
+    EXPECT_FALSE(scene->IsLive()) << "a built scene is not live until the engine adopts it";
 }
 
 TEST_F(SceneFilesTest, InstanceOverridesReachIntoTheCopyAndInnerReferencesStayInside) {
@@ -434,7 +434,7 @@ TEST_F(SceneFilesTest, EachLoadIsAFreshCopyOfTheSceneAsRead) {
     EXPECT_EQ(s->slots[0].Get(), slot);
     EXPECT_EQ(s->slots[1].Get(), a);
     EXPECT_EQ(slot->Get<test::Recorder>()->target.Get(), a);
-    EXPECT_FALSE(second->IsAwake());
+    EXPECT_FALSE(second->IsLive());
 }
 
 TEST_F(SceneFilesTest, NumberTooLargeInATemplateNamesItsObjectAndField) {

@@ -86,13 +86,13 @@ TEST_F(ListenersTest, DisablingOrDestroyingDisconnectsEveryPair) {
     EXPECT_EQ(g_ping.ListenerCount(), 2u);
 }
 
-TEST_F(ListenersTest, ASleepingSceneConnectsNothingUntilItWakes) {
-    Scene sleeping("Sleeping");
-    Add(sleeping.CreateObject("a"), "a");
+TEST_F(ListenersTest, ASceneBeingBuiltConnectsNothingUntilItGoesLive) {
+    Scene building("Building");
+    Add(building.CreateObject("a"), "a");
     EXPECT_EQ(g_ping.ListenerCount(), 0u);
-    sleeping.Awaken();
+    building.GoLive();
     EXPECT_EQ(g_ping.ListenerCount(), 2u);
-    sleeping.Clear();
+    building.Clear();
     EXPECT_EQ(g_ping.ListenerCount(), 0u);
 }
 
