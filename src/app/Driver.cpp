@@ -218,6 +218,19 @@ void Driver::StepFrame() {
         }
     }
     m_engine.Step();
+    NoteLevelScene();
+}
+
+void Driver::NoteLevelScene() {
+    if (m_levelGame) return; // the same scene as before
+    const Scene* scene = m_engine.CurrentScene();
+    SceneObject* root  = scene && scene->RootCount() > 0 ? scene->Root(0) : nullptr;
+    if (scene == m_levelScene && m_levelRoot.Get() == root) return; // searched already
+    m_levelScene              = scene;
+    m_levelRoot               = Ref<SceneObject>(root);
+    GameManager* const game   = scene ? scene->FindComponent<GameManager>() : nullptr;
+    m_levelGame               = Ref<GameManager>(game);
+    m_levelAtLoad             = game ? game->currentLevel : 0;
 }
 
 void Driver::EnableAutoplay() {
@@ -305,6 +318,7 @@ bool Driver::StoreQuery(const Args& a) {
 bool Driver::Boot(const Args& a) {
     if (a.size() != 1) return Fail("usage: boot");
     if (!m_engine.LoadSceneNow("Boot")) return Fail("boot: " + m_engine.LastLoadError());
+    NoteLevelScene();
     if (m_recorder) m_recorder->SceneLoaded("Boot");
     for (int i = 0; i < kBootFrameLimit && !m_quit; ++i) {
         StepFrame();
@@ -323,6 +337,7 @@ bool Driver::Load(const Args& a) {
         return Fail("load: scene names use letters, digits and underscores only");
     }
     if (!m_engine.LoadSceneNow(a[1])) return Fail("load: " + m_engine.LastLoadError());
+    NoteLevelScene();
     if (m_recorder) m_recorder->SceneLoaded(a[1]);
     Emit({{"scene", a[1]}});
     return true;
@@ -569,13 +584,11 @@ bool Driver::UntilLevel(const Args& a) {
         s < 0 || s > 1'000'000) {
         return Fail("usage: until-level N S (a level from 1, S from 0 to 1000000 seconds)");
     }
-    // A win advances the level number at once; the level is played once its scene is loaded.
-    const double           start = m_engine.Clock().now;
-    GameManager*           first = FindComponent<GameManager>();
-    const Ref<GameManager> before(first && first->currentLevel != level ? first : nullptr);
+    // A win advances the level number at once; the next level is played once its scene is loaded.
+    const double start = m_engine.Clock().now;
     for (int64_t guard = 0; !m_quit; ++guard) {
-        GameManager* game = FindComponent<GameManager>();
-        if (game && game->currentLevel == level && (!before || before.Get() != game)) {
+        NoteLevelScene();
+        if (m_levelGame && m_levelAtLoad == level) {
             Emit({{"level", level},
                   {"scene", m_engine.CurrentScene()->Name()},
                   {"frame", m_engine.Clock().frame},

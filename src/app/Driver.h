@@ -12,11 +12,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/util/Handle.h"
+
 namespace gym {
 
 class Autoplay;
 class Engine;
+class GameManager;
 class Recorder;
+class Scene;
 class SceneObject;
 struct FieldInfo;
 
@@ -42,6 +46,9 @@ public:
     // Boots and lets the autoplay player play until the game quits (or the process is killed);
     // its progress lines go to the output. The exit status.
     int PlayOn();
+    // Notes the level the current scene was loaded for. The driver's own frames call it; a
+    // frontend that runs frames of its own (the browser page) calls it after each of them.
+    void NoteLevelScene();
 
 private:
     using Args = std::vector<std::string>;
@@ -89,6 +96,13 @@ private:
     int                       m_logSink = 0;
     std::unique_ptr<Autoplay> m_autoplay;
     Recorder*                 m_recorder = nullptr;
+    // The current scene's game manager and the level it read when its scene was loaded: a win
+    // advances its number at once, while the won level's scene is still played. The scene is
+    // told by its pointer and its first root, so a scene without a manager is searched once.
+    Ref<GameManager> m_levelGame;
+    int32_t          m_levelAtLoad = 0;
+    const Scene*     m_levelScene  = nullptr;
+    Ref<SceneObject> m_levelRoot;
 };
 
 } // namespace gym

@@ -84,6 +84,7 @@ void Frame(void* arg) {
         return;
     }
     web.store->Flush(Seconds());
+    web.driver->NoteLevelScene();
     if (web.frames++ == 0) EM_ASM({ Module.gymFirstFrame&& Module.gymFirstFrame(); });
 }
 
