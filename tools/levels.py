@@ -92,11 +92,12 @@ FLOOR_NEAR, FLOOR_FAR = 10.0, -5.0
 WALL_THICKNESS, WALL_HEIGHT = 0.4, 2.5
 DOOR_HALF_WIDTH = 2.0  # the customers' doorway in the near wall
 PORCH_DEPTH = 3.5      # the pavement outside it, where customers come and go
-# Upright phones: the width kept at the focus (a 16:9 landscape's; a hair under 16/9, so such a
-# window keeps its own view), the added tilt, where the runner sits (0 top, 1 bottom: low, so
-# the hall, the door and the supply zones lie ahead of it) and how far the view widens before
-# the eye backs away.
-FIT_WIDTH_ASPECT, NARROW_TILT, NARROW_FOCUS_HEIGHT, NARROW_MAX_FOV = 1.7777, 40, 0.7, 60
+# Windows narrower than 5:4 (upright phones) keep the width a 5:4 window shows at the focus, which
+# is about the hall's, so the hall spans the screen from wall to wall; wider windows keep the
+# camera's own view. The added tilt, where the runner sits (0 top, 1 bottom: the middle, with the
+# door near the top and the floor still to fill below) and how far the view widens before the eye
+# backs away.
+FIT_WIDTH_ASPECT, NARROW_TILT, NARROW_FOCUS_HEIGHT, NARROW_MAX_FOV = 1.25, 20, 0.4, 60
 LAWN = "#A8C98C"         # the grounds round the hall, seen beyond the walls
 
 # Where the shop creates its workers (world x, z): kept clear of every obstacle.
@@ -156,8 +157,8 @@ def hall(n):
             "name": "Camera",
             "position": [0, 12, -4],
             "rotation": [52, 0, 0],
-            # An upright phone keeps the width a 16:9 landscape shows around the runner, looking
-            # more steeply down, with the runner low on the screen (the values above).
+            # An upright phone keeps the hall's width, looks a little more steeply down and has the
+            # runner in the middle of the screen (the values above).
             "components": [{"type": "Camera", "fieldOfView": 50, "fitWidthAspect": FIT_WIDTH_ASPECT, "narrowTilt": NARROW_TILT,
                             "narrowFocusHeight": NARROW_FOCUS_HEIGHT, "maxFieldOfView": NARROW_MAX_FOV,
                             "keepInSight": "Runner"},

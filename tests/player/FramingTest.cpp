@@ -1,6 +1,6 @@
-// How the level camera frames the gym in windows of every shape: an upright phone sees the
-// supply zones and the first machine spot around the runner, as a landscape window does, and a
-// landscape window keeps the camera's own view.
+// How the level camera frames the gym in windows of every shape: an upright phone sees the hall
+// from wall to wall with the runner in the middle, the door near the top and the supply zones and
+// the first machine spot in the frame; a window of 5:4 or wider keeps the camera's own view.
 #include <gtest/gtest.h>
 
 #include "app/GameHost.h"
@@ -71,15 +71,21 @@ TEST_P(Framing, AnUprightPhoneSeesTheSupplyZonesAndTheFirstMachineSpot) {
     EXPECT_TRUE(Shows(Root("Runner").Position() + Vec3(0, 1.8f, 0), window));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Framing, ::testing::Values(Vec2(540, 960), Vec2(1080, 2340)));
+INSTANTIATE_TEST_SUITE_P(Windows, Framing, ::testing::Values(Vec2(540, 960), Vec2(1080, 2340), Vec2(390, 844)));
 
-TEST_F(FramedLevel, LandscapeKeepsTheCamerasOwnView) {
-    Open(1, Vec2(1280, 720));
-    const Camera::Framing f = camera->FramingFor(1280.0f / 720.0f);
+class OwnView : public FramedLevel, public ::testing::WithParamInterface<Vec2> {};
+
+TEST_P(OwnView, AWindowOfFiveByFourOrWiderKeepsTheCamerasOwnView) {
+    const Vec2 window = GetParam();
+    Open(1, window);
+    const Camera::Framing f = camera->FramingFor(window.x / window.y);
     EXPECT_EQ(f.eye, camera->Object().Position());
     EXPECT_EQ(f.fieldOfView, camera->FieldOfView());
     EXPECT_EQ(f.shift, 0.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, OwnView,
+                         ::testing::Values(Vec2(1280, 720), Vec2(2340, 1080), Vec2(1024, 768), Vec2(1280, 1024)));
 
 // The floor's width across the screen on the row where the runner stands.
 float WidthAtRunner(const Camera& camera, const Vec3& runner, Vec2 window) {
@@ -89,14 +95,19 @@ float WidthAtRunner(const Camera& camera, const Vec3& runner, Vec2 window) {
                          floor(camera.ScreenToRay(Vec2(window.x, at.y), window)));
 }
 
-// An upright phone shows at least the width a 16:9 landscape window shows around the runner, and
-// a ray through a pixel comes back to that pixel.
-TEST_F(FramedLevel, AnUprightPhoneKeepsTheLandscapeWidthAroundTheRunner) {
+// An upright phone shows the hall from wall to wall on the runner's row: both walls in the frame,
+// little beyond them. A ray through a pixel comes back to that pixel.
+TEST_F(FramedLevel, AnUprightPhoneShowsTheHallFromWallToWall) {
     Open(1, Vec2(540, 960));
-    const Vec3  runner    = Root("Runner").Position();
-    const float landscape = WidthAtRunner(*camera, runner, Vec2(1280, 720));
-    for (const Vec2 window : {Vec2(540, 960), Vec2(1080, 2340), Vec2(720, 1280)})
-        EXPECT_GE(WidthAtRunner(*camera, runner, window), landscape * 0.98f) << window.x << "x" << window.y;
+    const Vec3   runner = Root("Runner").Position();
+    SceneObject& floor  = Root("Floor");
+    ASSERT_NE(floor.Get<Model>(), nullptr);
+    const float hall = floor.Get<Model>()->size.x;
+    for (const Vec2 window : {Vec2(540, 960), Vec2(1080, 2340), Vec2(390, 844), Vec2(720, 1280)}) {
+        const float shown = WidthAtRunner(*camera, runner, window);
+        EXPECT_GT(shown, hall + 0.8f) << window.x << "x" << window.y << ": a wall is cut off";
+        EXPECT_LT(shown, hall * 1.2f) << window.x << "x" << window.y << ": the hall is small in the frame";
+    }
     const Vec3 back = camera->WorldToScreen(camera->Focus(), Vec2(540, 960));
     EXPECT_NEAR(back.y / 960.0f, camera->narrowFocusHeight, 0.01f);
     const Ray  ray   = camera->ScreenToRay(Vec2(100, 700), Vec2(540, 960));
@@ -105,25 +116,32 @@ TEST_F(FramedLevel, AnUprightPhoneKeepsTheLandscapeWidthAroundTheRunner) {
     EXPECT_NEAR(again.y, 700.0f, 0.05f);
 }
 
-// A tall phone puts the runner low, with the hall and the door ahead of it (above), and keeps its lower third
-// for the floor where the first machines stand, not for the bare hall still to build.
-TEST_F(FramedLevel, ATallPhoneShowsTheHallAheadOfTheRunnerAndMachinesInItsLowerThird) {
-    const Vec2 window(1080, 2340);
+// A tall phone fills its screen with the gym at the start: the runner near the middle, the door
+// below the HUD and above 0.3 of the height (before, the lawn beyond it took half the screen),
+// the first machine spot below the runner, and the bare hall still to build in the lowest third.
+class TallPhone : public FramedLevel, public ::testing::WithParamInterface<Vec2> {};
+
+TEST_P(TallPhone, FillsItsScreenWithTheGym) {
+    const Vec2 window = GetParam();
     Open(1, window);
     const Vec3 runner = camera->WorldToScreen(Root("Runner").Position(), window);
-    EXPECT_GT(runner.y, window.y * 0.6f);
-    EXPECT_LT(runner.y, window.y * 0.8f);
-    EXPECT_LT(camera->WorldToScreen(Root("Doorway").Position(), window).y, runner.y);
+    EXPECT_GT(runner.y, window.y * 0.35f);
+    EXPECT_LT(runner.y, window.y * 0.55f);
+    const Vec3 door = camera->WorldToScreen(Root("Doorway").Position(), window);
+    EXPECT_GT(door.y, window.y * 0.12f) << "the door is under the HUD";
+    EXPECT_LT(door.y, window.y * 0.3f) << "the lawn beyond the door takes more than 0.3 of the screen";
     const Vec3 spot = camera->WorldToScreen(Root("FirstMachineSpot").Position(), window);
-    EXPECT_GT(spot.y, window.y * 2.0f / 3.0f);
-    EXPECT_LT(spot.y, window.y);
-    // Where the built floor ends and the bare hall begins (the floor's near edge).
+    EXPECT_GT(spot.y, runner.y);
+    EXPECT_LT(spot.y, window.y * 0.85f);
+    // Where the built floor ends and the bare hall begins (the floor's edge toward the eye).
     SceneObject& floor = Root("Floor");
     ASSERT_NE(floor.Get<Model>(), nullptr);
     const Vec3 edge =
         camera->WorldToScreen(floor.Position() - Vec3(0, 0, floor.Get<Model>()->size.z * 0.5f), window);
-    EXPECT_GT(edge.y, window.y * 0.8f) << "the bare hall takes more than the lowest fifth";
+    EXPECT_GT(edge.y, window.y * 0.66f) << "the bare hall takes more than the lowest third";
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, TallPhone, ::testing::Values(Vec2(1080, 2340), Vec2(390, 844)));
 
 } // namespace
 } // namespace gym
