@@ -329,7 +329,9 @@ def serve_loop(n):
                                               {"type": "UiImage", "color": "#3DDC84", "fillAmount": 0}]},
             {"name": "Max", "active": False, "components": [rect((0, 0), (1, 0.55), (0, 0)),
                                                             {"type": "UiText", "text": "MAX", "fontSize": 44,
-                                                             "bold": True, "color": "#FF5D5D"}]}]},
+                                                             "bold": True, "color": "#FF5D5D",
+                                                             "outlineColor": [0.1, 0.12, 0.18, 0.9],
+                                                             "outlineWidth": 4}]}]},
         {"name": "DrinkZone", "template": "DrinkZone", "position": [design["drink"][0], 0, design["drink"][1]]},
         {"name": "WaterZone", "template": "WaterZone", "position": [design["water"][0], 0, design["water"][1]]},
         # Customers come in through the doorway from the pavement and leave the same way.

@@ -67,12 +67,20 @@ def image(color, icon=None):
     return c
 
 
-def text(value, size, color="#FFFFFF", bold=True):
-    return {"type": "UiText", "text": value, "fontSize": size, "color": color, "bold": bold}
+# The dark edge of texts drawn straight over the world (the world labels' own, tools/zones.py), so
+# that white reads on the light floor and on a white request bubble alike.
+OUTLINE = [0.1, 0.12, 0.18, 0.9]
 
 
-def label(name, value, size, color="#FFFFFF", box=None):
-    return {"name": name, "components": [box or fill(), text(value, size, color)]}
+def text(value, size, color="#FFFFFF", bold=True, outlined=False):
+    t = {"type": "UiText", "text": value, "fontSize": size, "color": color, "bold": bold}
+    if outlined:
+        t.update({"outlineColor": OUTLINE, "outlineWidth": 4 if size <= 80 else 6})
+    return t
+
+
+def label(name, value, size, color="#FFFFFF", box=None, outlined=False):
+    return {"name": name, "components": [box or fill(), text(value, size, color, outlined=outlined)]}
 
 
 def button(name, box, color, caption, target, operation, argument=None, active=True):
@@ -102,18 +110,25 @@ def pause_icon():
             for side, dx in (("L", -15), ("R", 15))]
 
 
-# A hand over "DRAG TO MOVE" in the joystick's area, until the first move.
+# A hand over "DRAG TO MOVE" in the joystick's area, until the first move. Each of the hand's
+# white parts lies on a dark one a little larger, its outline.
 def move_hint():
-    hand = {"name": "Hand", "components": [rect((0.5, 0.5), size=(120, 150), position=(0, -40))], "children": [
-        part("Palm", rect(size=(92, 86), position=(0, 30)), "#FFFFFFE6", "circle"),
-        part("Finger", rect(size=(34, 96), position=(0, -34)), "#FFFFFFE6"),
-        part("Tip", rect(size=(34, 34), position=(0, -82)), "#FFFFFFE6", "circle"),
-        part("Touch", rect(size=(70, 70), position=(0, -86)), "#FFFFFF55", "ring")]}
+    parts = [("Palm", (92, 86), (0, 30), "circle"), ("Finger", (34, 96), (0, -34), None),
+             ("Tip", (34, 34), (0, -82), "circle")]
+    edge = [part(name + "Edge", rect(size=(w + 10, h + 10), position=at), "#1A1F2EB3", icon)
+            for name, (w, h), at, icon in parts]
+    white = [part(name, rect(size=size, position=at), "#FFFFFFF2", icon) for name, size, at, icon in parts]
+    touch = part("Touch", rect(size=(70, 70), position=(0, -86)), "#FFFFFF55", "ring")
+    hand = {"name": "Hand", "components": [rect((0.5, 0.5), size=(120, 150), position=(0, -40))],
+            "children": edge + white + [touch]}
+    # Turned on its side, the runner stands in the middle of the screen: the hint keeps to the
+    # bottom, clear of it.
     return {"name": "MoveHint", "components": [rect((0.5, 1), size=(700, 330), position=(0, -300), pivot=(0.5, 1)),
+                                               wide(rect((0.5, 1), size=(700, 330), position=(0, -40), pivot=(0.5, 1))),
                                                {"type": "MoveHint", "joystick": "JoystickView/Joystick",
                                                 "hand": "InGameView/MoveHint/Hand"}],
             "children": [hand, label("Caption", "DRAG TO MOVE", 64, "#FFFFFF",
-                                     rect((0.5, 1), size=(700, 90), pivot=(0.5, 1)))]}
+                                     rect((0.5, 1), size=(700, 90), pivot=(0.5, 1)), outlined=True)]}
 
 
 # The pointer at the screen's edge toward the guide's place when that place is off screen.
@@ -144,7 +159,7 @@ def in_game_view():
                                              text("0", 68)]}]},
         {"name": "Status", "components": [rect((0.5, 0), size=(400, 150), position=(-110, 60), pivot=(0.5, 0))],
          "children": [
-            label("Level", "LEVEL 1", 56, box=rect((0.5, 0), size=(400, 70), pivot=(0.5, 0))),
+            label("Level", "LEVEL 1", 56, box=rect((0.5, 0), size=(400, 70), pivot=(0.5, 0)), outlined=True),
             {"name": "Bar", "components": [rect((0.5, 0), size=(400, 56), position=(0, 82), pivot=(0.5, 0)),
                                            image("#00000080"),
                                            {"type": "ProgressBar", "fill": "InGameView/Status/Bar/Fill"}],
@@ -164,8 +179,8 @@ def main_menu_view():
                                                     "currentLevel": "MainMenuView/Level"}],
             "children": [
         {"name": "Shade", "components": [screen(), image("#00000040")]},
-        label("Level", "LEVEL 1", 120, box=rect((0.5, 0.2), size=(1000, 170))),
-        label("Prompt", "TAP TO START", 76, box=rect((0.5, 0.8), size=(1000, 130))),
+        label("Level", "LEVEL 1", 120, box=rect((0.5, 0.2), size=(1000, 170)), outlined=True),
+        label("Prompt", "TAP TO START", 76, box=rect((0.5, 0.8), size=(1000, 130)), outlined=True),
         sound_button()]}
 
 
@@ -282,7 +297,7 @@ def upgrade_view():
 def end_view(name, manager, title, title_color, caption):
     return {"name": name, "active": False, "components": [screen(blocks=True), image("#000000A0"), {"type": manager}],
             "children": [
-        label("Title", title, 110, title_color, rect((0.5, 0.3), size=(1040, 200))),
+        label("Title", title, 110, title_color, rect((0.5, 0.3), size=(1040, 200)), outlined=True),
         button("Button", rect((0.5, 0.7), size=(620, 180)), GOOD, caption, name, "RestartGame")]}
 
 
