@@ -97,7 +97,7 @@ PORCH_DEPTH = 3.5      # the pavement outside it, where customers come and go
 # camera's own view. The added tilt, where the runner sits (0 top, 1 bottom: the middle, with the
 # door near the top and the floor still to fill below) and how far the view widens before the eye
 # backs away.
-FIT_WIDTH_ASPECT, NARROW_TILT, NARROW_FOCUS_HEIGHT, NARROW_MAX_FOV = 1.25, 20, 0.4, 60
+FIT_WIDTH_ASPECT, NARROW_TILT, NARROW_FOCUS_HEIGHT, NARROW_MAX_FOV = 1.25, 20, 0.45, 60
 LAWN = "#A8C98C"         # the grounds round the hall, seen beyond the walls
 
 # Where the shop creates its workers (world x, z): kept clear of every obstacle.

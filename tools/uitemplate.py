@@ -179,7 +179,7 @@ def main_menu_view():
                                                     "currentLevel": "MainMenuView/Level"}],
             "children": [
         {"name": "Shade", "components": [screen(), image("#00000040")]},
-        label("Level", "LEVEL 1", 120, box=rect((0.5, 0.2), size=(1000, 170)), outlined=True),
+        label("Level", "LEVEL 1", 120, box=rect((0.5, 0.15), size=(1000, 170)), outlined=True),
         label("Prompt", "TAP TO START", 76, box=rect((0.5, 0.8), size=(1000, 130)), outlined=True),
         sound_button()]}
 

@@ -116,12 +116,13 @@ TEST_F(FramedLevel, AnUprightPhoneShowsTheHallFromWallToWall) {
     EXPECT_NEAR(again.y, 700.0f, 0.05f);
 }
 
-// A tall phone fills its screen with the gym at the start: the runner near the middle, the door
-// below the HUD and above 0.3 of the height (before, the lawn beyond it took half the screen),
-// the first machine spot below the runner, and the bare hall still to build in the lowest third.
-class TallPhone : public FramedLevel, public ::testing::WithParamInterface<Vec2> {};
+// An upright phone fills its screen with the gym at the start: the runner near the middle, the
+// door below the HUD and in the upper third (before, the lawn beyond it took more than half of a
+// 1080 x 2340 screen), the first machine spot below the runner, and the bare hall still to build
+// in the lowest third.
+class UprightPhone : public FramedLevel, public ::testing::WithParamInterface<Vec2> {};
 
-TEST_P(TallPhone, FillsItsScreenWithTheGym) {
+TEST_P(UprightPhone, FillsItsScreenWithTheGym) {
     const Vec2 window = GetParam();
     Open(1, window);
     const Vec3 runner = camera->WorldToScreen(Root("Runner").Position(), window);
@@ -129,7 +130,7 @@ TEST_P(TallPhone, FillsItsScreenWithTheGym) {
     EXPECT_LT(runner.y, window.y * 0.55f);
     const Vec3 door = camera->WorldToScreen(Root("Doorway").Position(), window);
     EXPECT_GT(door.y, window.y * 0.12f) << "the door is under the HUD";
-    EXPECT_LT(door.y, window.y * 0.3f) << "the lawn beyond the door takes more than 0.3 of the screen";
+    EXPECT_LT(door.y, window.y * 0.36f) << "the lawn beyond the door takes more than a third of the screen";
     const Vec3 spot = camera->WorldToScreen(Root("FirstMachineSpot").Position(), window);
     EXPECT_GT(spot.y, runner.y);
     EXPECT_LT(spot.y, window.y * 0.85f);
@@ -141,7 +142,8 @@ TEST_P(TallPhone, FillsItsScreenWithTheGym) {
     EXPECT_GT(edge.y, window.y * 0.66f) << "the bare hall takes more than the lowest third";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, TallPhone, ::testing::Values(Vec2(1080, 2340), Vec2(390, 844)));
+INSTANTIATE_TEST_SUITE_P(Windows, UprightPhone,
+                         ::testing::Values(Vec2(1080, 2340), Vec2(390, 844), Vec2(540, 960)));
 
 } // namespace
 } // namespace gym
