@@ -71,7 +71,8 @@ TEST_P(Framing, AnUprightPhoneSeesTheSupplyZonesAndTheFirstMachineSpot) {
     EXPECT_TRUE(Shows(Root("Runner").Position() + Vec3(0, 1.8f, 0), window));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Framing, ::testing::Values(Vec2(540, 960), Vec2(1080, 2340), Vec2(390, 844)));
+INSTANTIATE_TEST_SUITE_P(Windows, Framing,
+                         ::testing::Values(Vec2(540, 960), Vec2(1080, 2340), Vec2(390, 844)));
 
 class OwnView : public FramedLevel, public ::testing::WithParamInterface<Vec2> {};
 
@@ -85,7 +86,8 @@ TEST_P(OwnView, AWindowOfFiveByFourOrWiderKeepsTheCamerasOwnView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OwnView,
-                         ::testing::Values(Vec2(1280, 720), Vec2(2340, 1080), Vec2(1024, 768), Vec2(1280, 1024)));
+                         ::testing::Values(Vec2(1280, 720), Vec2(2340, 1080), Vec2(1024, 768),
+                                           Vec2(1280, 1024)));
 
 // The floor's width across the screen on the row where the runner stands.
 float WidthAtRunner(const Camera& camera, const Vec3& runner, Vec2 window) {

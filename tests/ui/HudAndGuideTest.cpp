@@ -1,6 +1,7 @@
-// The HUD's level, progress and pause button, touch targets of at least 48 dp, world labels that
-// do not show through the screens, and the guide that waits for play to begin before it reveals
-// anything.
+// The HUD's level, progress and pause button, touch targets of at least 48 dp, texts over the world
+// with a dark edge, world labels that do not show through the screens, and the guide that waits
+// for play to begin before it reveals anything.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
@@ -194,6 +196,38 @@ TEST_F(HudAndGuide, EveryTouchTargetIsAtLeast48DpInEveryOrientation) {
         }
         EXPECT_EQ(seen, 14) << "every button is drawn";
     }
+}
+
+// A text drawn straight over the world, with no plate under it (an image of its own or of an
+// ancestor, at least 30 % opaque), has a dark edge, so that white reads on the light floor and on
+// a white request bubble: the HUD's level, the hint, the stack's "MAX", the menu's texts.
+TEST_F(HudAndGuide, EveryTextOverTheWorldHasAnOutline) {
+    ASSERT_TRUE(Game().LoadSceneNow("Level1"));
+    Game().Step();
+    // The menu over the HUD (the shop's and end screens' shades hide world labels and are plates).
+    for (const char* view : {"MainMenuView", "InGameView"}) Find(view)->SetActive(true);
+    if (SceneObject* max = FindByPath(*Game().CurrentScene(), "StackBar/Max")) max->SetActive(true);
+    Game().Step();
+    host->Ui().Layout();
+    const auto onPlate = [](const SceneObject* o) {
+        for (; o; o = o->Parent()) {
+            const UiImage* image = o->Get<UiImage>();
+            if (image && image->color.w >= 0.3f) return true;
+        }
+        return false;
+    };
+    std::vector<std::string> bare;
+    for (const UiElement& e : host->Ui().Elements()) {
+        const SceneObject* o    = e.object.Get();
+        const UiText*      text = o ? o->Get<UiText>() : nullptr;
+        if (!text || text->text.empty() || onPlate(o)) continue;
+        bare.push_back(o->Path());
+        EXPECT_GT(text->outlineWidth, 0.0f) << o->Path() << " \"" << text->text << "\"";
+        EXPECT_GT(text->outlineColor.w, 0.5f) << o->Path();
+    }
+    for (const char* path : {"UI/InGameView/MoveHint/Caption", "UI/InGameView/Status/Level", "StackBar/Max",
+                             "UI/MainMenuView/Prompt"})
+        EXPECT_NE(std::find(bare.begin(), bare.end(), path), bare.end()) << path << " was not drawn bare";
 }
 
 // A customer's request shows over the game, and is left out while the shop or the win screen
