@@ -1,7 +1,8 @@
 // Cost of storing progress the way the game does it: one stored setting set and saved at once
 // (a save after every coin), on a real settings file (SQLite) in a fresh temporary folder.
-// Prints the median and the 99th percentile of 2000 set+save pairs, and how many times the
-// median fits in the 100 us goal (`store_set_save_median_times_under_goal`, above 1: under it).
+// Prints the median, the 99th percentile and the slowest of 2000 set+save pairs, how many times
+// the median fits in the 100 us goal (`store_set_save_median_times_under_goal`, above 1: under
+// it), and the settle that folds those saves' journal into the file (done at a level's load).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,7 +46,8 @@ int main() {
     }
     const fs::path      file = folder.Path() / "settings.db";
     std::vector<double> us(kIterations);
-    int32_t             last = 0;
+    int32_t             last     = 0;
+    double              settleUs = 0.0;
     {
         const auto store = SqliteSettingsStore::Open(file);
         if (!store->IsFileBacked()) {
@@ -75,6 +77,9 @@ int main() {
                 us[static_cast<size_t>(i)] = std::chrono::duration<double, std::micro>(end - begin).count();
             }
         }
+        const auto begin = Clock::now();
+        store->Settle();
+        settleUs = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
     }
 
     // The saves must have reached the file: a store opened afresh reads the last value.
@@ -88,6 +93,8 @@ int main() {
     const double median = Median(us);
     bench::PrintValue("store_set_save_median", median, "us");
     bench::PrintValue("store_set_save_p99", Quantile(us, 0.99), "us");
+    bench::PrintValue("store_set_save_max", us.back(), "us");
+    bench::PrintValue("store_settle", settleUs, "us");
     bench::PrintTimesUnder("store_set_save_median", "goal", median, kGoalUs);
     return 0;
 }

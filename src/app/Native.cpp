@@ -212,6 +212,9 @@ void NativeGame::Frame(double delta, bool draw) {
     if (m_paused || m_window->InBackground()) {
         // Game time and sound stand still; the overlay reads its own input.
         m_host.Audio().SetPaused(true);
+        // Nobody waits on a frame now (and a phone may stop the game in the background).
+        if (!m_settled) StoredSettings::Settle();
+        m_settled = true;
         m_window->Poll(m_overlayInput);
         m_overlayInput.ApplyPending();
         if (m_window->CloseRequested()) {
@@ -237,6 +240,7 @@ void NativeGame::Frame(double delta, bool draw) {
         return;
     }
     m_host.Audio().SetPaused(false);
+    m_settled = false;
     if (!m_replaying) m_host.Input().SetWindowSize(m_window->Size());
     if (m_autoplay) {
         m_autoplay->Step(engine);

@@ -95,6 +95,7 @@ private:
     std::vector<OverlayItem>    m_drawn; // what the frontend draws over the game this frame
     InputSystem                 m_overlayInput;
     bool                        m_paused    = false;
+    bool                        m_settled   = false; // the store settled since play paused
     bool                        m_offscreen = false;
     bool                        m_replaying = false; // the window's input and size do not reach the game
     bool                        m_soundAfterGesture = false;

@@ -53,6 +53,9 @@ void GameManager::OnCreate() {
     // The zones bought before a relaunch come back before anyone looks for machines; the
     // rebuild ends with the one navigation-mesh build of the level start.
     RebuildZones();
+    // A level's load is a moment nobody waits on a frame: the store folds its journal now
+    // rather than inside a coin's save later.
+    StoredSettings::Settle();
 }
 
 void GameManager::Listen(Listeners& l) {

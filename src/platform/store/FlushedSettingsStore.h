@@ -45,6 +45,7 @@ public:
     std::optional<int32_t> Find(std::string_view key) const override { return m_inner->Find(key); }
     void                   Set(std::string_view key, int32_t value) override { m_inner->Set(key, value); }
     bool                   Save() override;
+    void                   Settle() override { m_inner->Settle(); }
     const std::string&     SaveProblem() const override;
 
     // Starts a flush when a save waits for one and none is running. `now` (seconds, any clock

@@ -20,6 +20,10 @@ public:
     // Makes every value set so far durable, all or nothing. False on failure (the store
     // logs why, naming its file); the values stay set and a later save tries again.
     virtual bool Save() = 0;
+    // Folds what the saves so far wrote beside the file into the file itself and flushes it to
+    // the disk. It takes milliseconds, so it is called where nobody waits on a frame (a level's
+    // load, the game paused or sent to the background), never inside a save; it changes no value.
+    virtual void Settle() {}
     // Why values set are not reaching durable storage now (the open or the last save failed);
     // empty while saving works. Frontends show it as a small notice.
     virtual const std::string& SaveProblem() const {

@@ -42,6 +42,13 @@ constexpr int kMaxAsideNames = 10000;
 // saving has failed, so that a held file does not slow every coin.
 constexpr int kBusyWaitMs = 100;
 
+// The write-ahead journal is folded into the file when the game settles the store (a level's
+// load, a pause), not by SQLite inside the save that fills 1000 pages (its default): that save
+// took 0.4 to 5.7 ms, two flushes to the disk. A level writes about 3000 pages; a journal that
+// grows past this many (about 33 MB: a very long level without a pause) is still folded inside
+// a save, so the file beside the store stays bounded.
+constexpr int kJournalMostPages = 8000;
+
 std::string Quoted(const fs::path& path) {
     std::string text(1, '"');
     text.append(path.native()).push_back('"');
@@ -464,6 +471,7 @@ bool SqliteSettingsStore::Prepare(std::string& why) {
         Log::Info("stored settings: " + Quoted(m_file) +
                   " cannot use a write-ahead journal here; saves are slower");
     }
+    sqlite3_wal_autocheckpoint(m_db, kJournalMostPages);
     if (sqlite3_exec(m_db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         !PrepareKept(m_db, "BEGIN IMMEDIATE", m_begin) ||
         !PrepareKept(m_db,
@@ -619,6 +627,17 @@ bool SqliteSettingsStore::Save() {
     m_dirty.clear();
     SavingWorks();
     return true;
+}
+
+// A passive checkpoint: SQLite copies the journal's pages into the file and flushes both, and
+// the next save starts the journal over from its beginning. Nothing is lost when it fails: the
+// pages stay in the journal, and the next open plays them back.
+void SqliteSettingsStore::Settle() {
+    if (m_db == nullptr) return;
+    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) {
+        Log::Error("stored settings: cannot fold the journal into " + Quoted(m_file) + " (" +
+                   sqlite3_errmsg(m_db) + "); the saves stay in the journal beside it");
+    }
 }
 
 } // namespace gym

@@ -44,6 +44,7 @@ public:
     std::optional<int32_t> Find(std::string_view key) const override;
     void                   Set(std::string_view key, int32_t value) override;
     bool                   Save() override;
+    void                   Settle() override;
     const std::string&     SaveProblem() const override { return m_saveProblem; }
 
     const std::filesystem::path& File() const { return m_file; }

@@ -43,6 +43,10 @@ void StoredSettings::Set(std::string_view key, int32_t value) {
 
 bool StoredSettings::Save() { return StoreOrReport() && g_store->Save(); }
 
+void StoredSettings::Settle() {
+    if (g_store != nullptr) g_store->Settle();
+}
+
 const std::string& StoredSettings::SaveProblem() {
     static const std::string noStore = "no store is installed";
     return g_store != nullptr ? g_store->SaveProblem() : noStore;

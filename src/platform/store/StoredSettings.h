@@ -22,6 +22,8 @@ public:
     static bool    Has(std::string_view key);
     static void    Set(std::string_view key, int32_t value);
     static bool    Save();
+    // At a moment nobody waits on a frame: see SettingsStore::Settle.
+    static void Settle();
     // Why progress is not reaching durable storage now; empty while saving works. A frontend
     // shows it as a small notice; the store has already said it once in the log.
     static const std::string& SaveProblem();

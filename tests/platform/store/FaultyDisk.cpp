@@ -57,7 +57,11 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size) {
     return f.Real()->pMethods->xTruncate(f.Real(), size);
 }
 
-int Sync(sqlite3_file* file, int flags) { return Of(file).Real()->pMethods->xSync(Of(file).Real(), flags); }
+int Sync(sqlite3_file* file, int flags) {
+    FaultyFile& f = Of(file);
+    ++f.disk->syncs;
+    return f.Real()->pMethods->xSync(f.Real(), flags);
+}
 int FileSize(sqlite3_file* file, sqlite3_int64* size) {
     return Of(file).Real()->pMethods->xFileSize(Of(file).Real(), size);
 }

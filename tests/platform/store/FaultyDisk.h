@@ -21,6 +21,7 @@ public:
     bool readOnlyFiles  = false; // existing databases open read-only, as for a file without write permission
     bool readOnlyFolder = false; // no file can be created or deleted beside the database
     bool failReads      = false; // reading a database fails with an input/output error
+    int  syncs          = 0;     // flushes to the disk asked for so far (not a fault: counted)
 
     void Heal() { full = readOnlyFiles = readOnlyFolder = failReads = false; }
 

@@ -560,6 +560,40 @@ TEST_F(SqliteSettingsStoreTest, DiskFillingUpInPlayLosesNoWrite) {
     EXPECT_EQ(reopened->Find("COIN_200"), 200);
 }
 
+// A save hands its commit to the operating system and never waits for the disk, however many
+// come (SQLite would fold the journal into the file inside the thousandth one); Settle folds
+// it, flushing the journal and the file, and then the file alone holds every save.
+TEST_F(SqliteSettingsStoreTest, SavesNeverFlushAndSettleFoldsTheJournalIntoTheFile) {
+    FaultyDisk disk;
+    auto       store = SqliteSettingsStore::Open(File(), FaultyDisk::Name());
+    ASSERT_TRUE(store->IsFileBacked());
+    store->Set("BALANCE", 0);
+    ASSERT_TRUE(store->Save()); // the new file made and switched to its journal (flushed)
+    const int      made    = disk.syncs;
+    const fs::path journal = fs::path(File().string() + "-wal");
+    constexpr int  kCoins  = 2500;
+    for (int coin = 1; coin <= kCoins; ++coin) {
+        store->Set("BALANCE", coin);
+        ASSERT_TRUE(store->Save());
+    }
+    EXPECT_EQ(disk.syncs, made);
+    const auto grown = fs::file_size(journal);
+    EXPECT_GT(grown, uintmax_t{2000} * 4096);
+
+    store->Settle();
+    EXPECT_GE(disk.syncs, made + 2);
+    const fs::path copy = folder.Path() / "copy.db"; // the file alone, without its journal
+    fs::copy_file(File(), copy);
+    EXPECT_EQ(SqliteSettingsStore::Open(copy)->Find("BALANCE"), kCoins);
+
+    // The journal starts over from its beginning instead of growing.
+    store->Set("BALANCE", kCoins + 1);
+    ASSERT_TRUE(store->Save());
+    EXPECT_EQ(fs::file_size(journal), grown);
+    store.reset();
+    EXPECT_EQ(Open()->Find("BALANCE"), kCoins + 1);
+}
+
 TEST_F(SqliteSettingsStoreTest, NoFileYetInAReadOnlyFolderIsCreatedOnceItCanBe) {
     FaultyDisk disk;
     disk.readOnlyFolder = true;
