@@ -562,7 +562,9 @@ TEST_F(SqliteSettingsStoreTest, DiskFillingUpInPlayLosesNoWrite) {
 
 // A save hands its commit to the operating system and never waits for the disk, however many
 // come (SQLite would fold the journal into the file inside the thousandth one); Settle folds
-// it, flushing the journal and the file, and then the file alone holds every save.
+// it, flushing the journal and the file, and then the file alone holds every save. The browser
+// build keeps a rollback journal, which has nothing to fold.
+#ifndef __EMSCRIPTEN__
 TEST_F(SqliteSettingsStoreTest, SavesNeverFlushAndSettleFoldsTheJournalIntoTheFile) {
     FaultyDisk disk;
     auto       store = SqliteSettingsStore::Open(File(), FaultyDisk::Name());
@@ -593,6 +595,7 @@ TEST_F(SqliteSettingsStoreTest, SavesNeverFlushAndSettleFoldsTheJournalIntoTheFi
     store.reset();
     EXPECT_EQ(Open()->Find("BALANCE"), kCoins + 1);
 }
+#endif
 
 TEST_F(SqliteSettingsStoreTest, NoFileYetInAReadOnlyFolderIsCreatedOnceItCanBe) {
     FaultyDisk disk;
