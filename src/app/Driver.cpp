@@ -226,11 +226,11 @@ void Driver::NoteLevelScene() {
     const Scene* scene = m_engine.CurrentScene();
     SceneObject* root  = scene && scene->RootCount() > 0 ? scene->Root(0) : nullptr;
     if (scene == m_levelScene && m_levelRoot.Get() == root) return; // searched already
-    m_levelScene              = scene;
-    m_levelRoot               = Ref<SceneObject>(root);
-    GameManager* const game   = scene ? scene->FindComponent<GameManager>() : nullptr;
-    m_levelGame               = Ref<GameManager>(game);
-    m_levelAtLoad             = game ? game->currentLevel : 0;
+    m_levelScene            = scene;
+    m_levelRoot             = Ref<SceneObject>(root);
+    GameManager* const game = scene ? scene->FindComponent<GameManager>() : nullptr;
+    m_levelGame             = Ref<GameManager>(game);
+    m_levelAtLoad           = game ? game->currentLevel : 0;
 }
 
 void Driver::EnableAutoplay() {

@@ -1,7 +1,9 @@
 #include "app/OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,16 +35,37 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-bool NamesStoredProgress(const fs::path& output, const fs::path& store) {
+bool NamesFile(const fs::path& output, const fs::path& file) {
+    std::error_code same;
+    if (fs::equivalent(output, file, same) && !same) return true;
     std::error_code ec;
     const fs::path  out = fs::weakly_canonical(fs::absolute(output, ec), ec);
+    std::error_code canon;
+    const fs::path  real = fs::weakly_canonical(fs::absolute(file, canon), canon);
+    return !ec && !canon && out == real;
+}
+
+bool NamesStoredProgress(const fs::path& output, const fs::path& store) {
     for (const char* suffix : kStoreFiles) {
-        const fs::path  file = store.string() + suffix;
-        std::error_code same;
-        if (fs::equivalent(output, file, same) && !same) return true;
-        std::error_code canon;
-        const fs::path  real = fs::weakly_canonical(fs::absolute(file, canon), canon);
-        if (!ec && !canon && out == real) return true;
+        if (NamesFile(output, store.string() + suffix)) return true;
+    }
+    return false;
+}
+
+bool NamesKeptAsideStore(const fs::path& output, const fs::path& store) {
+    // The store's folder is searched, so that any name of a kept copy is found, links included.
+    const std::string prefix = store.filename().string() + ".damaged-";
+    const fs::path    folder = store.has_parent_path() ? store.parent_path() : fs::path(".");
+    std::error_code   ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const size_t digits = name.find_first_not_of("0123456789", prefix.size());
+        if (digits == prefix.size()) continue; // no number
+        const std::string_view rest = std::string_view(name).substr(std::min(digits, name.size()));
+        bool                   kept = false;
+        for (const char* suffix : kStoreFiles) kept = kept || rest == suffix;
+        if (kept && NamesFile(output, it->path())) return true;
     }
     return false;
 }

@@ -63,18 +63,45 @@ bool Program::Start(const Options& options, const char* argv0) {
     m_options = options;
     std::string error;
 
-    // An output written over the stored progress would destroy it: refused before anything is written.
-    const fs::path storeFile =
-        m_options.storePath.empty()
-            ? (m_options.dataDir.empty() ? DefaultDataDir() : fs::path(m_options.dataDir)) / "progress.db"
-            : fs::path(m_options.storePath);
+    // An output written over a file the game keeps (the stored progress, a damaged one kept
+    // aside, the analytics log) or over the script this run reads would lose it: refused before
+    // anything is written.
+    const fs::path dataDir   = m_options.dataDir.empty() ? DefaultDataDir() : fs::path(m_options.dataDir);
+    const fs::path dataStore = dataDir / "progress.db";
+    const fs::path storeFile = m_options.storePath.empty() ? dataStore : fs::path(m_options.storePath);
+    const auto     quoted    = [](const fs::path& path) { return "\"" + path.string() + "\""; };
     for (const auto& [option, output] :
          {std::pair{"--screenshot", m_options.screenshotPath}, std::pair{"--record", m_options.recordPath}}) {
-        if (!output.empty() && NamesStoredProgress(output, storeFile)) {
-            return Fail(std::string(option) + " \"" + output + "\" is the stored progress (\"" +
-                            storeFile.string() + "\" or its journal); choose another file",
-                        2);
+        if (output.empty()) continue;
+        std::string what;
+        for (const fs::path& store : {storeFile, dataStore}) {
+            if (!what.empty()) break;
+            if (NamesStoredProgress(output, store)) {
+                what = "is the stored progress (" + quoted(store) + " or its journal)";
+            } else if (NamesKeptAsideStore(output, store)) {
+                what = "is stored progress kept aside as damaged (beside " + quoted(store) + ")";
+            }
         }
+        if (what.empty() && NamesFile(output, dataDir / "analytics.jsonl")) {
+            what = "is the game's analytics log (" + quoted(dataDir / "analytics.jsonl") + ")";
+        }
+        if (what.empty() && !m_options.scriptPath.empty() && NamesFile(output, m_options.scriptPath)) {
+            what = "is the script this run reads (--script)";
+        }
+        if (!what.empty())
+            return Fail(std::string(option) + " " + quoted(output) + " " + what + "; choose another file", 2);
+    }
+    // The store's file holds a database: the analytics log or the script would be taken for a
+    // damaged store and moved aside.
+    if (!m_options.storePath.empty() && !m_options.memoryStore) {
+        std::string what;
+        if (NamesFile(storeFile, dataDir / "analytics.jsonl")) {
+            what = "is the game's analytics log (" + quoted(dataDir / "analytics.jsonl") + ")";
+        } else if (!m_options.scriptPath.empty() && NamesFile(storeFile, m_options.scriptPath)) {
+            what = "is the script this run reads (--script)";
+        }
+        if (!what.empty())
+            return Fail("--store " + quoted(storeFile) + " " + what + "; choose another file", 2);
     }
 
     // A replay takes its seed, frame rate and stored progress from the recording.
@@ -131,7 +158,6 @@ bool Program::Start(const Options& options, const char* argv0) {
         if (!m_script) return Fail("cannot read the script \"" + m_options.scriptPath + "\"");
     }
 
-    const fs::path dataDir = m_options.dataDir.empty() ? DefaultDataDir() : fs::path(m_options.dataDir);
     if (m_store) {
         // given by the frontend
     } else if (m_options.memoryStore || replaying) { // a replay never changes the player's progress

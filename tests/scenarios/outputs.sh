@@ -4,6 +4,9 @@
 #                         mounted, and /dev/full) exits 1 with the reason; the old file stays whole
 #   output_is_store       --screenshot or --record naming the store or its journal is refused
 #                         before anything is written; the progress is untouched
+#   output_is_game_file   an output (or --store) naming another file the game keeps or reads:
+#                         the analytics log, a damaged store kept aside, the script; refused
+#                         before anything is written, each file unchanged
 #   failed_save_replays   a recording made while a save failed replays to its hash
 #   replay_bounds         a recording past the frame bound, an endless line, a folder and a
 #                         device are refused at once, each named for what it is
@@ -81,6 +84,44 @@ output_is_store)
     printf '%s\n' "store? CURRENT_LEVEL" | "$gym" --headless --assets "$assets" --data-dir "$dir/data" \
         >"$dir/out" 2>"$dir/err"
     grep -q '"value":4' "$dir/out" || fail "the progress is gone: $(cat "$dir/out" "$dir/err")"
+    ;;
+output_is_game_file)
+    mkdir -p "$dir/data"
+    printf '%s\n' boot quit >"$dir/play.txt"
+    "$gym" --headless --assets "$assets" --data-dir "$dir/data" --script "$dir/play.txt" >/dev/null 2>&1 ||
+        fail "could not play once"
+    grep -q game_finished "$dir/data/analytics.jsonl" || fail "no analytics log"
+    printf 'the old progress' >"$dir/data/progress.db.damaged-2"
+    printf 'its journal' >"$dir/data/progress.db.damaged-2-wal"
+    ln -s data/analytics.jsonl "$dir/log.link"
+    cp -a "$dir/data" "$dir/before"
+    cp "$dir/play.txt" "$dir/play.before"
+    cd "$dir" || fail "no folder"
+    # option, path, what the refusal says
+    while IFS='|' read -r option path says; do
+        run "$gym" --headless --assets "$assets" --data-dir data --script play.txt "$option" "$path"
+        expect 2 "$option \"$path\" $says"
+    done <<'CASES'
+--record|data/analytics.jsonl|is the game's analytics log ("data/analytics.jsonl"); choose another file
+--screenshot|log.link|is the game's analytics log
+--record|data/../data/progress.db.damaged-2|is stored progress kept aside as damaged (beside "data/progress.db")
+--record|data/progress.db.damaged-2-wal|is stored progress kept aside as damaged
+--record|./play.txt|is the script this run reads (--script); choose another file
+--screenshot|play.txt|is the script this run reads (--script)
+--store|data/analytics.jsonl|is the game's analytics log
+--store|play.txt|is the script this run reads (--script)
+CASES
+    # The data folder's own store is the player's progress even while --store names another.
+    run "$gym" --headless --assets "$assets" --data-dir data --store other.db --record data/progress.db
+    expect 2 '--record "data/progress.db" is the stored progress ("data/progress.db" or its journal)'
+    cd - >/dev/null || fail "no folder"
+    diff -r "$dir/data" "$dir/before" >/dev/null || fail "the data folder was changed"
+    cmp -s "$dir/play.txt" "$dir/play.before" || fail "the script was changed"
+    [ ! -e "$dir/other.db" ] || fail "the other store was made"
+    # A file of another name in the data folder is an ordinary output.
+    run "$gym" --headless --assets "$assets" --data-dir "$dir/data" --script "$dir/play.txt" \
+        --record "$dir/data/play.rec"
+    [ "$status" -eq 0 ] || fail "a recording beside the store was refused: $(cat "$dir/err")"
     ;;
 failed_save_replays)
     # A file where the store's folder should be: every save fails, the game plays on in memory.
