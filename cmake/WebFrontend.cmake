@@ -59,7 +59,8 @@ add_custom_target(gym_web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js ${GYM_WEB_P
 # (tools/deps.sh installs it); the browser is Debian's chromium.
 find_program(GYM_HOST_NODE node REQUIRED)
 set(GYM_WEB_BROWSER_CASES first_frame touch_drag_moves_runner reload_keeps_store hidden_page_stops_time
-  rotation_resizes no_webgl2_message failed_flush_is_not_acknowledged offline_after_first_visit)
+  rotation_resizes no_webgl2_message failed_flush_is_not_acknowledged offline_after_first_visit
+  second_tab_waits second_tab_waits_without_locks)
 foreach(case ${GYM_WEB_BROWSER_CASES})
   add_test(NAME web.browser.${case}
     COMMAND ${GYM_HOST_NODE} ${PROJECT_SOURCE_DIR}/tests/web/page_test.js ${case} ${CMAKE_BINARY_DIR})

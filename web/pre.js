@@ -1,22 +1,80 @@
 // Runs inside the game's module before main (emcc --pre-js): mounts the progress folder on the
 // browser's IndexedDB and reads it in before the game starts, and gives the game its flush.
-// The page (index.html) may have set Module.gymSeed, Module.gymLog and the loading hooks.
+// The page (index.html) may have set Module.gymSeed, Module.gymLog, Module.gymOtherTab and the
+// loading hooks.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('gym-progress');
-  try {
-    FS.syncfs(true, function (err) {
-      // The game then plays without saving over what it could not read (docs/web.md).
-      if (err) Module.gymStoreReadError = (err && (err.name || err.message)) || String(err);
+  Module.gymTakeProgress(function () {
+    try {
+      FS.syncfs(true, function (err) {
+        // The game then plays without saving over what it could not read (docs/web.md).
+        if (err) Module.gymStoreReadError = (err && (err.name || err.message)) || String(err);
+        removeRunDependency('gym-progress');
+      });
+    } catch (e) {
+      Module.gymStoreReadError = (e && (e.name || e.message)) || String(e);
       removeRunDependency('gym-progress');
-    });
-  } catch (e) {
-    Module.gymStoreReadError = (e && (e.name || e.message)) || String(e);
-    removeRunDependency('gym-progress');
-  }
+    }
+  });
 });
+
+// One tab at a time plays with the saved progress: every flush writes a tab's whole copy of the
+// file, so two tabs would write over each other's progress. A tab takes the progress before it
+// reads the file and keeps it until it is closed; another tab of the game waits, says why
+// (Module.gymOtherTab), and starts once the first is closed, with all the progress it saved.
+// The browser's lock manager holds it where there is one (secure pages: https or this
+// machine); elsewhere (plain http from another machine) the tabs ask each other over a
+// broadcast channel.
+Module.gymWaitNoticeMs = 500; // a reload lets go of the last page's hold within this
+Module.gymTakeProgress = function (read) {
+  var started = false, notice = null;
+  var tell = function (waiting) { if (Module.gymOtherTab) Module.gymOtherTab(waiting); };
+  var start = function () {
+    if (started) return;
+    started = true;
+    if (notice !== null) clearTimeout(notice);
+    tell(false);
+    read();
+  };
+  notice = setTimeout(function () { notice = null; if (!started) tell(true); }, Module.gymWaitNoticeMs);
+  if (typeof navigator !== 'undefined' && navigator.locks && navigator.locks.request) {
+    try {
+      navigator.locks.request('gym-progress', function () {
+        start();
+        return new Promise(function () {}); // held as long as this page lives
+      }).catch(start); // no lock to be had here (an opaque origin): the page plays as before
+      return;
+    } catch (e) {
+      // the same: fall through to the channel, or play
+    }
+  }
+  if (typeof BroadcastChannel === 'undefined') return start();
+  var channel = new BroadcastChannel('gym-progress');
+  var holding = false, answered = false, asking = null;
+  channel.onmessage = function (event) {
+    if (event.data === 'who' && holding) channel.postMessage('mine');
+    if (event.data === 'mine') answered = true;
+    if (event.data === 'free' && !holding) ask();
+  };
+  // Asks who holds the progress; nobody answering in time, this tab takes it. A waiting tab
+  // asks again every second, in case the holder went without a word.
+  function ask() {
+    if (holding || asking !== null) return;
+    answered = false;
+    channel.postMessage('who');
+    asking = setTimeout(function () {
+      asking = null;
+      if (answered) return void setTimeout(ask, 1000);
+      holding = true;
+      start();
+    }, 400);
+  }
+  window.addEventListener('pagehide', function () { if (holding) channel.postMessage('free'); });
+  ask();
+};
 
 // Every file of /data gets a modification time later than any before: IDBFS copies a file only
 // when its time differs from the copy's, and two writes in one millisecond would look alike.

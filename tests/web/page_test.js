@@ -71,7 +71,68 @@ async function startLevel(page) {
   await until('the level starts', async () => (await b.command(page, 'get GameManager GameManager.isGameStarted')).value === true);
 }
 
+// Two tabs of one browser: the second waits, saying why, while the first plays and saves;
+// once the first is closed the second starts with everything the first saved, and saves.
+// `withoutLocks`: a page without the browser's lock manager (plain http from another machine).
+async function secondTabWaits(site, withoutLocks) {
+  const server = await b.serve(site);
+  const browser = await b.launch();
+  try {
+    const open = async () => {
+      const page = await b.phonePage(browser);
+      if (withoutLocks) await page.evaluateOnNewDocument(() => { delete Navigator.prototype.locks; });
+      return page;
+    };
+    const first = await open();
+    await b.openGame(first, server.url);
+    if (withoutLocks) assert.equal(await first.evaluate(() => 'locks' in navigator), false);
+    assert.deepEqual(await b.command(first, 'store CURRENT_LEVEL 3'), { ok: 'store' });
+    await first.evaluate(() => gym.saved());
+
+    const second = await open();
+    await second.goto(server.url, { waitUntil: 'load' });
+    await second.waitForFunction(() => gym.waitingForOtherTab(), { timeout: 60000 });
+    const text = await second.$eval('#message', (e) => (e.offsetParent !== null ? e.textContent : ''));
+    assert.match(text, /open in another tab/);
+    // The first plays on and saves; the second has not started and writes nothing.
+    assert.deepEqual(await b.command(first, 'store BALANCE 777'), { ok: 'store' });
+    await first.evaluate(() => gym.saved());
+    await sleep(1500);
+    assert.equal(await second.evaluate(() => gym.firstFrameAt()), null, 'the second tab waits');
+    assert.deepEqual(await b.command(first, 'store? BALANCE'), { store: 'BALANCE', value: 777 });
+    assert.deepEqual(first.consoleLines, [], 'the first tab\'s console stays silent');
+
+    await first.close();
+    await second.waitForFunction('gym.firstFrameAt()', { timeout: 60000 });
+    assert.equal(await second.evaluate(() => gym.waitingForOtherTab()), false);
+    await until('the stored level is loaded', async () => (await b.command(second, 'scene?')).scene === 'Level3');
+    assert.deepEqual(await b.command(second, 'store? BALANCE'), { store: 'BALANCE', value: 777 });
+    assert.deepEqual(await b.command(second, 'store SOUND_ON 0'), { ok: 'store' });
+    assert.equal(await second.evaluate(() => gym.saved()), true);
+    await second.close();
+
+    // A later visit finds both tabs' progress.
+    const third = await open();
+    await b.openGame(third, server.url);
+    assert.equal(await third.evaluate(() => gym.waitingForOtherTab()), false);
+    assert.deepEqual(await b.command(third, 'store? BALANCE'), { store: 'BALANCE', value: 777 });
+    assert.deepEqual(await b.command(third, 'store? SOUND_ON'), { store: 'SOUND_ON', value: 0 });
+    assert.deepEqual(second.consoleLines, [], 'the second tab\'s console stays silent');
+    assert.deepEqual(third.consoleLines, []);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
 const CASES = {
+  async second_tab_waits(site) {
+    await secondTabWaits(site, false);
+  },
+  async second_tab_waits_without_locks(site) {
+    await secondTabWaits(site, true);
+  },
+
   // The first frame is drawn and shows the game (many colours, not a blank page).
   async first_frame(site) {
     await withGame(site, async (page) => {
