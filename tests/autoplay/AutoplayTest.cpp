@@ -151,7 +151,19 @@ TEST_F(AutoplayGame, FromAnEmptyStoreWinsALevelWhileTheGuideHidesTheDrinkZone) {
 // drinks first: no customer is ever marked served still wanting all it asked for. (Here both
 // zones are out before the assistant comes; the case of an assistant while the drink zone is
 // still hidden is played in the staff tests, behind the main menu.)
+// The play ends two minutes after the last of the staff plan is bought (the third assistant,
+// the assistants' capacity, VIP clients), about 700 s into the level: every kind of staff and
+// customer is serving and being served by then, and the rest of the level, paying the exit in
+// instalments, is more of the same.
 TEST(AutoplayStaff, NoCustomerIsMarkedServedWithNothingHandedOver) {
+    // A customer keeps its mark and its count of drinks for seconds once served (its drinks
+    // fly in, it drinks, it walks out), so a look every quarter second sees every one.
+    constexpr uint64_t kLookEveryFrames = 15;
+    constexpr double   kAfterThePlan    = 120.0;
+    const auto         bought           = [](const Autoplay& bot, const char* item) {
+        const std::vector<std::string>& list = bot.Current().bought;
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
     for (const uint64_t seed : {1, 2, 3}) {
         MemorySettingsStore store;
         Log::SetStderr(false);
@@ -167,21 +179,33 @@ TEST(AutoplayStaff, NoCustomerIsMarkedServedWithNothingHandedOver) {
             ASSERT_TRUE(engine.LoadSceneNow("Boot"));
             Autoplay                         bot;
             std::set<uint32_t>               served; // by object id: copies are recycled
-            int                              empty = 0, marked = 0;
+            int                              empty = 0, marked = 0, vips = 0;
+            double                           planBought = -1.0;
             std::vector<CustomerController*> customers;
-            while (engine.Clock().now < 1500.0 && bot.Current().levelsWon == 0) {
+            while (engine.Clock().now < 1500.0 && bot.Current().levelsWon == 0 &&
+                   (planBought < 0.0 || engine.Clock().now < planBought + kAfterThePlan)) {
                 bot.Step(engine);
                 engine.Step();
+                if (planBought < 0.0 && bought(bot, "BuyAssissant3") &&
+                    bought(bot, "BuyAssisstantCapacity") && bought(bot, "BuyVIPClient")) {
+                    planBought = engine.Clock().now;
+                }
+                if (engine.Clock().frame % kLookEveryFrames != 0) continue;
                 customers.clear();
                 FindAllComponents(customers);
                 for (const CustomerController* c : customers) {
                     if (!c->HasDrinked() || !served.insert(c->Object().Id()).second) continue;
                     ++marked;
+                    if (c->customertype == CustomerController::CustomerType::VIP) ++vips;
                     if (c->nbrdrinks == c->startdrinksnbr) ++empty;
                 }
             }
-            EXPECT_EQ(bot.Current().levelsWon, 1) << "seed " << seed;
-            EXPECT_GT(marked, 20) << "seed " << seed;
+            std::printf("seed %d: %.0f s played, staff plan bought at %.0f s, %d customers served, %d VIP\n",
+                        static_cast<int>(seed), engine.Clock().now, planBought, marked, vips);
+            EXPECT_GE(planBought, 0.0)
+                << "seed " << seed << ": the staff plan was not bought by " << engine.Clock().now << " s";
+            EXPECT_GT(marked, 100) << "seed " << seed;
+            EXPECT_GT(vips, 0) << "seed " << seed << ": no VIP client served";
             EXPECT_EQ(empty, 0) << "seed " << seed << ": " << empty << " of " << marked
                                 << " customers marked served with nothing handed over";
         }
