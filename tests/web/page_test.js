@@ -233,8 +233,16 @@ const CASES = {
         document.dispatchEvent(new Event('visibilitychange'));
       }, hidden);
       await setHidden(true);
-      await sleep(200);
-      const t0 = await gameTime(page);
+      // The game takes the hidden window in its next frame, which may come late on a busy
+      // machine (one frame of up to 0.1 s): wait for that frame before measuring.
+      let t0 = await gameTime(page);
+      await until('the game takes the hidden page', async () => {
+        await sleep(250);
+        const t = await gameTime(page);
+        const still = t === t0;
+        t0 = t;
+        return still;
+      });
       await sleep(1000);
       assert.equal(await gameTime(page), t0, 'no game time passes while hidden');
       await setHidden(false);
