@@ -84,7 +84,7 @@ void WaitFrame::await_suspend(Sequence::Handle h) const {
     if (SequenceRunner* r = h.promise().runner) r->WaitForFrame(h.promise().slot);
 }
 
-SequenceRunner::SequenceRunner(const FrameClock& clock) : m_clock(clock), m_slots(1) {}
+SequenceRunner::SequenceRunner(const FrameClock& clock) : m_clock(clock) {}
 
 SequenceRunner::~SequenceRunner() { StopAll(); }
 
@@ -95,50 +95,35 @@ SequenceHandle SequenceRunner::Start(Component& owner, Sequence sequence) {
         coroutine.destroy();
         return {};
     }
-    uint32_t index;
-    if (m_freeHead != 0) {
-        index      = m_freeHead;
-        m_freeHead = m_slots[index].nextFree;
-    } else {
-        index = static_cast<uint32_t>(m_slots.size());
-        m_slots.emplace_back();
-    }
-    Slot& slot                 = m_slots[index];
+    const SlotId id            = m_slots.Take();
+    Slot&        slot          = m_slots[id.index];
     slot.coroutine             = coroutine;
     slot.owner                 = owner.Handle();
-    slot.inUse                 = true;
     slot.stop                  = false;
     slot.wakeTime              = 0.0;
     slot.beganFrame            = 0;
-    coroutine.promise().slot   = index;
+    coroutine.promise().slot   = id.index;
     coroutine.promise().runner = this;
-    ++m_running;
-    const SequenceHandle handle{index, slot.generation};
-    RunSlot(index);
-    return handle;
+    RunSlot(id.index);
+    return {id.index, id.generation};
 }
 
 void SequenceRunner::RunSlot(uint32_t index) {
     m_slots[index].running = true;
     m_slots[index].coroutine.resume();
-    // The body may have started other sequences: the slot array may have moved.
+    // The body may have started other sequences: the slots may have moved.
     Slot& slot   = m_slots[index];
     slot.running = false;
     if (slot.stop || slot.coroutine.done()) Free(index);
 }
 
 void SequenceRunner::Free(uint32_t index) {
-    Slot& slot = m_slots[index];
-    if (!slot.inUse) return;
+    if (!m_slots.IsTaken(index)) return;
+    Slot&            slot      = m_slots[index];
     Sequence::Handle coroutine = slot.coroutine;
     slot.coroutine             = {};
-    slot.inUse                 = false;
     slot.stop                  = false;
-    ++slot.generation;
-    if (slot.generation == 0) slot.generation = 1;
-    slot.nextFree = m_freeHead;
-    m_freeHead    = index;
-    --m_running;
+    m_slots.Release(index);
     // Destroying the frame runs destructors of its locals, which may touch the runner.
     if (coroutine) coroutine.destroy();
 }
@@ -155,9 +140,10 @@ void SequenceRunner::Stop(SequenceHandle handle) {
 
 void SequenceRunner::StopAllOf(const Component& owner) {
     const HandleId id = owner.Handle();
-    for (uint32_t i = 1; i < m_slots.size(); ++i) {
+    for (uint32_t i = 1; i < m_slots.End(); ++i) {
+        if (!m_slots.IsTaken(i)) continue;
         Slot& slot = m_slots[i];
-        if (!slot.inUse || !(slot.owner == id)) continue;
+        if (!(slot.owner == id)) continue;
         if (slot.running) {
             slot.stop = true;
         } else {
@@ -167,8 +153,8 @@ void SequenceRunner::StopAllOf(const Component& owner) {
 }
 
 void SequenceRunner::StopAll() {
-    for (uint32_t i = 1; i < m_slots.size(); ++i) {
-        if (!m_slots[i].inUse) continue;
+    for (uint32_t i = 1; i < m_slots.End(); ++i) {
+        if (!m_slots.IsTaken(i)) continue;
         if (m_slots[i].running) {
             m_slots[i].stop = true;
         } else {
@@ -178,8 +164,8 @@ void SequenceRunner::StopAll() {
 }
 
 bool SequenceRunner::IsRunning(SequenceHandle handle) const {
-    return handle.slot != 0 && handle.slot < m_slots.size() && m_slots[handle.slot].inUse &&
-           m_slots[handle.slot].generation == handle.generation && !m_slots[handle.slot].stop;
+    const Slot* slot = m_slots.Find({handle.slot, handle.generation});
+    return slot && !slot->stop;
 }
 
 void SequenceRunner::WaitFor(uint32_t slot, double seconds) {
@@ -195,10 +181,11 @@ void SequenceRunner::WaitForFrame(uint32_t slot) {
 void SequenceRunner::Resume() {
     const double   now   = m_clock.now;
     const uint64_t frame = m_clock.frame;
-    const size_t   count = m_slots.size();
+    const uint32_t count = m_slots.End();
     for (uint32_t i = 1; i < count; ++i) {
-        Slot& slot = m_slots[i];
-        if (!slot.inUse || slot.running || slot.stop) continue;
+        if (!m_slots.IsTaken(i)) continue;
+        const Slot& slot = m_slots[i];
+        if (slot.running || slot.stop) continue;
         if (slot.beganFrame >= frame || now + FrameClock::kSlack < slot.wakeTime) continue;
         RunSlot(i);
     }

@@ -23,6 +23,7 @@
 #include "platform/time/FrameClock.h"
 #include "platform/time/Time.h"
 #include "platform/util/Handle.h"
+#include "platform/util/SlotPool.h"
 
 namespace gym {
 
@@ -103,7 +104,7 @@ public:
     void           StopAllOf(const Component& owner);
     void           StopAll();
     bool           IsRunning(SequenceHandle handle) const;
-    size_t         RunningCount() const { return m_running; }
+    size_t         RunningCount() const { return m_slots.LiveCount(); }
 
     // Frame step: resumes every sequence whose wait is due by the clock's time.
     void Resume();
@@ -118,9 +119,6 @@ private:
         HandleId         owner;
         double           wakeTime   = 0.0;
         uint64_t         beganFrame = 0;
-        uint32_t         generation = 1;
-        uint32_t         nextFree   = 0;
-        bool             inUse      = false;
         bool             running    = false; // inside a resume right now
         bool             stop       = false;
     };
@@ -129,9 +127,7 @@ private:
     void Free(uint32_t index);
 
     const FrameClock& m_clock;
-    std::vector<Slot> m_slots;
-    uint32_t          m_freeHead = 0;
-    size_t            m_running  = 0;
+    SlotPool<Slot>    m_slots;
 };
 
 // What game code calls: runs under `owner` on the current engine.

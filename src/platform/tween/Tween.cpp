@@ -45,9 +45,7 @@ float ApplyEase(Ease ease, float t) {
 }
 
 TweenEntry* TweenHandle::Get() const {
-    if (!m_runner || m_slot == 0 || m_slot >= m_runner->m_count) return nullptr;
-    TweenEntry& e = m_runner->At(m_slot);
-    return e.inUse && e.generation == m_generation ? &e : nullptr;
+    return m_runner ? m_runner->m_entries.Find({m_slot, m_generation}) : nullptr;
 }
 
 TweenHandle& TweenHandle::SetDelay(float seconds) {
@@ -84,39 +82,22 @@ void TweenHandle::Kill() {
 
 bool TweenHandle::IsActive() const { return Get() != nullptr; }
 
-TweenRunner::TweenRunner(const FrameClock& clock) : m_clock(clock) {
-    m_chunks.push_back(std::make_unique<Chunk>());
-}
-
-uint32_t TweenRunner::Grow() {
-    if (m_count == m_chunks.size() * kChunk) m_chunks.push_back(std::make_unique<Chunk>());
-    return m_count++;
-}
+TweenRunner::TweenRunner(const FrameClock& clock) : m_clock(clock) {}
 
 TweenHandle TweenRunner::Add(TweenKind kind, SceneObject& target, const Vec3& from, const Vec3& to,
                              bool fromSet, float duration) {
-    uint32_t index;
-    if (m_freeHead != 0) {
-        index      = m_freeHead;
-        m_freeHead = At(index).nextFree;
-    } else {
-        index = Grow();
-    }
-    TweenEntry&    e          = At(index);
-    const uint32_t generation = e.generation;
-    e                         = TweenEntry{};
-    e.generation              = generation;
-    e.kind                    = kind;
-    e.target                  = target.Handle();
-    e.from                    = from;
-    e.to                      = to;
-    e.fromSet                 = fromSet;
-    e.duration                = AsWritten(duration);
-    e.inUse                   = true;
-    e.bornFrame               = m_clock.frame;
-    e.bornTime                = m_clock.now;
-    ++m_active;
-    return TweenHandle(this, index, e.generation);
+    const SlotId id = m_entries.Take();
+    TweenEntry&  e  = m_entries[id.index];
+    e               = TweenEntry{};
+    e.kind          = kind;
+    e.target        = target.Handle();
+    e.from          = from;
+    e.to            = to;
+    e.fromSet       = fromSet;
+    e.duration      = AsWritten(duration);
+    e.bornFrame     = m_clock.frame;
+    e.bornTime      = m_clock.now;
+    return TweenHandle(this, id.index, id.generation);
 }
 
 TweenHandle TweenRunner::AddRotation(SceneObject& target, const Quat& to, float duration) {
@@ -126,27 +107,22 @@ TweenHandle TweenRunner::AddRotation(SceneObject& target, const Quat& to, float 
 }
 
 void TweenRunner::Free(uint32_t index) {
-    TweenEntry& e = At(index);
-    if (!e.inUse) return;
-    e.inUse      = false;
-    e.onUpdate   = nullptr;
-    e.onComplete = nullptr;
-    ++e.generation;
-    if (e.generation == 0) e.generation = 1;
-    e.nextFree = m_freeHead;
-    m_freeHead = index;
-    --m_active;
+    if (!m_entries.IsTaken(index)) return;
+    TweenEntry& e = m_entries[index];
+    e.onUpdate    = nullptr;
+    e.onComplete  = nullptr;
+    m_entries.Release(index);
 }
 
 void TweenRunner::KillAll(const SceneObject& target) {
     const HandleId id = target.Handle();
-    for (uint32_t i = 1; i < m_count; ++i) {
-        if (At(i).inUse && At(i).target == id) Free(i);
+    for (uint32_t i = 1; i < m_entries.End(); ++i) {
+        if (m_entries.IsTaken(i) && m_entries[i].target == id) Free(i);
     }
 }
 
 void TweenRunner::Clear() {
-    for (uint32_t i = 1; i < m_count; ++i) Free(i);
+    for (uint32_t i = 1; i < m_entries.End(); ++i) Free(i);
 }
 
 void TweenRunner::Start(TweenEntry& e, SceneObject& target) {
@@ -162,7 +138,7 @@ void TweenRunner::Start(TweenEntry& e, SceneObject& target) {
     }
 }
 
-void TweenRunner::Apply(TweenEntry& e, SceneObject& target, float t) {
+void TweenRunner::Apply(TweenEntry& e, SlotId id, SceneObject& target, float t) {
     const float k = ApplyEase(e.ease, t);
     switch (e.kind) {
     case TweenKind::Value: break;
@@ -181,19 +157,19 @@ void TweenRunner::Apply(TweenEntry& e, SceneObject& target, float t) {
         // Value tweens report the value; the others report their eased progress.
         const float reported = e.kind == TweenKind::Value ? glm::mix(e.from.x, e.to.x, k) : k;
         // Called from a local: the action may kill its own tween, which frees the slot.
-        const uint32_t generation = e.generation;
-        TweenUpdate    update     = std::move(e.onUpdate);
+        TweenUpdate update = std::move(e.onUpdate);
         update(reported);
-        if (e.inUse && e.generation == generation) e.onUpdate = std::move(update);
+        if (m_entries.Find(id)) e.onUpdate = std::move(update);
     }
 }
 
 void TweenRunner::Advance() {
     const uint64_t frame = m_clock.frame;
-    const uint32_t count = m_count;
+    const uint32_t count = m_entries.End();
     for (uint32_t i = 1; i < count; ++i) {
-        TweenEntry& e = At(i);
-        if (!e.inUse || e.bornFrame >= frame) continue;
+        if (!m_entries.IsTaken(i)) continue;
+        TweenEntry& e = m_entries[i];
+        if (e.bornFrame >= frame) continue;
         SceneObject* target = static_cast<SceneObject*>(HandleTable::Resolve(e.target));
         if (!target) {
             Free(i);
@@ -224,10 +200,10 @@ void TweenRunner::Advance() {
             }
         }
         if (e.loopMode == LoopMode::PingPong && (loop % 2) == 1) t = 1.0f - t;
-        const uint32_t generation = e.generation;
-        Apply(e, *target, t);
+        const SlotId id = m_entries.IdOf(i);
+        Apply(e, id, *target, t);
         // The update action may have killed this tween or others, and started new ones.
-        if (!finished || !e.inUse || e.generation != generation) continue;
+        if (!finished || !m_entries.Find(id)) continue;
         TweenAction complete = std::move(e.onComplete);
         Free(i);
         if (complete) complete();

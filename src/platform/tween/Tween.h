@@ -14,15 +14,13 @@
 // capture too large for it does not compile.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "platform/math/Math.h"
 #include "platform/time/FrameClock.h"
 #include "platform/util/Handle.h"
 #include "platform/util/InplaceFunction.h"
+#include "platform/util/SlotPool.h"
 
 namespace gym {
 
@@ -101,11 +99,8 @@ struct TweenEntry {
     LoopMode    loopMode     = LoopMode::Restart;
     TweenUpdate onUpdate;
     TweenAction onComplete;
-    uint32_t    generation = 1;
-    uint32_t    nextFree   = 0;
-    uint64_t    bornFrame  = 0;
-    bool        inUse      = false;
-    bool        started    = false;
+    uint64_t    bornFrame = 0;
+    bool        started   = false;
 };
 
 class TweenRunner {
@@ -118,7 +113,7 @@ public:
 
     void   KillAll(const SceneObject& target);
     void   Clear();
-    size_t ActiveCount() const { return m_active; }
+    size_t ActiveCount() const { return m_entries.LiveCount(); }
 
     // Frame step: advances every tween to the clock's time.
     void Advance();
@@ -126,21 +121,12 @@ public:
 private:
     friend class TweenHandle;
     void Start(TweenEntry& e, SceneObject& target);
-    void Apply(TweenEntry& e, SceneObject& target, float t);
+    void Apply(TweenEntry& e, SlotId id, SceneObject& target, float t);
     void Free(uint32_t index);
 
     const FrameClock& m_clock;
-    // Entries live in chunks that never move, so an action that starts tweens while it runs
-    // does not move itself. Slot 0 is none.
-    static constexpr uint32_t kChunk = 64;
-    using Chunk                      = std::array<TweenEntry, kChunk>;
-    TweenEntry& At(uint32_t index) { return (*m_chunks[index / kChunk])[index % kChunk]; }
-    uint32_t    Grow();
-
-    std::vector<std::unique_ptr<Chunk>> m_chunks;
-    uint32_t                            m_count    = 1; // slots handed out so far, with slot 0
-    uint32_t                            m_freeHead = 0;
-    size_t                              m_active   = 0;
+    // Entries never move, so an action that starts tweens while it runs does not move itself.
+    SlotPool<TweenEntry, SlotStorage::Stable> m_entries;
 };
 
 // What game code calls, on the current engine.

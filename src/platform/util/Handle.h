@@ -1,20 +1,17 @@
-// Weak handles: every scene object and component has a slot in one table; a Ref<T> holds the
-// slot index and its generation, and reads as none once the target is destroyed.
+// Weak handles: every scene object and component has a slot in one table (a SlotPool); a
+// Ref<T> holds the slot index and its generation, and reads as none once the target is destroyed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <vector>
+
+#include "platform/util/SlotPool.h"
 
 namespace gym {
 
-struct HandleId {
-    uint32_t index      = 0; ///< Slot in the handle table; 0 is none.
-    uint32_t generation = 0; ///< Bumped when the slot's target is retired.
-
-    friend bool operator==(const HandleId&, const HandleId&) = default;
-};
+// A scene object's or component's name in the handle table.
+using HandleId = SlotId;
 
 class Tracked;
 
@@ -24,35 +21,28 @@ public:
     static void     Retire(HandleId id);
     static size_t   LiveCount();
 
-    // Read inline: events resolve every listener on every raise. Slot 0 ("none") never holds a
-    // target, so it needs no test of its own.
+    // Read inline: events resolve every listener on every raise. Slot 0 ("none") and free
+    // slots match no name, so they need no test of their own.
     static Tracked* Resolve(HandleId id) {
         if (id.index >= s_count) return nullptr;
         const Slot& slot = s_slots[id.index];
-        return slot.generation == id.generation ? slot.target : nullptr;
+        return slot.Holds(id.generation) ? slot.value : nullptr;
     }
 
     // Resolve for a handle the table gave out (taken from a live object): the table never
     // shrinks, so its slot exists and needs no bounds test.
     static Tracked* ResolveIssued(HandleId id) {
         const Slot& slot = s_slots[id.index];
-        return slot.generation == id.generation ? slot.target : nullptr;
+        return slot.Holds(id.generation) ? slot.value : nullptr;
     }
 
 private:
-    struct Slot {
-        Tracked* target     = nullptr;
-        uint32_t generation = 1;
-        uint32_t nextFree   = 0;
-    };
+    using Slot = PoolSlot<Tracked*>;
 
-    // The table's storage lives in Handle.cpp; these mirror its start and length after every
+    // The table (a SlotPool) lives in Handle.cpp; these mirror its storage after every
     // growth, constant-initialized so that no guard is read on the way.
-    static inline constinit Slot*    s_slots = nullptr;
-    static inline constinit uint32_t s_count = 0;
-
-    struct Storage;
-    static Storage& TheStorage();
+    static inline constinit const Slot* s_slots = nullptr;
+    static inline constinit uint32_t    s_count = 0;
 };
 
 // Base of everything a Ref can name. Copies get a handle of their own.
