@@ -19,6 +19,13 @@ public:
 
 private:
     Ref<Camera> m_Camera; // the scene's main camera, taken at start-up
+    // What the last turn was made from and what it left: while the camera, the label and its
+    // parent stay where they were and the label keeps that rotation, a turn would give the same.
+    bool m_turned = false;
+    Vec3 m_eye{0.0f};
+    Vec3 m_at{0.0f};
+    Quat m_parentRotation = IdentityRotation();
+    Quat m_turnedTo       = IdentityRotation();
 };
 
 } // namespace gym

@@ -292,11 +292,24 @@ void PhysicsWorld::MarkDirty(uint32_t slot) {
     m_dirty.push_back(slot);
 }
 
+namespace {
+// The latest pose stamp of the object and its ancestors.
+uint64_t ChainStamp(const SceneObject& object) {
+    uint64_t stamp = 0;
+    for (const SceneObject* o = &object; o; o = o->Parent()) stamp = std::max(stamp, o->PoseStamp());
+    return stamp;
+}
+} // namespace
+
 void PhysicsWorld::RefreshEntry(uint32_t slot) {
     ColliderEntry&    e    = m_entries[slot];
     const Collider&   c    = *e.collider.Get(); // live: swept or registered this step
-    const Pose        pose = WorldPoseOf(c.Object());
     const ShapeInputs inputs{c.shape, c.size, c.radius, c.height, c.center, c.isTrigger};
+    // Nothing on the way up to the root changed since the pose was taken: it is the same.
+    const uint64_t stamp = ChainStamp(c.Object());
+    if (e.cached && e.valid && stamp == e.poseStamp && inputs == e.inputs) return;
+    const Pose pose = WorldPoseOf(c.Object());
+    e.poseStamp     = stamp;
     if (e.cached && pose == e.pose && inputs == e.inputs) return;
     e.cached  = true;
     e.pose    = pose;

@@ -80,6 +80,7 @@ private:
         WorldShape            shape;
         Aabb                  bounds;
         bool                  cached   = false; // pose and inputs hold the last values seen
+        uint64_t              poseStamp = 0;    // the object's chain's pose stamp when pose was taken
         bool                  valid    = false; // finite shape, filed in the grid
         bool                  trigger  = false;
         bool                  dirty    = false; // to be tested for overlaps this step

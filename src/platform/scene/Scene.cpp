@@ -35,7 +35,7 @@ SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> root, SceneObject* parent
         parent->AttachChild(std::move(root), parent->m_children.size());
     } else {
         root->m_parent = nullptr;
-        root->MarkWorldDirty();
+        root->PoseChanged();
         m_roots.push_back(std::move(root));
     }
     OnObjectAdded(object);

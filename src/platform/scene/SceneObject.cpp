@@ -88,14 +88,12 @@ Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
 }
 
 void SceneObject::SetPosition(const Vec3& world) {
-    m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
-    MarkWorldDirty();
+    SetLocal(m_localPosition, m_parent ? m_parent->InverseTransformPoint(world) : world);
 }
 
 void SceneObject::SetRotation(const Quat& world) {
-    m_localRotation =
-        m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * world) : glm::normalize(world);
-    MarkWorldDirty();
+    SetLocal(m_localRotation,
+             m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * world) : glm::normalize(world));
 }
 
 void SceneObject::LookAt(const Vec3& target, const Vec3& up) {
@@ -134,14 +132,14 @@ std::unique_ptr<SceneObject> SceneObject::Detach() {
     siblings->erase(std::next(it).base());
     CountTaggedAbove(-int64_t(TaggedInTree()));
     m_parent = nullptr;
-    MarkWorldDirty();
+    PoseChanged();
     return self;
 }
 
 void SceneObject::AttachChild(std::unique_ptr<SceneObject> child, size_t at) {
     child->m_parent = this;
     child->CountTaggedAbove(child->TaggedInTree());
-    child->MarkWorldDirty();
+    child->PoseChanged();
     at = std::min(at, m_children.size());
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(at), std::move(child));
 }

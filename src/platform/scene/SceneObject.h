@@ -2,6 +2,7 @@
 // parent/child hierarchy, and components. Objects are owned by their parent or their scene.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,18 +51,15 @@ public:
     const Vec3& LocalPosition() const { return m_localPosition; }
     const Quat& LocalRotation() const { return m_localRotation; }
     const Vec3& LocalScale() const { return m_localScale; }
-    void        SetLocalPosition(const Vec3& p) {
-               m_localPosition = p;
-               MarkWorldDirty();
-    }
-    void SetLocalRotation(const Quat& r) {
-        m_localRotation = glm::normalize(r);
-        MarkWorldDirty();
-    }
-    void SetLocalScale(const Vec3& s) {
-        m_localScale = s;
-        MarkWorldDirty();
-    }
+    // Setting a value the object already has (to the bit) changes nothing, and the world
+    // values cached here and below stay as they are.
+    void SetLocalPosition(const Vec3& p) { SetLocal(m_localPosition, p); }
+    void SetLocalRotation(const Quat& r) { SetLocal(m_localRotation, glm::normalize(r)); }
+    void SetLocalScale(const Vec3& s) { SetLocal(m_localScale, s); }
+
+    // Grows with every change of this object's local values or of its parent: the world pose
+    // of an object whose stamp and its ancestors' are as they were is what it was.
+    uint64_t PoseStamp() const { return m_poseStamp; }
 
     Vec3 Position() const { return Vec3(World().matrix[3]); }
     Quat Rotation() const { return World().rotation; }
@@ -169,6 +167,17 @@ private:
     const WorldCache& World() const;
     const Mat4&       InverseWorldMatrix() const;
     void              MarkWorldDirty();
+    // A change of the local values or the parent: stamped, and the world cache marked.
+    void PoseChanged() {
+        m_poseStamp = ++s_poseClock;
+        MarkWorldDirty();
+    }
+    template <class T>
+    void SetLocal(T& value, const T& to) {
+        if (std::memcmp(&value, &to, sizeof(T)) == 0) return;
+        value = to;
+        PoseChanged();
+    }
 
     static uint32_t NextId();
 
@@ -185,6 +194,8 @@ private:
     Quat               m_localRotation = IdentityRotation();
     Vec3               m_localScale{1.0f};
     mutable WorldCache m_world;
+    uint64_t           m_poseStamp = 0;
+    static inline uint64_t s_poseClock = 0; // the last stamp given, over every scene
 
     Scene*                                    m_scene  = nullptr;
     SceneObject*                              m_parent = nullptr;
