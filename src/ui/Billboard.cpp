@@ -38,7 +38,7 @@ void Billboard::OnAfterFrame() {
     label.SetRotation(label.Rotation() * glm::angleAxis(glm::radians(180.0f), kWorldUp));
     // A label on the camera's own point is not turned toward it, only about itself: that turn
     // is made again every frame.
-    m_turned = glm::length(eye - at) > 1e-6f;
+    m_turned         = glm::length(eye - at) > 1e-6f;
     m_eye            = eye;
     m_at             = at;
     m_parentRotation = parentRotation;

@@ -67,6 +67,28 @@ TEST_F(BillboardTest, OnATurningMovingParentItFacesTheCameraAfterEveryFrame) {
     }
 }
 
+// While nothing moves the label is left alone, and it is turned again as soon as the camera
+// moves, or game code turns the label away.
+TEST_F(BillboardTest, StillItKeepsItsTurnAndTurnsBackWhenTheCameraMovesOrItIsTurned) {
+    SceneObject& label = scene.CreateObject("Label");
+    label.SetPosition({1.0f, 2.0f, 3.0f});
+    label.Add<Billboard>();
+    camera->SetPosition({4.0f, 9.0f, -6.0f});
+    engine.Step();
+    ExpectFacing(label, camera->Position());
+    const Quat turned = label.LocalRotation();
+    for (int i = 0; i < 3; ++i) engine.Step();
+    EXPECT_EQ(label.LocalRotation(), turned);
+
+    label.SetRotation(FromEulerDegrees({0.0f, 75.0f, 0.0f}));
+    engine.Step();
+    EXPECT_EQ(label.LocalRotation(), turned);
+
+    camera->SetPosition({-5.0f, 3.0f, 8.0f});
+    engine.Step();
+    ExpectFacing(label, camera->Position());
+}
+
 TEST_F(BillboardTest, WithoutACameraItKeepsItsRotation) {
     camera->SetActive(false);
     SceneObject& label = scene.CreateObject("Label");

@@ -302,8 +302,8 @@ uint64_t ChainStamp(const SceneObject& object) {
 } // namespace
 
 void PhysicsWorld::RefreshEntry(uint32_t slot) {
-    ColliderEntry&    e    = m_entries[slot];
-    const Collider&   c    = *e.collider.Get(); // live: swept or registered this step
+    ColliderEntry&    e = m_entries[slot];
+    const Collider&   c = *e.collider.Get(); // live: swept or registered this step
     const ShapeInputs inputs{c.shape, c.size, c.radius, c.height, c.center, c.isTrigger};
     // Nothing on the way up to the root changed since the pose was taken: it is the same.
     const uint64_t stamp = ChainStamp(c.Object());

@@ -79,13 +79,13 @@ private:
         ShapeInputs           inputs;
         WorldShape            shape;
         Aabb                  bounds;
-        bool                  cached   = false; // pose and inputs hold the last values seen
-        uint64_t              poseStamp = 0;    // the object's chain's pose stamp when pose was taken
-        bool                  valid    = false; // finite shape, filed in the grid
-        bool                  trigger  = false;
-        bool                  dirty    = false; // to be tested for overlaps this step
-        bool                  reported = false; // a non-finite shape was reported
-        std::vector<uint32_t> partners;         // overlapping colliders' slots, sorted
+        bool                  cached    = false; // pose and inputs hold the last values seen
+        uint64_t              poseStamp = 0;     // the object's chain's pose stamp when pose was taken
+        bool                  valid     = false; // finite shape, filed in the grid
+        bool                  trigger   = false;
+        bool                  dirty     = false; // to be tested for overlaps this step
+        bool                  reported  = false; // a non-finite shape was reported
+        std::vector<uint32_t> partners;          // overlapping colliders' slots, sorted
     };
 
     struct BodyEntry {

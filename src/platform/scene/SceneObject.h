@@ -190,11 +190,11 @@ private:
     bool            m_activeInHierarchy = false; // only objects in a scene are ever active
     bool            m_destroyed         = false;
 
-    Vec3               m_localPosition{0.0f};
-    Quat               m_localRotation = IdentityRotation();
-    Vec3               m_localScale{1.0f};
-    mutable WorldCache m_world;
-    uint64_t           m_poseStamp = 0;
+    Vec3                   m_localPosition{0.0f};
+    Quat                   m_localRotation = IdentityRotation();
+    Vec3                   m_localScale{1.0f};
+    mutable WorldCache     m_world;
+    uint64_t               m_poseStamp = 0;
     static inline uint64_t s_poseClock = 0; // the last stamp given, over every scene
 
     Scene*                                    m_scene  = nullptr;

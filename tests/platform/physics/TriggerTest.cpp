@@ -37,6 +37,34 @@ TEST_F(PhysicsTriggers, WalkingThroughAZoneEntersOnceAndLeavesOnceOnBothObjects)
     EXPECT_EQ(seen.others, (std::vector<Collider*>{zoneCollider, zoneCollider}));
 }
 
+// A trigger deep under a carrier follows every move of any object above it, also when nothing
+// reads its own world pose in between, and a zone that stays put keeps its overlap.
+TEST_F(PhysicsTriggers, ATriggerFollowsItsAncestorsMovesAndAStillOneKeepsItsOverlaps) {
+    Zone("Zone", Vec3(0.0f, 1.0f, 0.0f));
+    SceneObject& carrier = scene.CreateObject("Carrier");
+    SceneObject& arm     = scene.CreateObject("Arm", &carrier);
+    SceneObject& hand    = scene.CreateObject("Hand", &arm);
+    carrier.SetPosition(Vec3(-6.0f, 0.0f, 0.0f));
+    arm.SetLocalPosition(Vec3(1.0f, 0.0f, 0.0f));
+    hand.SetLocalPosition(Vec3(0.0f, 1.0f, 0.0f));
+    auto& c     = hand.Add<Collider>();
+    c.shape     = ColliderShape::Box;
+    c.size      = Vec3(0.2f);
+    c.isTrigger = true;
+    StepPhysics();
+    EXPECT_TRUE(journal.empty());
+
+    carrier.SetPosition(Vec3(-1.0f, 0.0f, 0.0f)); // the hand at x = 0: inside
+    StepPhysics();
+    EXPECT_EQ(journal, (Journal{"Zone:enter:Hand"}));
+    for (int i = 0; i < 5; ++i) StepPhysics();
+    EXPECT_EQ(journal.size(), 1u);
+
+    arm.SetLocalRotation(FromEulerDegrees({0.0f, 0.0f, 180.0f})); // the hand swung below the floor
+    StepPhysics();
+    EXPECT_EQ(journal, (Journal{"Zone:enter:Hand", "Zone:leave:Hand"}));
+}
+
 // Switching off ends an overlap without a leave; switching on inside enters at the next step.
 struct SwitchCase {
     const char* name;
