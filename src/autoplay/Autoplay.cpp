@@ -65,7 +65,7 @@ bool IsLevel(std::string_view name) { return name.size() > 5 && name.substr(0, 5
 // The trigger volume an errand enters: the first trigger collider on the object.
 const Collider* TriggerOf(const SceneObject& object) {
     for (size_t i = 0; i < object.ComponentCount(); ++i) {
-        if (auto* c = dynamic_cast<const Collider*>(object.ComponentAt(i));
+        if (const Collider* c = ComponentCast<Collider>(object.ComponentAt(i));
             c && c->isTrigger && c->IsActive()) {
             return c;
         }
@@ -155,7 +155,7 @@ bool Autoplay::Inside(const SceneObject& target) const {
     if (!runner || !trigger) return false;
     const WorldShape volume = trigger->WorldShapeNow();
     for (size_t i = 0; i < runner->ComponentCount(); ++i) {
-        auto* c = dynamic_cast<const Collider*>(runner->ComponentAt(i));
+        const Collider* c = ComponentCast<Collider>(runner->ComponentAt(i));
         if (c && c->IsActive() && !c->isTrigger && Overlaps(c->WorldShapeNow(), volume)) return true;
     }
     return false;
