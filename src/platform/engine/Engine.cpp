@@ -31,6 +31,7 @@ Engine::Engine()
     m_services.Provide(*m_sequences);
     m_services.Provide(*m_tweens);
     LiveEngines().push_back(this);
+    InstallCurrent();
 }
 
 Engine::~Engine() {
@@ -48,6 +49,7 @@ Engine::~Engine() {
         s->m_host = nullptr;
     }
     std::erase(LiveEngines(), this);
+    InstallCurrent();
 }
 
 Engine* Engine::Current() {
@@ -56,9 +58,21 @@ Engine* Engine::Current() {
     return live.empty() ? nullptr : live.back();
 }
 
-Engine::Running::Running(Engine& engine) : m_previous(g_running) { g_running = &engine; }
+void Engine::InstallCurrent() {
+    Engine* e = Current();
+    Time::Install(e ? &e->m_clock : nullptr);
+    SequenceRunner::Install(e ? e->m_sequences.get() : nullptr);
+}
 
-Engine::Running::~Running() { g_running = m_previous; }
+Engine::Running::Running(Engine& engine) : m_previous(g_running) {
+    g_running = &engine;
+    InstallCurrent();
+}
+
+Engine::Running::~Running() {
+    g_running = m_previous;
+    InstallCurrent();
+}
 
 Scene* PlayingScene() {
     const Engine* e = Engine::Current();

@@ -177,6 +177,10 @@ private:
     std::unique_ptr<Scene> Build(std::string_view name);
     void                   RunDelayedDestroys();
 
+    // Points the game-facing static calls of the platform (time, the sequence free functions)
+    // at the current engine's pieces, or at none; run whenever the current engine changes.
+    static void InstallCurrent();
+
     // Makes this engine the current one while it runs a frame, a load or its teardown.
     class Running {
     public:

@@ -6,7 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Scene.h"
 
 namespace gym {
 
@@ -28,11 +29,10 @@ std::array<FreeBlock*, kClasses>& Pools() {
 
 size_t ClassOf(size_t size) { return (size + kClass - 1) / kClass - 1; }
 
-// For the free functions that have only a handle: the current engine's runner.
-SequenceRunner* CurrentRunner() {
-    Engine* e = Engine::Current();
-    return e ? &e->Sequences() : nullptr;
-}
+// For the free functions that have only a handle: the running engine's runner.
+constinit SequenceRunner* g_installed = nullptr;
+
+SequenceRunner* CurrentRunner() { return g_installed; }
 
 // The runner of the engine that plays the owner's scene; a component in no scene has none.
 SequenceRunner* RunnerOf(const Component& owner) {
@@ -87,6 +87,8 @@ void WaitFrame::await_suspend(Sequence::Handle h) const {
 SequenceRunner::SequenceRunner(const FrameClock& clock) : m_clock(clock) {}
 
 SequenceRunner::~SequenceRunner() { StopAll(); }
+
+void SequenceRunner::Install(SequenceRunner* runner) { g_installed = runner; }
 
 SequenceHandle SequenceRunner::Start(Component& owner, Sequence sequence) {
     Sequence::Handle coroutine = sequence.Release();

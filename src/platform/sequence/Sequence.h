@@ -113,6 +113,10 @@ public:
     void WaitFor(uint32_t slot, double seconds);
     void WaitForFrame(uint32_t slot);
 
+    // The runner StopSequence and IsSequenceRunning reach (they get only a handle): the
+    // engine installs its own while it runs, and between frames while it is the newest alive.
+    static void Install(SequenceRunner* runner);
+
 private:
     struct Slot {
         Sequence::Handle coroutine;
@@ -130,7 +134,8 @@ private:
     SlotPool<Slot>    m_slots;
 };
 
-// What game code calls: runs under `owner` on the current engine.
+// What game code calls: StartSequence runs under `owner` on the runner of the engine playing
+// its scene; the other two act on the installed runner.
 SequenceHandle StartSequence(Component& owner, Sequence sequence);
 void           StopSequence(SequenceHandle& handle);
 bool           IsSequenceRunning(SequenceHandle handle);

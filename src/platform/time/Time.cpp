@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-#include "platform/engine/Engine.h"
+#include "platform/time/FrameClock.h"
 
 namespace gym {
 
 namespace {
-const FrameClock* ClockOf() {
-    Engine* e = Engine::Current();
-    return e ? &e->Clock() : nullptr;
-}
+constinit FrameClock* g_clock = nullptr;
+
+const FrameClock* ClockOf() { return g_clock; }
 } // namespace
+
+void Time::Install(FrameClock* clock) { g_clock = clock; }
 
 double Time::Now() {
     const FrameClock* c = ClockOf();
@@ -41,7 +42,7 @@ float Time::Scale() {
 }
 
 void Time::SetScale(float scale) {
-    if (Engine* e = Engine::Current()) e->Clock().scale = std::max(0.0f, scale);
+    if (g_clock) g_clock->scale = std::max(0.0f, scale);
 }
 
 } // namespace gym

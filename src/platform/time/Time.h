@@ -1,10 +1,14 @@
-// Time: the scaled game time of the running engine, as game code reads it.
+// Time: the scaled game time of the running engine, as game code reads it. The engine points
+// these calls at its clock while it runs a frame, a load or its teardown, and between frames
+// while it is the newest engine alive; with no engine they read time zero at scale 1.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
 namespace gym {
+
+struct FrameClock;
 
 // A duration written as a float (0.2f) is the float nearest to what was written, a hair above
 // or below it: 0.2f is 0.2000000030. Timers count such a duration from the lowest number that
@@ -23,6 +27,9 @@ public:
     static uint64_t Frame();       ///< frames begun since start
     static float    Scale();
     static void     SetScale(float scale); ///< [>= 0]
+
+    // The clock the calls above read (none: no engine). Installed by the engine.
+    static void Install(FrameClock* clock);
 };
 
 } // namespace gym

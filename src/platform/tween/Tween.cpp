@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 
 namespace gym {
