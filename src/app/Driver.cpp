@@ -138,7 +138,9 @@ private:
 } // namespace
 
 Driver::Driver(Engine& engine, std::ostream& out) : m_engine(engine), m_out(out) {
-    m_logSink = Log::AddSink([this](LogLevel level, std::string_view text) {
+    // This game's lines only (the process's when the engine has no host of its own).
+    LogSinks& sinks = engine.Parts() ? engine.Parts()->log : Log::ProcessSinks();
+    m_logSink       = sinks.Add([this](LogLevel level, std::string_view text) {
         if (!m_log) return;
         Emit({{"frame", m_engine.Clock().frame},
               {"log", level == LogLevel::Error ? "error" : "info"},

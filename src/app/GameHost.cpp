@@ -42,7 +42,11 @@ void RegisterAllComponents() {
     (void)once;
 }
 
-GameHost::GameHost() : m_engine(std::make_unique<Engine>()) {
+GameHost::GameHost() : m_engine(std::make_unique<Engine>(&m_parts)) {
+    // A game starts on the store and the seed the process has in use, so a tool that sets
+    // those up before it makes its game needs nothing more; Parts() gives it its own.
+    m_parts.settings.Use(StoredSettings::Process().Store());
+    m_parts.random.Seed(Random::Process().CurrentSeed());
     RegisterAllComponents();
     Engine& e = *m_engine;
     e.AddSystem(m_input);

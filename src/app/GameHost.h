@@ -1,7 +1,8 @@
-// GameHost: the composition root, one running game without its frontend. It owns the engine
-// and the platform systems, registers every component type (the platform's and each game
+// GameHost: the composition root, one running game without its frontend. It owns the engine,
+// the platform systems and the game's own random generator, stored-settings choice and log
+// sinks (lent to the engine); it registers every component type (the platform's and each game
 // folder's), reads the assets folder and serves its scenes. The gym program, the tests and the
-// benchmarks all start the game through it.
+// benchmarks all start the game through it. Two hosts in one process are two separate games.
 #pragma once
 
 #include <filesystem>
@@ -34,7 +35,10 @@ public:
     // file, object and field of the first broken one.
     bool LoadAssets(const std::filesystem::path& assetsDir, std::string& error);
 
-    Engine&          GetEngine() { return *m_engine; }
+    Engine& GetEngine() { return *m_engine; }
+    // This game's random generator, its store in use and its log sinks. A new host starts on
+    // the process's store and seed (StoredSettings::Process(), Random::Process()).
+    HostParts&       Parts() { return m_parts; }
     SceneFiles&      Files() { return m_files; }
     PhysicsWorld&    Physics() { return m_physics; }
     NavigationWorld& Navigation() { return m_navigation; }
@@ -50,8 +54,9 @@ public:
 private:
     bool HasEveryLevelScene(const std::filesystem::path& assetsDir, std::string& error) const;
 
-    // Systems first: the engine, declared last, is destroyed first and closes its scene while
-    // the systems still exist.
+    // Parts and systems first: the engine, declared last, is destroyed first and closes its
+    // scene while they still exist (its last lines reach this game's sinks).
+    HostParts               m_parts;
     PhysicsWorld            m_physics;
     NavigationWorld         m_navigation;
     AnimationSystem         m_animation;

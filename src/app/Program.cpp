@@ -15,7 +15,6 @@
 #include "app/StateHash.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/analytics/JsonLinesAnalytics.h"
-#include "platform/random/Random.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/SqliteSettingsStore.h"
 #include "platform/store/StoredSettings.h"
@@ -113,11 +112,11 @@ bool Program::Start(const Options& options, const char* argv0) {
 
     m_seed = m_options.seed.value_or(
         static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-    Random::Seed(m_seed);
     std::cerr << "gym: seed " << m_seed << "\n";
 
     // Every asset is read and checked before anything is written.
-    m_host                     = std::make_unique<GameHost>();
+    m_host = std::make_unique<GameHost>();
+    m_host->Parts().random.Seed(m_seed);
     Engine& engine             = m_host->GetEngine();
     engine.Clock().frameLength = 1.0 / m_options.fps;
     const fs::path assets =
@@ -166,7 +165,7 @@ bool Program::Start(const Options& options, const char* argv0) {
         m_store = SqliteSettingsStore::Open(m_options.storePath.empty() ? dataDir / "progress.db"
                                                                         : fs::path(m_options.storePath));
     }
-    StoredSettings::Use(m_store.get());
+    m_host->Parts().settings.Use(m_store.get());
     m_analytics = std::make_unique<JsonLinesAnalytics>(dataDir / "analytics.jsonl");
     Analytics::Use(replaying ? nullptr : m_analytics.get()); // a replay is not a play of its own
 
@@ -233,7 +232,7 @@ int Program::Finish() {
         m_host->Input().SetRecorder(nullptr);
     }
     Analytics::Use(nullptr);
-    StoredSettings::Use(nullptr);
+    if (m_host) m_host->Parts().settings.Use(nullptr);
     return m_status;
 }
 

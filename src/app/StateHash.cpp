@@ -54,11 +54,12 @@ std::string StateText(Engine& engine) {
             }
         });
     }
+    // This game's own store, whichever engine is the newest.
+    const SettingsInUse& settings = engine.Parts() ? engine.Parts()->settings : StoredSettings::Active();
     for (const StoredKey& key : keys::kAll) {
         out += "stored ";
         out += key.name;
-        out +=
-            StoredSettings::Has(key.name) ? " " + std::to_string(StoredSettings::Get(key.name, 0)) : " unset";
+        out += settings.Has(key.name) ? " " + std::to_string(settings.Get(key.name, 0)) : " unset";
         out += '\n';
     }
     return out;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../TestHost.h"
 #include "app/GameHost.h"
 #include "core/GameManager.h"
 #include "core/StoredKeys.h"
@@ -165,12 +166,9 @@ TEST(AutoplayStaff, NoCustomerIsMarkedServedWithNothingHandedOver) {
         return std::find(list.begin(), list.end(), item) != list.end();
     };
     for (const uint64_t seed : {1, 2, 3}) {
-        MemorySettingsStore store;
-        Log::SetStderr(false);
-        StoredSettings::Use(&store);
-        Random::Seed(seed);
         {
             GameHost host;
+            TestHost testHost(host.Parts(), seed);
             host.GetEngine().Clock().frameLength = 1.0 / 60.0;
             std::string error;
             ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
@@ -209,8 +207,6 @@ TEST(AutoplayStaff, NoCustomerIsMarkedServedWithNothingHandedOver) {
             EXPECT_EQ(empty, 0) << "seed " << seed << ": " << empty << " of " << marked
                                 << " customers marked served with nothing handed over";
         }
-        StoredSettings::Use(nullptr);
-        Log::SetStderr(true);
     }
 }
 
@@ -221,16 +217,13 @@ TEST(AutoplayStaff, WinsLevel3FasterWithStaffThanWithout) {
     double minutes[2] = {0, 0}; // with staff, without
     for (const uint64_t seed : {1, 2, 3}) {
         for (int solo = 0; solo < 2; ++solo) {
-            MemorySettingsStore store;
-            Log::SetStderr(false);
-            StoredSettings::Use(&store);
-            StoredSettings::Set("CURRENT_LEVEL", 3);
-            // Revealed in levels 1 and 2: Level3 has no treadmill whose customers could show them.
-            StoredSettings::Set("IS_DRINK_HELP_SHOWN", 1);
-            StoredSettings::Set("IS_WATER_HELP_SHOWN", 1);
-            Random::Seed(seed);
             {
                 GameHost host;
+                TestHost testHost(host.Parts(), seed);
+                StoredSettings::Set("CURRENT_LEVEL", 3);
+                // Revealed in levels 1 and 2: Level3 has no treadmill whose customers could show them.
+                StoredSettings::Set("IS_DRINK_HELP_SHOWN", 1);
+                StoredSettings::Set("IS_WATER_HELP_SHOWN", 1);
                 host.GetEngine().Clock().frameLength = 1.0 / 60.0;
                 std::string error;
                 ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
@@ -247,8 +240,6 @@ TEST(AutoplayStaff, WinsLevel3FasterWithStaffThanWithout) {
                     << "seed " << seed << (solo ? " without" : " with") << " staff";
                 minutes[solo] += engine.Clock().now / 60.0;
             }
-            StoredSettings::Use(nullptr);
-            Log::SetStderr(true);
         }
     }
     EXPECT_LT(minutes[0], minutes[1])

@@ -1,6 +1,7 @@
-// The gym floor under test: the game's own host (every system and component type), the
-// game's own assets (templates, animation graphs, sounds) read from the source tree, and a
-// small floor built in code on which machines and customers are placed from their templates.
+// The gym floor under test: the game's own host (every system and component type) set up for
+// a test (an in-memory store, a fixed seed, its log and events heard), the game's own assets
+// (templates, animation graphs, sounds) read from the source tree, and a small floor built in
+// code on which machines and customers are placed from their templates.
 #pragma once
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../TestHost.h"
 #include "app/GameHost.h"
 #include "core/EventManager.h"
 #include "gym/CustomerController.h"
@@ -20,8 +22,6 @@
 #include "platform/assets/SceneFiles.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
-#include "platform/events/Event.h"
-#include "platform/log/Log.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavMeshBuilder.h"
 #include "platform/nav/NavTypes.h"
@@ -29,27 +29,16 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/random/Random.h"
-#include "platform/store/MemorySettingsStore.h"
-#include "platform/store/StoredSettings.h"
 
 namespace gym::test {
 
 inline std::filesystem::path GymAssets() { return std::filesystem::path(GYM_SOURCE_DIR) / "assets"; }
-
-struct RaisedEvent {
-    std::string  name;
-    EventPayload payload;
-};
 
 class GymFloorTest : public ::testing::Test {
 protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
     GymFloorTest() {
-        Log::SetStderr(false);
-        StoredSettings::Use(&store);
-        Random::Seed(20240611);
         std::string error;
         loaded    = host.LoadAssets(GymAssets(), error);
         loadError = error;
@@ -58,16 +47,6 @@ protected:
         SceneObject& floor         = scene->CreateObject("Floor");
         floor.Add<NavFloor>().size = {30.0f, 0.2f, 30.0f};
         builder                    = &scene->CreateObject("Navigation").Add<NavMeshBuilder>();
-
-        EventObserver::Set([this](std::string_view name, const EventPayload& payload) {
-            events.push_back({std::string(name), payload});
-        });
-    }
-
-    ~GymFloorTest() override {
-        EventObserver::Clear();
-        StoredSettings::Use(nullptr);
-        Log::SetStderr(true);
     }
 
     void SetUp() override { ASSERT_TRUE(loaded) << loadError; }
@@ -164,33 +143,24 @@ protected:
         for (const Ref<SceneObject>& o : objects) n += o && o->ActiveSelf() ? 1 : 0;
         return n;
     }
-    int ErrorLines() const {
-        int n = 0;
-        for (const LogLine& line : log.Lines()) n += line.level == LogLevel::Error ? 1 : 0;
-        return n;
-    }
-    std::string ErrorText() const {
-        std::string text;
-        for (const LogLine& line : log.Lines()) {
-            if (line.level == LogLevel::Error) text += line.text + "\n";
-        }
-        return text;
-    }
+    int         ErrorLines() const { return testHost.ErrorCount(); }
+    std::string ErrorText() const { return testHost.Errors(); }
 
-    LogCapture               log;
-    MemorySettingsStore      store;
-    GameHost                 host; // the game's own systems and component types
-    Engine&                  engine     = host.GetEngine();
-    PhysicsWorld&            physics    = host.Physics();
-    NavigationWorld&         navigation = host.Navigation();
-    AnimationSystem&         animation  = host.Animation();
-    AudioSystem&             audio      = host.Audio();
-    SceneFiles&              files      = host.Files();
-    Scene*                   scene      = nullptr;
-    NavMeshBuilder*          builder    = nullptr;
-    bool                     loaded     = false;
-    std::string              loadError;
-    std::vector<RaisedEvent> events;
+    GameHost                  host; // the game's own systems and component types
+    TestHost                  testHost{host.Parts(), 20240611};
+    MemorySettingsStore&      store      = testHost.store;
+    LogCapture&               log        = testHost.log;    // this game's lines
+    std::vector<RaisedEvent>& events     = testHost.events; // what the bus raised, in order
+    Engine&                   engine     = host.GetEngine();
+    PhysicsWorld&             physics    = host.Physics();
+    NavigationWorld&          navigation = host.Navigation();
+    AnimationSystem&          animation  = host.Animation();
+    AudioSystem&              audio      = host.Audio();
+    SceneFiles&               files      = host.Files();
+    Scene*                    scene      = nullptr;
+    NavMeshBuilder*           builder    = nullptr;
+    bool                      loaded     = false;
+    std::string               loadError;
 };
 
 } // namespace gym::test

@@ -1,7 +1,7 @@
 // The world the runner tests play in: the game's own host (every system, audio on the null
-// backend, every component type), the game's templates and animation graphs read from the
-// assets folder, an in-memory store, and a code-made scene. Frames are 1/60 s and so is the physics
-// step, so every frame runs exactly one physics step.
+// backend, every component type) set up for a test (an in-memory store, seed 11), the game's
+// templates and animation graphs read from the assets folder, and a code-made scene. Frames
+// are 1/60 s and so is the physics step, so every frame runs exactly one physics step.
 #pragma once
 
 #include <cmath>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../TestHost.h"
 #include "app/GameHost.h"
 #include "core/EventManager.h"
 #include "core/SoundManager.h"
@@ -22,9 +23,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/random/Random.h"
-#include "platform/store/MemorySettingsStore.h"
-#include "platform/store/StoredSettings.h"
 #include "platform/ui/UiTypes.h"
 #include "player/CameraFollow.h"
 #include "player/PlayerController.h"
@@ -120,14 +118,11 @@ inline Machine MakeMachine(Scene& scene, const Vec3& at) {
 class PlayerWorld : public ::testing::Test {
 protected:
     PlayerWorld() {
-        StoredSettings::Use(&store);
-        Random::Seed(11);
         engine.Clock().physicsStep = 1.0 / 60.0;
         std::string error;
         loaded    = host.LoadAssets(AssetsDir(), error);
         loadError = error;
     }
-    ~PlayerWorld() override { StoredSettings::Use(nullptr); }
 
     void SetUp() override { ASSERT_TRUE(loaded) << loadError; }
 
@@ -189,18 +184,18 @@ protected:
     void   Seconds(double s) { engine.Advance(static_cast<int>(std::lround(s * 60.0))); }
     double Now() const { return engine.Clock().now; }
 
-    MemorySettingsStore store;
-    GameHost            host; // the game's own systems and component types
-    Engine&             engine    = host.GetEngine();
-    InputSystem&        input     = host.Input();
-    UiSystem&           ui        = host.Ui();
-    PhysicsWorld&       physics   = host.Physics();
-    AnimationSystem&    animation = host.Animation();
-    AudioSystem&        audio     = host.Audio();
-    SceneFiles&         files     = host.Files();
-    Scene&              scene     = engine.NewScene("PlayerTest");
-    bool                loaded    = false;
-    std::string         loadError;
+    GameHost         host; // the game's own systems and component types
+    test::TestHost   testHost{host.Parts(), 11};
+    Engine&          engine    = host.GetEngine();
+    InputSystem&     input     = host.Input();
+    UiSystem&        ui        = host.Ui();
+    PhysicsWorld&    physics   = host.Physics();
+    AnimationSystem& animation = host.Animation();
+    AudioSystem&     audio     = host.Audio();
+    SceneFiles&      files     = host.Files();
+    Scene&           scene     = engine.NewScene("PlayerTest");
+    bool             loaded    = false;
+    std::string      loadError;
 };
 
 } // namespace gym::player_test

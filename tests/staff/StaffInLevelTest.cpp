@@ -16,7 +16,6 @@
 #include "gym/MachineController.h"
 #include "platform/log/Log.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/random/Random.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 #include "player/StackManager.h"
@@ -30,23 +29,30 @@ class LevelPlay : public ::testing::Test {
 protected:
     LevelPlay() {
         Log::SetStderr(false);
-        StoredSettings::Use(&store);
+        StoredSettings::Use(&store); // what a test stores while no game is open
         EventObserver::Set(
             [this](std::string_view name, const EventPayload&) { ++raised[std::string(name)]; });
     }
     ~LevelPlay() override {
         EventObserver::Clear();
+        host.reset(); // then no game is open: the process's store is the one uninstalled
         StoredSettings::Use(nullptr);
         Log::SetStderr(true);
     }
 
+    // A game on `progress`, seeded: one game at a time, the old one closes before the new one opens.
+    void Open(uint64_t seed, SettingsStore& progress) {
+        host.reset();
+        host = std::make_unique<GameHost>();
+        host->Parts().random.Seed(seed);
+        host->Parts().settings.Use(&progress);
+        std::string error;
+        ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
+    }
     // A launch: the level loads, and the first tap starts the game.
     void Launch(uint64_t seed) {
-        Random::Seed(seed);
-        std::string error;
-        host.reset(); // one game at a time: the old one closes before the new one opens
-        host = std::make_unique<GameHost>();
-        ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
+        Open(seed, store);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(Eng().LoadSceneNow("Level1")) << Eng().LastLoadError();
         Eng().Step();
         EventManager::OnGameStart().Raise();
@@ -148,10 +154,8 @@ TEST_F(LevelPlay, MoneyTheCashierCollectsBeforeTheFirstTapCounts) {
                                  keys::IS_DRINK_HELP_SHOWN})
         Store(key, 1);
     Store(keys::BALANCE, 35);
-    Random::Seed(11);
-    std::string error;
-    host = std::make_unique<GameHost>();
-    ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
+    Open(11, store);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Eng().LoadSceneNow("Level1")) << Eng().LastLoadError();
     for (int frame = 0; frame < 120 * 60; ++frame) Eng().Step(); // two minutes at the main menu
     const int piles = raised["OnCollectMoney"];
@@ -179,11 +183,8 @@ TEST_F(LevelPlay, BehindTheMenuAnAssistantWithOnlyWaterLeavesEnergyCustomersWait
         StoredSettings::Use(&fresh);
         for (const StoredKey& key : {keys::ASSISSANT1, keys::IS_WATER_HELP_SHOWN}) Store(key, 1);
         Store(keys::CURRENT_LEVEL, 2);
-        Random::Seed(seed);
-        std::string error;
-        host.reset();
-        host = std::make_unique<GameHost>();
-        ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
+        Open(seed, fresh);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(Eng().LoadSceneNow("Level2")) << Eng().LastLoadError();
         std::map<uint32_t, bool>         marked; // customer object id: served with nothing handed over
         std::vector<CustomerController*> customers;

@@ -29,12 +29,12 @@ namespace {
 class EffectsInLevel : public ::testing::Test {
 protected:
     void SetUp() override {
-        StoredSettings::Use(&store);
+        host = std::make_unique<GameHost>();
+        host->Parts().settings.Use(&store);
         for (const StoredKey& key :
              {keys::IS_PLACEHOLDER_HELP_SHOWN, keys::IS_WATER_HELP_SHOWN, keys::IS_DRINK_HELP_SHOWN})
             Store(key, 1);
         Store(keys::BALANCE, 1000);
-        host = std::make_unique<GameHost>();
         std::string error;
         ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
         ASSERT_TRUE(Game().LoadSceneNow("Level1")) << Game().LastLoadError();
@@ -46,7 +46,6 @@ protected:
     void TearDown() override {
         SoundToggle::ApplySound(true);
         host.reset();
-        StoredSettings::Use(nullptr);
     }
     Engine&      Game() { return host->GetEngine(); }
     SceneObject& Spot() { return *FindByPath(*Game().CurrentScene(), "FirstMachineSpot"); }

@@ -7,16 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../TestHost.h"
 #include "app/GameHost.h"
 #include "core/EventManager.h"
 #include "core/StoredKeys.h"
-#include "platform/events/Event.h"
 #include "platform/input/Input.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/random/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/ObjectPath.h"
-#include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressBar.h"
@@ -35,38 +33,22 @@ namespace {
 class HudAndGuide : public ::testing::Test {
 protected:
     void SetUp() override {
-        StoredSettings::Use(&store);
-        Random::Seed(1); // the same customers every run
-        host = std::make_unique<GameHost>();
         std::string error;
-        ASSERT_TRUE(host->LoadAssets(GameHost::SourceAssets(), error)) << error;
-        EventObserver::Set([this](std::string_view name, const EventPayload&) {
-            events.push_back({std::string(name), Engine::Current() ? Engine::Current()->Clock().frame : 0});
-        });
+        ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
     }
-    void TearDown() override {
-        EventObserver::Set(nullptr);
-        host.reset();
-        StoredSettings::Use(nullptr);
-    }
-    Engine&      Game() { return host->GetEngine(); }
+    Engine&      Game() { return host.GetEngine(); }
     SceneObject* Find(std::string_view path) {
         const UIManager* ui = FindComponent<UIManager>();
         return ui ? FindByPath(ui->Object(), path) : nullptr;
     }
-    int Count(std::string_view name) const {
-        int n = 0;
-        for (const auto& e : events) n += e.first == name;
-        return n;
-    }
+    int  Count(std::string_view name) const { return testHost.Count(name); }
     void Tap() {
         Input::ScriptTap();
         Game().Advance(3);
     }
 
-    MemorySettingsStore                           store;
-    std::unique_ptr<GameHost>                     host;
-    std::vector<std::pair<std::string, uint64_t>> events;
+    GameHost       host;
+    test::TestHost testHost{host.Parts(), 1}; // seed 1: the same customers every run
 };
 
 // Behind the main menu a customer takes the treadmill, which would reveal a supply zone and
@@ -94,9 +76,9 @@ TEST_F(HudAndGuide, TheGuideWaitsForPlayToBeginBeforeItsFirstReveal) {
         water->ActiveSelf() ? guide->waterzonearrow.Get() : guide->drinkzonearrow.Get();
     ASSERT_NE(arrow, nullptr);
     EXPECT_TRUE(arrow->ActiveInHierarchy());
-    for (const auto& e : events) {
-        if (e.first == "OnShowHelp") {
-            EXPECT_GE(e.second, 60u * 40u) << "a help view before the tap";
+    for (const test::RaisedEvent& e : testHost.events) {
+        if (e.name == "OnShowHelp") {
+            EXPECT_GE(e.frame, 60u * 40u) << "a help view before the tap";
         }
     }
 }
@@ -120,7 +102,7 @@ TEST_F(HudAndGuide, TheHudShowsTheLevelAndItsPauseButtonAsksForThePause) {
     SceneObject* pause = Find("InGameView/Pause");
     ASSERT_TRUE(pause && pause->Get<Button>());
     EXPECT_FALSE(Game().TakePauseRequest());
-    Input::ScriptTap(host->Ui().DrawnCentre(*pause));
+    Input::ScriptTap(host.Ui().DrawnCentre(*pause));
     Game().Advance(2);
     EXPECT_TRUE(Game().TakePauseRequest()) << "the tap on the pause button asked for no pause";
     EXPECT_FALSE(Game().TakePauseRequest()) << "one tap, one request";
@@ -180,10 +162,10 @@ TEST_F(HudAndGuide, EveryTouchTargetIsAtLeast48DpInEveryOrientation) {
                               Vec2(1280, 720), Vec2(1920, 1080), Vec2(1024, 768), Vec2(1080, 2340)}) {
         Input::ScriptWindowSize(window);
         Game().Step();
-        host->Ui().Layout();
+        host.Ui().Layout();
         const float least = 48.0f * PixelsPerDp(window);
         int         seen  = 0;
-        for (const UiElement& e : host->Ui().Elements()) {
+        for (const UiElement& e : host.Ui().Elements()) {
             const SceneObject* o = e.object.Get();
             if (!o || !o->Get<Button>()) continue;
             ++seen;
@@ -208,7 +190,7 @@ TEST_F(HudAndGuide, EveryTextOverTheWorldHasAnOutline) {
     for (const char* view : {"MainMenuView", "InGameView"}) Find(view)->SetActive(true);
     if (SceneObject* max = FindByPath(*Game().CurrentScene(), "StackBar/Max")) max->SetActive(true);
     Game().Step();
-    host->Ui().Layout();
+    host.Ui().Layout();
     const auto onPlate = [](const SceneObject* o) {
         for (; o; o = o->Parent()) {
             const UiImage* image = o->Get<UiImage>();
@@ -217,7 +199,7 @@ TEST_F(HudAndGuide, EveryTextOverTheWorldHasAnOutline) {
         return false;
     };
     std::vector<std::string> bare;
-    for (const UiElement& e : host->Ui().Elements()) {
+    for (const UiElement& e : host.Ui().Elements()) {
         const SceneObject* o    = e.object.Get();
         const UiText*      text = o ? o->Get<UiText>() : nullptr;
         if (!text || text->text.empty() || onPlate(o)) continue;
@@ -237,9 +219,9 @@ TEST_F(HudAndGuide, WorldLabelsDoNotShowThroughTheScreens) {
     Tap();
     Game().Advance(60 * 8); // the first customer waits at the treadmill with its request
     const auto requestsDrawn = [&] {
-        host->Ui().Layout();
+        host.Ui().Layout();
         int labels = 0, requests = 0;
-        for (const UiElement& e : host->Ui().Elements()) {
+        for (const UiElement& e : host.Ui().Elements()) {
             const SceneObject* o = e.object.Get();
             labels += e.worldLabel;
             requests += o && o->Name() == "colacanvas";

@@ -11,10 +11,6 @@ namespace {
 
 using test::UiWorld;
 
-int Count(const std::vector<std::string>& list, std::string_view what) {
-    return static_cast<int>(std::count(list.begin(), list.end(), what));
-}
-
 struct CoinCase {
     int32_t storedLevel; // 0: never written
     int32_t value;
@@ -78,19 +74,20 @@ TEST_P(HelpSteps, FireOnceWhenALandingLeavesTheBalanceStrictlyAbove) {
     StoredSettings::Set("CURRENT_LEVEL", c.level);
     StoredSettings::Set("BALANCE", c.startBalance);
     w.Play();
-    EXPECT_EQ(Count(w.events, "OnShowPlaceholderZone") + Count(w.events, "OnShowUpgradeZone"), 0)
+    EXPECT_EQ(w.testHost.Count("OnShowPlaceholderZone") + w.testHost.Count("OnShowUpgradeZone"), 0)
         << "a loaded balance raises nothing before a coin lands";
     for (int i = 0; i < c.coins; ++i) {
         EventManager::OnCollectMoney().Raise(Vec3(0.0f));
         w.Seconds(0.6);
     }
-    EXPECT_EQ(Count(w.events, "OnShowPlaceholderZone"), c.placeholderHelp);
-    EXPECT_EQ(Count(w.events, "OnShowUpgradeZone"), c.upgradeHelp);
+    EXPECT_EQ(w.testHost.Count("OnShowPlaceholderZone"), c.placeholderHelp);
+    EXPECT_EQ(w.testHost.Count("OnShowUpgradeZone"), c.upgradeHelp);
     EXPECT_EQ(StoredSettings::Get("IS_PLACEHOLDER_HELP_SHOWN", 0), c.placeholderHelp);
     EXPECT_EQ(StoredSettings::Get("IS_UPGRADE_HELP_SHOWN", 0), c.upgradeHelp);
     if (c.placeholderHelp && c.upgradeHelp) {
-        const auto first = std::find(w.events.begin(), w.events.end(), "OnShowPlaceholderZone");
-        const auto then  = std::find(w.events.begin(), w.events.end(), "OnShowUpgradeZone");
+        const std::vector<std::string> names = w.testHost.Names();
+        const auto                     first = std::find(names.begin(), names.end(), "OnShowPlaceholderZone");
+        const auto                     then  = std::find(names.begin(), names.end(), "OnShowUpgradeZone");
         EXPECT_LT(first, then) << "the placeholder step comes first";
     }
 }
@@ -112,7 +109,7 @@ TEST(InGameView, AHelpStepAlreadyShownStaysQuiet) {
     w.Play();
     EventManager::OnCollectMoney().Raise(Vec3(0.0f));
     w.Seconds(0.6);
-    EXPECT_EQ(Count(w.events, "OnShowPlaceholderZone") + Count(w.events, "OnShowUpgradeZone"), 0);
+    EXPECT_EQ(w.testHost.Count("OnShowPlaceholderZone") + w.testHost.Count("OnShowUpgradeZone"), 0);
 }
 
 struct BalanceCase {
@@ -140,7 +137,7 @@ TEST_P(Balance, IsShownMirroredAndStoredWithoutWrapping) {
     EXPECT_EQ(w.Game()->GetBalance(), c.result);
     EXPECT_EQ(w.hud->scoreText->text, std::to_string(c.result));
     EXPECT_EQ(StoredSettings::Get("BALANCE", -1), c.result);
-    EXPECT_EQ(w.errors.size(), c.error ? 1u : 0u);
+    EXPECT_EQ(w.testHost.ErrorCount(), c.error ? 1 : 0);
 }
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();

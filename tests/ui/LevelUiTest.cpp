@@ -6,7 +6,6 @@
 #include "app/GameHost.h"
 #include "platform/input/Input.h"
 #include "platform/store/MemorySettingsStore.h"
-#include "platform/store/StoredSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "ui/UIManager.h"
@@ -18,9 +17,9 @@ namespace {
 // resolves its binding.
 TEST(LevelUi, EveryLevelHoldsOneUIManagerWithItsSixViews) {
     MemorySettingsStore store;
-    StoredSettings::Use(&store);
     {
-        GameHost    host;
+        GameHost host;
+        host.Parts().settings.Use(&store);
         std::string error;
         ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
         for (int n = 1; n <= 10; ++n) {
@@ -42,16 +41,15 @@ TEST(LevelUi, EveryLevelHoldsOneUIManagerWithItsSixViews) {
                 EXPECT_EQ(b->CheckBinding(), "") << name << " " << b->Object().Path();
         }
     }
-    StoredSettings::Use(nullptr);
 }
 
 // Every view of the UI template, shown at once, lies inside the window of a phone held
 // upright, of a taller phone and of a wide desktop window, and the shop's cards do not overlap.
 TEST(LevelUi, TheViewsFitPhonesAndWideWindows) {
     MemorySettingsStore store;
-    StoredSettings::Use(&store);
     {
-        GameHost    host;
+        GameHost host;
+        host.Parts().settings.Use(&store);
         std::string error;
         ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
         Engine& engine = host.GetEngine();
@@ -87,7 +85,6 @@ TEST(LevelUi, TheViewsFitPhonesAndWideWindows) {
             }
         }
     }
-    StoredSettings::Use(nullptr);
 }
 
 } // namespace

@@ -168,11 +168,11 @@ TEST_F(OnBoardingTest, AnInactiveGuideListensToNothing) {
 // finds the drink zone hidden in every level alike, not shown in one and hidden in the next.
 TEST(GuideInEveryLevel, HidesTheSupplyZoneStillToBeRevealedInEveryLevel) {
     MemorySettingsStore store;
-    StoredSettings::Use(&store);
-    Store(keys::IS_WATER_HELP_SHOWN, 1);
+    store.Set(keys::IS_WATER_HELP_SHOWN.name, 1);
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE("Level" + std::to_string(level));
-        GameHost    host;
+        GameHost host;
+        host.Parts().settings.Use(&store);
         std::string error;
         ASSERT_TRUE(host.LoadAssets(GameHost::SourceAssets(), error)) << error;
         ASSERT_TRUE(host.GetEngine().LoadSceneNow("Level" + std::to_string(level)));
@@ -184,7 +184,6 @@ TEST(GuideInEveryLevel, HidesTheSupplyZoneStillToBeRevealedInEveryLevel) {
         EXPECT_FALSE(guide->drinkzone->ActiveSelf());
         EXPECT_TRUE(guide->waterzone->ActiveSelf());
     }
-    StoredSettings::Use(nullptr);
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST(Screens, TheFirstTouchStartsTheGameOnce) {
     w.Tap(Vec2(540.0f, 1500.0f));
     w.Tap(Vec2(540.0f, 1500.0f));
     EXPECT_TRUE(w.Game()->IsGameStarted());
-    EXPECT_EQ(std::count(w.events.begin(), w.events.end(), "OnGameStart"), 1);
+    EXPECT_EQ(w.testHost.Count("OnGameStart"), 1);
 }
 
 TEST(Screens, TheMenuShowsTheStoredLevelNumber) {

@@ -1,25 +1,23 @@
 // A level's user interface built in code: GameManager, the six views under one canvas with
 // UIManager, the HUD with its counter and coin template, and the shop with its nine items.
 // Input and UI systems are installed, so taps reach buttons as a player's would; every raised
-// event and every error line is recorded.
+// event and every log line is recorded (testHost).
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "../TestHost.h"
 #include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "core/StoredKeys.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
-#include "platform/log/Log.h"
-#include "platform/random/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraSystem.h"
 #include "platform/scene/Template.h"
-#include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"
 #include "platform/ui/UiTypes.h"
 #include "ui/InGameViewManager.h"
@@ -29,10 +27,14 @@
 namespace gym::test {
 
 struct UiWorld {
-    MemorySettingsStore      store;
-    std::vector<std::string> events; // names of raised events, in order
-    std::vector<std::string> errors; // error lines
-    int                      logSink = 0;
+    // A world on its own fresh store, or on `shared` (a second level after the first).
+    explicit UiWorld(SettingsStore* shared = nullptr) : testHost(3, shared) {
+        engine.AddSystem(input);
+        engine.AddSystem(ui);
+        engine.AddSystem(cameras);
+    }
+
+    TestHost testHost; // the store, seed 3, the raised events and the log lines of this world
     // Templates and systems outlive the engine, which closes its scene last.
     Template     coinTemplate{"Coin", MakeUiObject("Coin", Vec2(60.0f))};
     Template     tapTemplate{"TapText", MakeText("TapText")};
@@ -40,7 +42,7 @@ struct UiWorld {
     InputSystem  input;
     UiSystem     ui{input};
     CameraSystem cameras;
-    Engine       engine;
+    Engine       engine{&testHost.Parts()};
     Scene&       scene = engine.NewScene("Level1");
 
     SceneObject*        canvas     = nullptr;
@@ -55,24 +57,6 @@ struct UiWorld {
         SceneObject* check = nullptr;
     };
     std::array<Item, 9> items; // in the order of the shop's table
-
-    // A world on its own fresh store, or on `shared` (a second level after the first).
-    explicit UiWorld(SettingsStore* shared = nullptr) {
-        StoredSettings::Use(shared ? shared : &store);
-        Random::Seed(3);
-        EventObserver::Set([this](std::string_view name, const EventPayload&) { events.emplace_back(name); });
-        logSink = Log::AddSink([this](LogLevel level, std::string_view text) {
-            if (level == LogLevel::Error) errors.emplace_back(text);
-        });
-        engine.AddSystem(input);
-        engine.AddSystem(ui);
-        engine.AddSystem(cameras);
-    }
-    ~UiWorld() {
-        Log::RemoveSink(logSink);
-        EventObserver::Clear();
-        StoredSettings::Use(nullptr);
-    }
 
     // Builds the level's objects; start-up runs on the next Step.
     void Build() {

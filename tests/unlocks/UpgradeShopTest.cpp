@@ -52,7 +52,7 @@ protected:
         w.Play();
         EventManager::OnShowUpgradeView().Raise();
         w.engine.Step();
-        w.events.clear();
+        w.testHost.events.clear();
     }
     int32_t      Price() const { return 100 * static_cast<int32_t>(GetParam().index + 1); }
     SceneObject& Buy() { return *w.items[GetParam().index].buy; }
@@ -68,7 +68,7 @@ TEST_P(ShopItem, ABalanceEqualToThePriceBuysIt) {
     if (c.event) {
         const std::string key = c.key;
         EventObserver::Set([&, key](std::string_view name, const EventPayload&) {
-            w.events.emplace_back(name);
+            w.testHost.events.push_back({std::string(name), EventPayload{}, Time::Frame()});
             if (name == c.event) keyWhenRaised = StoredSettings::Get(key, 0);
         });
     }
@@ -78,10 +78,10 @@ TEST_P(ShopItem, ABalanceEqualToThePriceBuysIt) {
     EXPECT_EQ(StoredSettings::Get(c.key, 0), 1);
     EXPECT_FALSE(Buy().ActiveSelf());
     EXPECT_TRUE(Check().ActiveSelf());
-    ASSERT_FALSE(w.events.empty());
-    EXPECT_EQ(w.events.front(), "OnPayMoney");
+    ASSERT_FALSE(w.testHost.events.empty());
+    EXPECT_EQ(w.testHost.events.front().name, "OnPayMoney");
     if (c.event) {
-        EXPECT_EQ(w.events.back(), c.event);
+        EXPECT_EQ(w.testHost.events.back().name, c.event);
         EXPECT_EQ(keyWhenRaised, 1) << "stored and saved before the event";
         EXPECT_EQ(Workers(w), 0);
     } else {
@@ -104,7 +104,7 @@ TEST_P(ShopItem, OneBelowThePriceOnlyBringsTheNoticeForward) {
     EXPECT_FALSE(StoredSettings::Has(c.key));
     EXPECT_TRUE(Buy().ActiveSelf());
     EXPECT_FALSE(Check().ActiveSelf());
-    EXPECT_TRUE(w.events.empty());
+    EXPECT_TRUE(w.testHost.events.empty());
     EXPECT_EQ(Workers(w), 0);
     EXPECT_TRUE(w.Visible(w.screens->UpgradeView)) << "the shop stays open";
 }
@@ -139,7 +139,7 @@ TEST(ShopNotice, ShowsForAMomentAfterTheLastUnaffordablePress) {
     EXPECT_EQ(notice.SiblingIndex(), behind);
     EXPECT_EQ(notice.Parent()->Child(behind + 1), title) << "the title in front of it again";
     EXPECT_EQ(w.hud->Balance(), 99);
-    EXPECT_TRUE(w.errors.empty());
+    EXPECT_EQ(w.testHost.ErrorCount(), 0);
 }
 
 struct RestoreCase {
@@ -165,8 +165,8 @@ TEST_P(ShopRestore, TheStartUpRestoresOnlyAStoredOne) {
         if (r.owned && !c.event) {
             EXPECT_EQ(Worker(fresh)->Position(), c.spawnAt);
         }
-        EXPECT_EQ(fresh.errors.size(), r.error ? 1u : 0u);
-        EXPECT_TRUE(fresh.events.empty()) << "nothing raised";
+        EXPECT_EQ(fresh.testHost.ErrorCount(), r.error ? 1 : 0);
+        EXPECT_TRUE(fresh.testHost.events.empty()) << "nothing raised";
         EXPECT_EQ(StoredSettings::Get(c.key, 0), r.stored) << "the stored value is kept";
     }
 }

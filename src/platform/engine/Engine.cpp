@@ -13,7 +13,9 @@ namespace gym {
 
 namespace {
 // The engine running a frame, a load or its teardown; and every live engine, oldest first.
-Engine*               g_running = nullptr;
+Engine* g_running = nullptr;
+// The engine whose pieces the platform's static calls act on now (none: the process's own).
+Engine*               g_installed = nullptr;
 std::vector<Engine*>& LiveEngines() {
     static std::vector<Engine*> engines;
     return engines;
@@ -23,8 +25,8 @@ std::vector<Engine*>& LiveEngines() {
 // ---------------------------------------------------------------------------------------------
 // Engine
 
-Engine::Engine()
-    : m_sequences(std::make_unique<SequenceRunner>(m_clock)),
+Engine::Engine(HostParts* parts)
+    : m_parts(parts), m_sequences(std::make_unique<SequenceRunner>(m_clock)),
       m_tweens(std::make_unique<TweenRunner>(m_clock)) {
     m_services.Provide(*this);
     m_services.Provide(m_clock);
@@ -60,8 +62,14 @@ Engine* Engine::Current() {
 
 void Engine::InstallCurrent() {
     Engine* e = Current();
+    if (e == g_installed) return; // a frame of the one engine there is: nothing changes
+    g_installed = e;
     Time::Install(e ? &e->m_clock : nullptr);
     SequenceRunner::Install(e ? e->m_sequences.get() : nullptr);
+    HostParts* parts = e ? e->m_parts : nullptr;
+    Random::Install(parts ? &parts->random : nullptr);
+    StoredSettings::Install(parts ? &parts->settings : nullptr);
+    Log::Install(parts ? &parts->log : nullptr);
 }
 
 Engine::Running::Running(Engine& engine) : m_previous(g_running) {

@@ -25,15 +25,29 @@
 #include <utility>
 #include <vector>
 
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
 #include "platform/scene/Listeners.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneServices.h"
 #include "platform/scene/Template.h"
+#include "platform/store/StoredSettings.h"
 #include "platform/time/FrameClock.h"
 
 namespace gym {
 
 class Engine;
+
+// What one game keeps for itself that game code reaches through static calls: its random
+// generator (state and seed), which store its stored settings use, and its log sinks. Its host
+// owns one and lends it to its engine, which installs it while it is the current engine: then
+// Random::, StoredSettings:: and Log:: act on it. An engine made without one leaves those
+// calls on the process's own.
+struct HostParts {
+    RandomGenerator random;
+    SettingsInUse   settings;
+    LogSinks        log;
+};
 class SequenceRunner;
 class TweenRunner;
 
@@ -92,7 +106,9 @@ private:
 
 class Engine {
 public:
-    Engine();
+    // `parts` (not owned; it outlives the engine) are what the game code this engine runs
+    // draws from, stores into and logs to; none: the process's own.
+    explicit Engine(HostParts* parts = nullptr);
     ~Engine();
     Engine(const Engine&)            = delete;
     Engine& operator=(const Engine&) = delete;
@@ -103,6 +119,7 @@ public:
     // through their scene.
     static Engine* Current();
 
+    HostParts*        Parts() const { return m_parts; } ///< none when made without a host
     FrameClock&       Clock() { return m_clock; }
     const FrameClock& Clock() const { return m_clock; }
 
@@ -177,8 +194,9 @@ private:
     std::unique_ptr<Scene> Build(std::string_view name);
     void                   RunDelayedDestroys();
 
-    // Points the game-facing static calls of the platform (time, the sequence free functions)
-    // at the current engine's pieces, or at none; run whenever the current engine changes.
+    // Points the game-facing static calls of the platform (time, the sequence free functions,
+    // random, stored settings, log) at the current engine's clock, runner and host parts, or
+    // at the process's own; run whenever the current engine changes.
     static void InstallCurrent();
 
     // Makes this engine the current one while it runs a frame, a load or its teardown.
@@ -198,6 +216,7 @@ private:
         double           due;
     };
 
+    HostParts*                              m_parts = nullptr;
     FrameClock                              m_clock;
     SceneServices                           m_services;
     EndRoutines                             m_endRoutines{*this};
