@@ -68,16 +68,17 @@ size_t LineCount(const std::string& out) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static GameHost*            host  = nullptr;
     static MemorySettingsStore* store = nullptr;
-    if (!host || host->GetEngine().QuitRequested()) {
-        Log::SetStderr(false);
-        delete host;
-        host = NewHost();
-    }
     // Every input starts from the same place: a fresh store and Level1 just loaded. Most inputs
     // end at their first line having changed nothing; the level is loaded again only after one
     // that ran something else, which keeps the fuzzer fast.
     static bool changed = true;
-    Engine&     engine  = host->GetEngine();
+    if (!host || host->GetEngine().QuitRequested()) {
+        Log::SetStderr(false);
+        delete host;
+        host    = NewHost();
+        changed = true; // a new game: its store too
+    }
+    Engine& engine = host->GetEngine();
     if (changed) {
         auto fresh = std::make_unique<MemorySettingsStore>();
         StoredSettings::Use(fresh.get());
