@@ -13,9 +13,9 @@
 
 #include "AllocationCounter.h"
 #include "BenchReport.h"
+#include "platform/camera/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/InputSystem.h"
-#include "platform/render/Camera.h"
 #include "platform/ui/UiTypes.h"
 
 namespace {

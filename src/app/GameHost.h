@@ -12,11 +12,11 @@
 #include "platform/anim/AnimationSystem.h"
 #include "platform/assets/SceneFiles.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/camera/CameraSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/InputSystem.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/CameraSystem.h"
 #include "platform/ui/UiSystem.h"
 
 namespace gym {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/render/Camera.h"
+#include "platform/camera/Camera.h"
 #include "platform/scene/SceneObject.h"
 
 namespace gym {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/camera/Camera.h"
 #include "platform/input/Input.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Joystick.h"

@@ -11,11 +11,11 @@
 #include "app/GameHost.h"
 #include "core/StoredKeys.h"
 #include "platform/anim/Animator.h"
+#include "platform/camera/Camera.h"
 #include "platform/log/Log.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/random/Random.h"
-#include "platform/render/Camera.h"
 #include "platform/store/MemorySettingsStore.h"
 
 namespace gym {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../platform/ui/UiFixture.h"
-#include "platform/render/Camera.h"
+#include "platform/camera/Camera.h"
 #include "platform/render/Model.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/UiImage.h"

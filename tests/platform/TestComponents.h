@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/camera/CameraSystem.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/CameraSystem.h"
 
 namespace gym::test {
 

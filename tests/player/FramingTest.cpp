@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/GameHost.h"
+#include "platform/camera/Camera.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
-#include "platform/render/Camera.h"
 #include "platform/render/Model.h"
 #include "platform/store/MemorySettingsStore.h"
 #include "platform/store/StoredSettings.h"

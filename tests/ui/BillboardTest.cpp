@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/camera/Camera.h"
+#include "platform/camera/CameraSystem.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Camera.h"
-#include "platform/render/CameraSystem.h"
 
 namespace gym {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/ArmRig.h"
 #include "platform/anim/SkinnedMesh.h"
-#include "platform/render/Camera.h"
+#include "platform/camera/Camera.h"
 #include "platform/scene/Scene.h"
 
 namespace gym {

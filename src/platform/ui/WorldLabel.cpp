@@ -1,7 +1,7 @@
 #include "platform/ui/WorldLabel.h"
 
+#include "platform/camera/Camera.h"
 #include "platform/log/Log.h"
-#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 
 namespace gym {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../TestComponents.h"
-#include "platform/render/Camera.h"
+#include "platform/camera/Camera.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Model.h"
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "platform/camera/CameraSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/InputSystem.h"
-#include "platform/render/CameraSystem.h"
 #include "platform/ui/UiTypes.h"
 
 namespace gym::test {

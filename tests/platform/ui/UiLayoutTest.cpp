@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "platform/render/Camera.h"
+#include "platform/camera/Camera.h"
 
 namespace gym {
 namespace {

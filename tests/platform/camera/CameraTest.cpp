@@ -1,4 +1,4 @@
-#include "platform/render/Camera.h"
+#include "platform/camera/Camera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/render/CameraSystem.h"
+#include "platform/camera/CameraSystem.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "platform/camera/Camera.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Camera.h"
 
 namespace gym {
 

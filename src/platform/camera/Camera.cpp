@@ -1,4 +1,4 @@
-#include "platform/render/Camera.h"
+#include "platform/camera/Camera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include <glm/ext/matrix_clip_space.hpp>
 
+#include "platform/camera/CameraSystem.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
-#include "platform/render/CameraSystem.h"
 
 namespace gym {
 
