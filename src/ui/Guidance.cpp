@@ -68,7 +68,7 @@ void GuidePointer::OnFrame() {
         shown->SetActive(false);
         return;
     }
-    const Vec2  window = Input::WindowSize();
+    const Vec2  window = Input::Of(*this).windowSize;
     const Vec3  at     = camera->WorldToScreen(target->Position());
     const float inset  = margin * std::min(window.x, window.y) / 1080.0f;
     const bool  inside =

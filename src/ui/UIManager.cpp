@@ -112,9 +112,10 @@ void MainMenuViewManager::OnStart() {
 void MainMenuViewManager::OnFrame() {
     // The raise hides the main menu, so the game starts once. A press on one of the menu's
     // buttons (the sound switch) is that button's, not a start.
-    if (!Input::PointerWentDown()) return;
+    const PointerState& pointer = Input::Of(*this).pointer;
+    if (!pointer.wentDown) return;
     const UiSystem*    ui     = PlayingSystem<UiSystem>();
-    const SceneObject* target = ui ? ui->TargetAt(Input::PointerPosition()) : nullptr;
+    const SceneObject* target = ui ? ui->TargetAt(pointer.position) : nullptr;
     if (target && target->Get<Button>()) return;
     EventManager::OnGameStart().Raise();
 }

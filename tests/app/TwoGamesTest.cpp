@@ -17,6 +17,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/random/Random.h"
 #include "platform/store/MemorySettingsStore.h"
+#include "platform/store/StoredSettings.h"
+#include "platform/ui/Joystick.h"
 
 namespace gym {
 namespace {
@@ -159,6 +161,55 @@ TEST_P(TwoGames, PlaySideBySideAsEachAloneAndCloseInEitherOrder) {
     kept.reset();
     closed.reset();
     EXPECT_EQ(Engine::Current(), nullptr);
+}
+
+// Between frames neither game runs a frame (the current engine is the last one made): each
+// game's components still read their own game's input.
+class TwoInputs : public ::testing::Test {
+protected:
+    TwoInputs() {
+        Log::SetStderr(false);
+        StoredSettings::Use(&store);
+    }
+    ~TwoInputs() override {
+        StoredSettings::Use(nullptr);
+        Log::SetStderr(true);
+    }
+    MemorySettingsStore store;
+};
+
+TEST_F(TwoInputs, EachGameReadsItsOwnInputBetweenFrames) {
+    std::unique_ptr<GameHost> first  = OpenGame("Level1");
+    std::unique_ptr<GameHost> second = OpenGame("Level2");
+    first->Input().SetWindowSize(Vec2(800.0f, 600.0f));
+    second->Input().SetWindowSize(Vec2(600.0f, 900.0f));
+    first->GetEngine().Step();
+    second->GetEngine().Step();
+    Tap(*first);
+    Tap(*second);
+    first->GetEngine().Advance(30);
+    second->GetEngine().Advance(30);
+    first->Input().SetScriptedStick(Vec2(0.0f, 1.0f));
+    first->GetEngine().Step();
+    second->GetEngine().Step();
+
+    Joystick* firstStick  = first->GetEngine().CurrentScene()->FindComponent<Joystick>();
+    Joystick* secondStick = second->GetEngine().CurrentScene()->FindComponent<Joystick>();
+    ASSERT_NE(firstStick, nullptr);
+    ASSERT_NE(secondStick, nullptr);
+    EXPECT_EQ(Input::Of(*firstStick).windowSize, Vec2(800.0f, 600.0f));
+    EXPECT_EQ(Input::Of(*secondStick).windowSize, Vec2(600.0f, 900.0f));
+    EXPECT_GT(firstStick->Vertical(), 0.9f);
+    EXPECT_EQ(secondStick->Value(), Vec2(0.0f));
+
+    // Stopped between frames, the stick ignores what its own game's script still holds.
+    firstStick->Stop();
+    first->GetEngine().Step();
+    second->GetEngine().Step();
+    EXPECT_EQ(firstStick->Value(), Vec2(0.0f));
+    first->Input().SetScriptedStick(Vec2(1.0f, 0.0f));
+    first->GetEngine().Step();
+    EXPECT_GT(firstStick->Horizontal(), 0.9f) << "a new value drives it again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Order, TwoGames, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {

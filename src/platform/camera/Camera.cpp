@@ -88,7 +88,7 @@ Camera::Framing Camera::FramingFor(float aspect) const {
 
 Vec3 Camera::Eye(float aspect) const { return FramingFor(aspect).eye; }
 
-Mat4 Camera::View() const { return View(Aspect(Input::WindowSize())); }
+Mat4 Camera::View() const { return View(Aspect(Input::Of(*this).windowSize)); }
 
 Mat4 Camera::View(float aspect) const {
     const Framing f       = FramingFor(aspect);
@@ -107,7 +107,9 @@ Mat4 Camera::Projection(float aspect) const {
     return p;
 }
 
-Vec3 Camera::WorldToScreen(const Vec3& world) const { return WorldToScreen(world, Input::WindowSize()); }
+Vec3 Camera::WorldToScreen(const Vec3& world) const {
+    return WorldToScreen(world, Input::Of(*this).windowSize);
+}
 
 const Mat4& Camera::ViewProjection(float aspect) const {
     const SceneObject& o        = Object();
@@ -146,7 +148,7 @@ Vec3 Camera::WorldToScreen(const Vec3& world, Vec2 viewport) const {
 
 bool Camera::IsInDepthRange(const Vec3& screen) const { return screen.z >= Near() && screen.z <= Far(); }
 
-Ray Camera::ScreenToRay(Vec2 pixel) const { return ScreenToRay(pixel, Input::WindowSize()); }
+Ray Camera::ScreenToRay(Vec2 pixel) const { return ScreenToRay(pixel, Input::Of(*this).windowSize); }
 
 Ray Camera::ScreenToRay(Vec2 pixel, Vec2 viewport) const {
     const Vec2    size = glm::max(viewport, Vec2(1.0f));

@@ -16,11 +16,19 @@ InputSystem* System(const char* what) {
     return system;
 }
 
+const FrameInput kNeutral;
+
 } // namespace
 
+const FrameInput& Input::Of(const Scene* scene) {
+    const InputSystem* system = scene ? scene->System<InputSystem>() : nullptr;
+    return system ? system->Current() : kNeutral;
+}
+
+const FrameInput& Input::Of(const Component& reader) { return Of(reader.GetScene()); }
+
 const FrameInput& Input::Frame() {
-    static const FrameInput kNeutral;
-    const InputSystem*      system = PlayingSystem<InputSystem>();
+    const InputSystem* system = PlayingSystem<InputSystem>();
     return system ? system->Current() : kNeutral;
 }
 

@@ -6,7 +6,8 @@
 // Screen convention, shared by the whole UI: window pixels, origin at the top-left corner,
 // x to the right, y downwards.
 //
-//   if (Input::PointerWentDown()) StartGame();
+//   if (Input::Of(*this).pointer.wentDown) StartGame();  // in a component: its own game's input
+//   if (Input::PointerWentDown()) StartGame();            // the engine running now
 //   Input::ScriptTap();               // headless: the pointer goes down in the next frame
 //   Input::ScriptJoystick(0.0f, 1.0f); // headless: every joystick reads (0, 1) from then on
 #pragma once
@@ -42,9 +43,18 @@ struct FrameInput {
     ScreenInsets        safeArea;                        ///< kept clear of the HUD and labels
 };
 
+class Component;
+class Scene;
+
 class Input {
 public:
-    // This frame's state; a neutral one when no input system is installed.
+    // This frame's state as the engine that plays `scene` applied it (its InputSystem); a
+    // neutral one for a scene that no engine plays. A component reads its own game's input
+    // this way, whichever engine runs a frame now.
+    static const FrameInput& Of(const Scene* scene);
+    static const FrameInput& Of(const Component& reader);
+    // The same for the engine running now (a neutral state when none is): for code with no
+    // object at hand.
     static const FrameInput& Frame();
 
     static bool         PointerWentDown() { return Frame().pointer.wentDown; }

@@ -77,13 +77,4 @@ public:
 // on a surface of the given aspect ratio (width / height); characters posed by `poses`.
 void GatherScene(const Scene& scene, float aspect, const PoseTable& poses, DrawList& out);
 
-// The pose of one character part at animation time: a rotation about `pivot` (in the
-// character's own space) and a shift, both applied in the character's space.
-struct PartPose {
-    Quat rotation = IdentityRotation();
-    Vec3 pivot{0.0f};
-    Vec3 offset{0.0f};
-    Vec3 scale{1.0f}; ///< about the pivot (a slimming body)
-};
-
 } // namespace gym

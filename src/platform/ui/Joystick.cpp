@@ -40,7 +40,7 @@ void Joystick::OnStart() {
 void Joystick::OnDeactivate() { Stop(); }
 
 void Joystick::Stop() {
-    const FrameInput& input = Input::Frame();
+    const FrameInput& input = Input::Of(*this);
     m_ignoredStick          = input.scriptedStick;
     m_ignoredKeys.reset();
     if (input.keyAxes != Vec2(0.0f)) m_ignoredKeys = input.keyAxes;

@@ -26,7 +26,7 @@ public:
     float   matchWidthOrHeight = 0.5f;  ///< 0 follows width, 1 height. [0, 1]
     bool    fitInside          = false; ///< instead: the whole reference size fits in the window
     int32_t sortOrder          = 0;     ///< drawing order; higher is in front
-    bool    safeArea = true; ///< lays its children out inside the screen's safe area (Input::SafeArea)
+    bool    safeArea = true; ///< lays its children out inside the screen's safe area (FrameInput::safeArea)
 
     void Describe(FieldVisitor& v) override;
 

@@ -37,7 +37,7 @@ PixelRect ElementRect(const SceneObject& o, const UiFrame& parent, Vec2 window) 
     if (const WorldLabel* label = o.Get<WorldLabel>(); label && label->IsEnabled()) {
         if (const std::optional<Vec2> point = label->Project(window)) {
             return UiLayout::KeepInside(r->PlaceAt(*point, parent.rect, parent.scale), *point,
-                                        UiLayout::SafeRect(window));
+                                        UiLayout::SafeRect(window, Input::Of(*r).safeArea));
         }
     }
     if (r->ignoresSafeArea) return r->Place({Vec2(0.0f), window}, parent.scale);
@@ -73,12 +73,12 @@ PixelRect UiRect::PlaceAt(Vec2 pivotAt, const PixelRect& parent, float scale) co
 }
 
 Vec2 UiRect::ScreenPosition() const {
-    const UiFrame own = UiLayout::FrameOf(Object(), Input::WindowSize());
+    const UiFrame own = UiLayout::FrameOf(Object(), Input::Of(*this).windowSize);
     return own.rect.PointAt(Vec2(pivot));
 }
 
 void UiRect::SetScreenPosition(Vec2 pixel) {
-    const Vec2    window = Input::WindowSize();
+    const Vec2    window = Input::Of(*this).windowSize;
     const UiFrame parent = ParentFrame(Object(), window);
     const float   scale  = std::max(parent.scale, 1e-6f);
     const Vec2    offset = (pixel - AnchorPoint(*this, parent.rect)) / scale;
@@ -110,8 +110,6 @@ UiFrame FrameOf(const SceneObject& object, Vec2 window) {
     return frame;
 }
 
-PixelRect SafeRect(Vec2 window) { return SafeRect(window, Input::SafeArea()); }
-
 PixelRect SafeRect(Vec2 window, const ScreenInsets& a) {
     PixelRect r{Vec2(a.left, a.top), window - Vec2(a.right, a.bottom)};
     // Insets wider than the window leave its middle point.
@@ -123,7 +121,7 @@ PixelRect SafeRect(Vec2 window, const ScreenInsets& a) {
 }
 
 PixelRect CanvasRect(const UiCanvas& canvas, Vec2 window) {
-    return canvas.safeArea ? SafeRect(window) : PixelRect{Vec2(0.0f), window};
+    return canvas.safeArea ? SafeRect(window, Input::Of(canvas).safeArea) : PixelRect{Vec2(0.0f), window};
 }
 
 PixelRect KeepInside(const PixelRect& rect, Vec2 point, const PixelRect& safe) {

@@ -86,9 +86,7 @@ namespace UiLayout {
 
 // The rectangle `object` occupies (its parent's when it has no UiRect), in window pixels.
 UiFrame FrameOf(const SceneObject& object, Vec2 window);
-// The window without the screen's safe-area insets (never less than a point): the frame's
-// insets, or the ones given.
-PixelRect SafeRect(Vec2 window);
+// The window without the screen's safe-area insets (never less than a point).
 PixelRect SafeRect(Vec2 window, const ScreenInsets& insets);
 // The rectangle a canvas lays its children out in: the safe rectangle or the whole window.
 PixelRect CanvasRect(const UiCanvas& canvas, Vec2 window);

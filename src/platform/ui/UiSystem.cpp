@@ -229,7 +229,8 @@ void UiSystem::Walk(SceneObject& object, const UiFrame& parent, const glm::mat3&
             frame.rect =
                 label->IsShown()
                     ? UiLayout::KeepInside(rect->PlaceAt(label->ScreenPoint(), parent.rect, parent.scale),
-                                           label->ScreenPoint(), UiLayout::SafeRect(m_window))
+                                           label->ScreenPoint(),
+                                           UiLayout::SafeRect(m_window, m_input.Current().safeArea))
                     : rect->Place(parent.rect, parent.scale);
         }
     } else if (rect) {
