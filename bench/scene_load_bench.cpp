@@ -2,6 +2,7 @@
 // its scene alone), and a 50 MB scene file (some 200,000 crates) read as start-up
 // reads every scene.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -68,14 +69,19 @@ int main() {
     bench::PrintValue("level1_load_median", Median(loads), "ms");
 
     // The scene alone, asleep: what a load costs before the scene wakes up.
-    std::vector<double> builds;
-    for (int i = 0; i < 21; ++i) {
-        const auto             begin = Clock::now();
-        std::unique_ptr<Scene> scene = host.Files().BuildScene("Level1", error);
-        if (!scene) return 1;
-        builds.push_back(MsSince(begin));
+    // Level1, and Level10, the largest scene.
+    for (const char* level : {"Level1", "Level10"}) {
+        std::vector<double> builds;
+        for (int i = 0; i < 21; ++i) {
+            const auto             begin = Clock::now();
+            std::unique_ptr<Scene> scene = host.Files().BuildScene(level, error);
+            if (!scene) return 1;
+            builds.push_back(MsSince(begin));
+        }
+        std::string name = level;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bench::PrintValue(name + "_build_median", Median(builds), "ms");
     }
-    bench::PrintValue("level1_build_median", Median(builds), "ms");
 
     const std::string big = BigScene(size_t{50} << 20);
     SceneFiles        files;

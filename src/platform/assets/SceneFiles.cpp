@@ -674,10 +674,9 @@ std::string ScenePath(const SceneObject& object, const std::vector<std::unique_p
 }
 
 bool BuildSceneFrom(std::string_view file, const json& doc, const TemplateLibrary& templates,
-                    const SceneFiles::SceneTemplates& sceneTemplates, SceneFiles::PackedScene& out,
-                    std::string& error) {
-    out.file = std::string(file);
-    out.roots.clear();
+                    const SceneFiles::SceneTemplates& sceneTemplates,
+                    std::vector<std::unique_ptr<SceneObject>>& roots, std::string& error) {
+    roots.clear();
     std::set<std::string, std::less<>> none;
     DeferredBinder                     binder(templates, none);
     TreeBuilder builder(binder, [&](std::string_view n, BuildError& e) -> const Template* {
@@ -711,24 +710,24 @@ bool BuildSceneFrom(std::string_view file, const json& doc, const TemplateLibrar
                 if (from != file) error += " (in " + std::string(file) + ")";
                 return false;
             }
-            out.roots.push_back(std::move(root));
+            roots.push_back(std::move(root));
         }
         return true;
     };
     if (base && !build(base->objects, base->file)) return false;
     if (!build(doc["objects"], file)) return false;
-    if (doc.contains("overrides") && !builder.ApplySceneOverrides(doc["overrides"], out.roots, failure)) {
+    if (doc.contains("overrides") && !builder.ApplySceneOverrides(doc["overrides"], roots, failure)) {
         error = Format(file, failure);
         return false;
     }
     if (!ResolvePending(
-            binder, [&](const std::string& p) { return FindByPath(out.roots, p); }, failure)) {
+            binder, [&](const std::string& p) { return FindByPath(roots, p); }, failure)) {
         error = Format(file, failure);
         return false;
     }
-    for (const std::unique_ptr<SceneObject>& root : out.roots) {
+    for (const std::unique_ptr<SceneObject>& root : roots) {
         if (!CheckBindings(
-                *root, [&](const SceneObject& o) { return ScenePath(o, out.roots); }, failure)) {
+                *root, [&](const SceneObject& o) { return ScenePath(o, roots); }, failure)) {
             error = Format(file, failure);
             return false;
         }
@@ -755,6 +754,17 @@ bool CheckSceneDoc(std::string_view file, const json& doc, std::string& error) {
         return false;
     }
     return true;
+}
+
+// A scene file's text read and built, its roots asleep; `name` is the name inside the file.
+bool BuildSceneText(std::string_view file, std::string_view text, const TemplateLibrary& templates,
+                    const SceneFiles::SceneTemplates& sceneTemplates, std::string& name,
+                    std::vector<std::unique_ptr<SceneObject>>& roots, std::string& error) {
+    json doc;
+    if (!ParseDoc(file, text, doc, error, false)) return false;
+    if (!CheckSceneDoc(file, doc, error)) return false;
+    name = doc["scene"].get<std::string>();
+    return BuildSceneFrom(file, doc, templates, sceneTemplates, roots, error);
 }
 
 } // namespace
@@ -812,23 +822,23 @@ bool SceneFiles::Load(const std::filesystem::path& assetsDir, TemplateLibrary& t
         return false;
     }
 
-    std::map<std::string, PackedScene, std::less<>> scenes;
+    // Each scene is built once to prove it sound, then let go: only its text is kept.
+    std::map<std::string, SceneSource, std::less<>> scenes;
     for (const fs::path& file : sceneFiles) {
-        std::string text;
-        json        doc;
+        std::string                               text, name;
+        std::vector<std::unique_ptr<SceneObject>> roots;
         if (!ReadAssetFile(file, text, error)) return false;
-        if (!ParseDoc(file.string(), text, doc, error, false)) return false;
-        if (!CheckSceneDoc(file.string(), doc, error)) return false;
-        const std::string name = doc["scene"].get<std::string>();
+        if (!BuildSceneText(file.string(), text, staged, sceneTemplates, name, roots, error)) return false;
         if (file.stem().string() != name) {
             error = file.string() + ": the scene is called " + Quote(name) + " but the file " +
                     Quote(file.stem().string());
             return false;
         }
-        if (!BuildSceneFrom(file.string(), doc, staged, sceneTemplates, scenes[name], error)) return false;
+        text.shrink_to_fit();
+        scenes[name] = {file.string(), std::move(text), &templates};
     }
-    // Everything is sound: publish (the templates keep their addresses, which the packed
-    // scenes' template references hold).
+    // Everything is sound: publish (the templates keep their addresses, so what was proven
+    // against the staged library holds for the published one).
     templates.TakeAll(staged);
     m_scenes         = std::move(scenes);
     m_sceneTemplates = std::move(sceneTemplates);
@@ -859,12 +869,10 @@ bool SceneFiles::AddTemplateText(std::string_view fileName, std::string_view tex
 
 bool SceneFiles::AddSceneText(std::string_view fileName, std::string_view text, TemplateLibrary& templates,
                               std::string& error) {
-    json doc;
-    if (!ParseDoc(fileName, text, doc, error, false)) return false;
-    if (!CheckSceneDoc(fileName, doc, error)) return false;
-    PackedScene packed;
-    if (!BuildSceneFrom(fileName, doc, templates, m_sceneTemplates, packed, error)) return false;
-    m_scenes[doc["scene"].get<std::string>()] = std::move(packed);
+    std::string                               name;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    if (!BuildSceneText(fileName, text, templates, m_sceneTemplates, name, roots, error)) return false;
+    m_scenes[name] = {std::string(fileName), std::string(text), &templates};
     return true;
 }
 
@@ -878,10 +886,26 @@ std::unique_ptr<Scene> SceneFiles::BuildScene(std::string_view name, std::string
         error = "no scene named " + Quote(name) + " in the assets folder";
         return nullptr;
     }
-    auto                                      scene = std::make_unique<Scene>(std::string(name));
-    std::vector<std::unique_ptr<SceneObject>> copies;
-    TemplateCopier::CopyAll(it->second.roots, copies);
-    for (std::unique_ptr<SceneObject>& root : copies) scene->Adopt(std::move(root));
+    // The same text against the same templates builds as it did at start-up; a template of
+    // scene objects given again since (AddTemplateText) may make it fail, with its message.
+    const SceneSource&                        source = it->second;
+    std::string                               read;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    if (!BuildSceneText(source.file, source.text, *source.templates, m_sceneTemplates, read, roots, error))
+        return nullptr;
+    // Levels used to be copies of the trees built at start-up, and each copy normalises every
+    // rotation once more (the last bit of a quaternion can move). Doing it here keeps every
+    // object's rotation to the bit, and with it the plays and their recorded hashes.
+    std::vector<SceneObject*> open;
+    for (const std::unique_ptr<SceneObject>& root : roots) open.push_back(root.get());
+    while (!open.empty()) {
+        SceneObject* object = open.back();
+        open.pop_back();
+        object->SetLocalRotation(object->LocalRotation());
+        for (size_t i = 0; i < object->ChildCount(); ++i) open.push_back(object->Child(i));
+    }
+    auto scene = std::make_unique<Scene>(std::string(name));
+    for (std::unique_ptr<SceneObject>& root : roots) scene->Adopt(std::move(root));
     return scene;
 }
 

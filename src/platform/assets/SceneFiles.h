@@ -2,11 +2,11 @@
 //
 // Load() reads every template of assets/templates/ into the template library and builds every
 // scene of assets/scenes/ once, asleep, to prove it sound; a broken file is refused with one
-// message naming the file, the object path and the field, before anything else runs. The
-// built scenes are kept, packed (their trees never join a scene and never run): BuildScene()
-// makes a fresh copy of one, not yet live, with the template copier, for the engine to adopt,
-// so a level load copies objects instead of reading JSON again. A scene may start from a template of
-// scene objects (the parts every level shares) and list only its own objects and overrides.
+// message naming the file, the object path and the field, before anything else runs. Each
+// scene keeps only the text it was proven sound with: BuildScene() builds a fresh tree from it,
+// not yet live, for the engine to adopt, so the levels take no memory until one loads (and a
+// file changed after start-up is not seen). A scene may start from a template of scene objects
+// (the parts every level shares) and list only its own objects and overrides.
 // The format is described in docs/scene-format.md.
 #pragma once
 
@@ -43,10 +43,12 @@ public:
     // Scene names name a scene of the assets folder and nothing else.
     static bool IsValidSceneName(std::string_view name);
 
-    // A scene as read: the roots every load copies. Their components are never created.
-    struct PackedScene {
-        std::string                               file;
-        std::vector<std::unique_ptr<SceneObject>> roots;
+    // A scene as read: its file's text, proven sound against `templates`; every load builds
+    // from it again.
+    struct SceneSource {
+        std::string            file;
+        std::string            text;
+        const TemplateLibrary* templates = nullptr;
     };
     // A template of scene objects, as read: built anew inside every scene that starts from it,
     // so that its references may name the scene's own objects.
@@ -57,7 +59,7 @@ public:
     using SceneTemplates = std::map<std::string, SceneTemplate, std::less<>>;
 
 private:
-    std::map<std::string, PackedScene, std::less<>> m_scenes;
+    std::map<std::string, SceneSource, std::less<>> m_scenes;
     SceneTemplates                                  m_sceneTemplates;
 };
 

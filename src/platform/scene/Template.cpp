@@ -8,8 +8,8 @@ namespace gym {
 namespace {
 
 // From handles in the source tree to handles in the copy. Copies of templates are small (tens of
-// entries) and made often: a reused list searched from the end beats a hash table. A whole scene
-// is copied at each level load (thousands of entries), and a customer is a few hundred: past
+// entries) and made often: a reused list searched from the end beats a hash table. The interface
+// is copied whole at each level load (hundreds of entries), and so is a customer: past
 // kListed entries the pairs are also indexed in an open-addressing table whose slots are kept
 // between copies and emptied by a generation count, so that a copy stays linear in its size and
 // allocates nothing once the table has grown to the largest copy. Copying never runs game code,
@@ -185,15 +185,6 @@ std::unique_ptr<SceneObject> TemplateCopier::Copy(const SceneObject& source) {
     std::unique_ptr<SceneObject> root    = CopyTree(source, scratch);
     RepointAll(scratch);
     return root;
-}
-
-void TemplateCopier::CopyAll(std::span<const std::unique_ptr<SceneObject>> sources,
-                             std::vector<std::unique_ptr<SceneObject>>&    out) {
-    CopyScratch& scratch = FreshScratch();
-    out.clear();
-    out.reserve(sources.size());
-    for (const std::unique_ptr<SceneObject>& source : sources) out.push_back(CopyTree(*source, scratch));
-    RepointAll(scratch);
 }
 
 bool TemplateCopier::SameShape(const SceneObject& copy, const SceneObject& source) {

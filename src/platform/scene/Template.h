@@ -5,7 +5,6 @@
 
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +45,6 @@ private:
 class TemplateCopier {
 public:
     static std::unique_ptr<SceneObject> Copy(const SceneObject& source);
-    // Copies of several trees made together (the roots of a scene): references from one into
-    // another point into the copies too.
-    static void CopyAll(std::span<const std::unique_ptr<SceneObject>> sources,
-                        std::vector<std::unique_ptr<SceneObject>>&    out);
     // Fills a retired tree of the same shape as `source` with `source`'s values again.
     static void Refill(SceneObject& spare, const SceneObject& source);
     // Whether `copy` still has the shape of `source`, with components that can be refilled.

@@ -1,5 +1,6 @@
 #include "platform/assets/SceneFiles.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -435,6 +436,63 @@ TEST_F(SceneFilesTest, EachLoadIsAFreshCopyOfTheSceneAsRead) {
     EXPECT_EQ(s->slots[1].Get(), a);
     EXPECT_EQ(slot->Get<test::Recorder>()->target.Get(), a);
     EXPECT_FALSE(second->IsLive());
+}
+
+// Only the text is kept: a load builds the scene again from what start-up read and proved,
+// whatever became of the file since.
+TEST_F(SceneFilesTest, ASceneLoadsAsReadAtStartUpAfterItsFileChangesOrGoes) {
+    namespace fs         = std::filesystem;
+    const fs::path where = fs::temp_directory_path() / ("gym-kept-text-" + std::to_string(::getpid()));
+    fs::remove_all(where);
+    fs::create_directories(where / "templates");
+    fs::create_directories(where / "scenes");
+    std::ofstream(where / "scenes" / "S.json")
+        << R"({"scene": "S", "objects": [{"name": "a", "components": [{"type": "Sample", "count": 3}]}]})";
+    ASSERT_TRUE(files.Load(where, engine.Templates(), error)) << error;
+    std::ofstream(where / "scenes" / "S.json") << R"({"scene": "S", "objects": [{"name": )";
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<Scene> scene = files.BuildScene("S", error);
+        ASSERT_TRUE(scene) << error;
+        ASSERT_TRUE(scene->FindRoot("a"));
+        EXPECT_EQ(scene->FindRoot("a")->Get<Sample>()->count, 3);
+        fs::remove_all(where);
+    }
+}
+
+// A template of scene objects given again after a scene on it was read (tests and tools add
+// files as text) can leave the scene unbuildable: its load is then refused with the place
+// named, like a broken file, and nothing is built.
+TEST_F(SceneFilesTest, ASceneItsTemplateNoLongerFitsIsRefusedAtLoadWithItsPlace) {
+    ASSERT_TRUE(AddTemplate(R"({"template": "Level", "objects": [{"name": "manager",
+        "components": [{"type": "Sample"}]}]})"))
+        << error;
+    ASSERT_TRUE(AddScene(R"({"scene": "S", "template": "Level", "overrides": {"manager:Sample.count": 2},
+        "objects": []})"))
+        << error;
+    ASSERT_TRUE(AddTemplate(R"({"template": "Level", "objects": [{"name": "runner"}]})")) << error;
+    EXPECT_FALSE(files.BuildScene("S", error));
+    EXPECT_NE(error.find("scenes/S.json: "), std::string::npos) << error;
+    EXPECT_NE(error.find("manager"), std::string::npos) << error;
+}
+
+// A loaded object's rotation has the bits it had when every load was a copy of the tree built
+// at start-up (the recorded plays' hashes depend on them): the file's angles, normalised as a
+// copy of a copy is.
+TEST_F(SceneFilesTest, RotationsLoadWithTheBitsOfACopyOfTheTreeAsRead) {
+    ASSERT_TRUE(AddTemplate(R"({"template": "Tilted", "root": {"name": "tilted", "rotation": [-30, 0, 0]}})"))
+        << error;
+    ASSERT_TRUE(AddScene(R"({"scene": "S", "objects": [
+        {"name": "own", "rotation": [-30, 0, 0]}, {"name": "copy", "template": "Tilted"}]})"))
+        << error;
+    std::unique_ptr<Scene> scene = files.BuildScene("S", error);
+    ASSERT_TRUE(scene) << error;
+    const SceneObject&           read  = engine.Templates().Find("Tilted")->Root();
+    std::unique_ptr<SceneObject> once  = TemplateCopier::Copy(read);
+    std::unique_ptr<SceneObject> twice = TemplateCopier::Copy(*once);
+    const Quat                   own   = scene->FindRoot("own")->LocalRotation();
+    const Quat                   copy  = scene->FindRoot("copy")->LocalRotation();
+    EXPECT_EQ(std::memcmp(&own, &once->LocalRotation(), sizeof own), 0);
+    EXPECT_EQ(std::memcmp(&copy, &twice->LocalRotation(), sizeof copy), 0);
 }
 
 TEST_F(SceneFilesTest, NumberTooLargeInATemplateNamesItsObjectAndField) {
