@@ -167,34 +167,25 @@ TEST_P(TwoGames, PlaySideBySideAsEachAloneAndCloseInEitherOrder) {
 // game's components still read their own game's input.
 class TwoInputs : public ::testing::Test {
 protected:
-    TwoInputs() {
-        Log::SetStderr(false);
-        StoredSettings::Use(&store);
-    }
-    ~TwoInputs() override {
-        StoredSettings::Use(nullptr);
-        Log::SetStderr(true);
-    }
-    MemorySettingsStore store;
+    TwoInputs() { Log::SetStderr(false); }
+    ~TwoInputs() override { Log::SetStderr(true); }
 };
 
 TEST_F(TwoInputs, EachGameReadsItsOwnInputBetweenFrames) {
-    std::unique_ptr<GameHost> first  = OpenGame("Level1");
-    std::unique_ptr<GameHost> second = OpenGame("Level2");
-    first->Input().SetWindowSize(Vec2(800.0f, 600.0f));
-    second->Input().SetWindowSize(Vec2(600.0f, 900.0f));
-    first->GetEngine().Step();
-    second->GetEngine().Step();
-    Tap(*first);
-    Tap(*second);
-    first->GetEngine().Advance(30);
-    second->GetEngine().Advance(30);
-    first->Input().SetScriptedStick(Vec2(0.0f, 1.0f));
-    first->GetEngine().Step();
-    second->GetEngine().Step();
+    Game first("Level1", 1);
+    Game second("Level2", 2);
+    first.host->Input().SetWindowSize(Vec2(800.0f, 600.0f));
+    second.host->Input().SetWindowSize(Vec2(600.0f, 900.0f));
+    Start(first);
+    Start(second);
+    first.Eng().Advance(30);
+    second.Eng().Advance(30);
+    first.host->Input().SetScriptedStick(Vec2(0.0f, 1.0f));
+    first.Eng().Step();
+    second.Eng().Step();
 
-    Joystick* firstStick  = first->GetEngine().CurrentScene()->FindComponent<Joystick>();
-    Joystick* secondStick = second->GetEngine().CurrentScene()->FindComponent<Joystick>();
+    Joystick* firstStick  = first.Eng().CurrentScene()->FindComponent<Joystick>();
+    Joystick* secondStick = second.Eng().CurrentScene()->FindComponent<Joystick>();
     ASSERT_NE(firstStick, nullptr);
     ASSERT_NE(secondStick, nullptr);
     EXPECT_EQ(Input::Of(*firstStick).windowSize, Vec2(800.0f, 600.0f));
@@ -204,11 +195,11 @@ TEST_F(TwoInputs, EachGameReadsItsOwnInputBetweenFrames) {
 
     // Stopped between frames, the stick ignores what its own game's script still holds.
     firstStick->Stop();
-    first->GetEngine().Step();
-    second->GetEngine().Step();
+    first.Eng().Step();
+    second.Eng().Step();
     EXPECT_EQ(firstStick->Value(), Vec2(0.0f));
-    first->Input().SetScriptedStick(Vec2(1.0f, 0.0f));
-    first->GetEngine().Step();
+    first.host->Input().SetScriptedStick(Vec2(1.0f, 0.0f));
+    first.Eng().Step();
     EXPECT_GT(firstStick->Horizontal(), 0.9f) << "a new value drives it again";
 }
 
