@@ -674,7 +674,7 @@ std::string ScenePath(const SceneObject& object, const std::vector<std::unique_p
 }
 
 bool BuildSceneFrom(std::string_view file, const json& doc, const TemplateLibrary& templates,
-                    const SceneFiles::SceneTemplates& sceneTemplates,
+                    const SceneFiles::SceneTemplates&          sceneTemplates,
                     std::vector<std::unique_ptr<SceneObject>>& roots, std::string& error) {
     roots.clear();
     std::set<std::string, std::less<>> none;
