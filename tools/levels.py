@@ -318,7 +318,8 @@ def serve_loop(n):
         {"name": "Runner", "template": "Runner", "position": [design["runner"][0], 0, design["runner"][1]], "overrides": {
             "PlayerController.joystick": "UI/JoystickView/Joystick",
             "PlayerController.progressBar": "StackBar/Fill",
-            "PlayerController.maxText": "StackBar/Max"}},
+            "PlayerController.maxText": "StackBar/Max",
+            "PlayerController.progressPlate": "StackBar"}},
         {"name": "StackBar", "components": [
             {"type": "UiCanvas", "sortOrder": -1},
             {"type": "UiRect", "size": [220, 90, 0], "pivot": [0.5, 1, 0]},

@@ -56,6 +56,7 @@ void PlayerController::Describe(FieldVisitor& v) {
     v.Field("zoneFX", zoneFX);
     v.Field("progressBar", progressBar);
     v.Field("maxText", maxText);
+    v.Field("progressPlate", progressPlate);
     v.Field("maxStack", maxStack).Min(0).Max(kMostCarried);
     v.Field("maxWaterStack", maxWaterStack).Min(0).Max(kMostCarried);
     v.Field("stack", stack);
@@ -95,6 +96,7 @@ void PlayerController::OnStart() {
     currentState  = State::PATROLLING;
     lastStackTime = static_cast<float>(Time::Now());
     SetFill(0.0f);
+    ShowBar(false);
     nbrDrinks = 0;
     nbrWater  = 0;
     if (IsBought(keys::YOURCAPACITY)) {
@@ -201,12 +203,14 @@ void PlayerController::OnTriggerEnter(Collider& other) {
     SceneObject& volume = other.Object();
     if (volume.HasTag(tags::DRINKZONE)) {
         currentState = State::STACKING;
+        ShowBar(true);
         ShowHelpOnce(keys::IS_DRINK_ARROW_HELP_SHOWN, EventManager::OnHideDrinkZoneArrow());
         SpawnZoneFX(volume);
     }
     if (volume.HasTag(tags::WATERZONE)) {
         ShowHelpOnce(keys::IS_WATER_ARROW_HELP_SHOWN, EventManager::OnHideWaterZoneArrow());
         currentState = State::STACKINGWATER;
+        ShowBar(true);
         SpawnZoneFX(volume);
     }
     if (volume.HasTag(tags::WORKOUTZONE)) {
@@ -231,6 +235,7 @@ void PlayerController::OnTriggerLeave(Collider& other) {
     AbandonStep();
     SetFill(0.0f);
     SetMaxText(false);
+    ShowBar(false);
     ShowHelpOnce(keys::IS_TREADMILL_ARROW_HELP_SHOWN, EventManager::OnShowTreadmillArrow());
 }
 
@@ -323,6 +328,12 @@ void PlayerController::SetFill(float amount) {
 
 void PlayerController::SetMaxText(bool shown) {
     if (SceneObject* text = maxText.Get()) text->SetActive(shown);
+}
+
+// The bar over the runner's head shows only at a supply zone: an empty dark plate over the
+// runner everywhere else reads as a glitch. Without a plate the bar stays as it is.
+void PlayerController::ShowBar(bool shown) {
+    if (SceneObject* plate = progressPlate.Get()) plate->SetActive(shown);
 }
 
 } // namespace gym

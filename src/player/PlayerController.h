@@ -25,6 +25,7 @@ public:
     TemplateRef       zoneFX;            ///< spawned on entering a supply or upgrade zone
     Ref<UiImage>      progressBar;       ///< stacking progress, fill amount 0..1
     Ref<SceneObject>  maxText;           ///< the full-capacity label
+    Ref<SceneObject>  progressPlate;     ///< the bar's own canvas, shown only at a supply zone
     int32_t           maxStack      = 3; ///< energy-drink capacity
     int32_t           maxWaterStack = 3; ///< water-bottle capacity
     Ref<StackManager> stack;             ///< the visible carried stack
@@ -64,6 +65,7 @@ private:
     void SetAnimFlag(std::string_view flag, bool value);
     void SetFill(float amount);
     void SetMaxText(bool shown);
+    void ShowBar(bool shown);
 
     Ref<Animator>  animatorPlayer;
     Ref<RigidBody> player;

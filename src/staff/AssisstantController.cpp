@@ -51,6 +51,7 @@ void PlayDropSound() {
 
 void AssisstantController::Describe(FieldVisitor& v) {
     v.Field("progressBar", progressBar);
+    v.Field("progressPlate", progressPlate);
     v.Field("maxStack", maxStack).Min(1).Max(kMostCarried);
     v.Field("maxWaterStack", maxWaterStack).Min(1).Max(kMostCarried);
     v.Field("stack", stack);
@@ -149,6 +150,7 @@ void AssisstantController::OnFrame() {
     case State::IDLE:
     case State::DISTACKING: break;
     }
+    ShowBar(currentState == State::STACKING || currentState == State::STACKINGWATER);
 }
 
 bool AssisstantController::CheckDestinationReached(const Vec3& destination, float dist) const {
@@ -374,6 +376,12 @@ void AssisstantController::SetRun(bool run) {
 
 void AssisstantController::SetFill(float amount) {
     if (UiImage* bar = progressBar.Get()) bar->SetFillAmount(amount);
+}
+
+// The bar over the assistant's head shows only while it picks up at a supply zone, as the
+// runner's does. Without a plate the bar stays as it is.
+void AssisstantController::ShowBar(bool shown) {
+    if (SceneObject* plate = progressPlate.Get()) plate->SetActive(shown);
 }
 
 } // namespace gym

@@ -37,6 +37,7 @@ public:
     };
 
     Ref<UiImage>      progressBar;       ///< pick-up progress, fill amount 0..1
+    Ref<SceneObject>  progressPlate;     ///< the bar's own canvas, shown only while picking up
     int32_t           maxStack      = 3; ///< most energy drinks carried. [1, 100]
     int32_t           maxWaterStack = 3; ///< most water bottles carried. [1, 100]
     Ref<StackManager> stack;             ///< the assistant's own carried stack
@@ -80,6 +81,7 @@ private:
     void HeadFor(const Vec3& destination);
     void SetRun(bool run);
     void SetFill(float amount);
+    void ShowBar(bool shown);
 
     Ref<NavAgent>           myAgent;
     Ref<Animator>           myAnimator;

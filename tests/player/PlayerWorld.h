@@ -78,6 +78,7 @@ struct RunnerRig {
     StackManager*     stack      = nullptr;
     UiImage*          bar        = nullptr;
     SceneObject*      maxText    = nullptr;
+    SceneObject*      plate      = nullptr; // the bar's own canvas
     Joystick*         joystick   = nullptr;
     Animator*         animator   = nullptr;
     RigidBody*        body       = nullptr;
@@ -163,13 +164,16 @@ protected:
         r.maxText         = &scene.CreateObject("MaxText", &canvas);
         r.maxText->Add<UiRect>();
         r.maxText->SetActive(false);
+        r.plate = &scene.CreateObject("Plate", &canvas);
+        r.plate->Add<UiRect>();
         SceneObject& stick = scene.CreateObject("Joystick", &canvas);
         stick.Add<UiRect>();
         r.joystick = &stick.Add<Joystick>();
 
-        r.controller->progressBar = r.bar;
-        r.controller->maxText     = *r.maxText;
-        r.controller->joystick    = r.joystick;
+        r.controller->progressBar   = r.bar;
+        r.controller->maxText       = *r.maxText;
+        r.controller->progressPlate = *r.plate;
+        r.controller->joystick      = r.joystick;
         setup(*r.controller);
         return r;
     }

@@ -126,6 +126,23 @@ INSTANTIATE_TEST_SUITE_P(Moments, LeavingMidStep,
                          ::testing::Values(LeaveCase{"InTheFrameItBegan", 0}, LeaveCase{"HalfWay", 30}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(StackingTest, TheBarShowsOnlyWhileTheRunnerStandsInASupplyZone) {
+    RunnerRig r = Runner(Vec3(0.0f, 0.0f, -6.0f));
+    Spawn("DrinkZone", Vec3(0.0f));
+    Spawn("WaterZone", Vec3(6.0f, 0.0f, 0.0f));
+    Frames(2);
+    EXPECT_FALSE(r.plate->ActiveSelf()) << "no empty plate over the runner at start";
+    Put(*r.object, Vec3(0.0f));
+    Frames(2);
+    EXPECT_TRUE(r.plate->ActiveSelf()) << "in the drink zone";
+    Put(*r.object, Vec3(6.0f, 0.0f, 0.0f));
+    Frames(2);
+    EXPECT_TRUE(r.plate->ActiveSelf()) << "from one zone straight into the other";
+    Put(*r.object, Vec3(0.0f, 0.0f, -6.0f));
+    Frames(2);
+    EXPECT_FALSE(r.plate->ActiveSelf()) << "out of the zones";
+}
+
 TEST_F(StackingTest, BoughtUpgradesApplyAtStartUpOnTopOfTheSceneValues) {
     Store(keys::YOURCAPACITY, 1);
     Store(keys::CHARGESPEED, 1);

@@ -86,6 +86,21 @@ TEST_F(AssistantTest, ServesTwoOfItsThreeDrinksThenRefillsAndGoesHome) {
     EXPECT_LT(Distance(a, a.StartPos()), 0.5f);
 }
 
+TEST_F(AssistantTest, ItsBarShowsOnlyWhileItPicksUp) {
+    WaitingCustomer(*machine, 2, DrinkType::ENERGY);
+    AssisstantController& a     = AddAssistant(kHome);
+    const SceneObject*    plate = a.progressPlate.Get();
+    ASSERT_NE(plate, nullptr) << "the assistant's template names its bar";
+    engine.Step();
+    EXPECT_FALSE(plate->ActiveSelf()) << "walking to the drinks";
+    ASSERT_TRUE(RunUntil([&] { return a.NbrDrinks() > 0; }, 5.0));
+    engine.Step();
+    EXPECT_TRUE(plate->ActiveSelf()) << "picking up";
+    LoadAndChoose(a);
+    engine.Step();
+    EXPECT_FALSE(plate->ActiveSelf()) << "on its way to the customer";
+}
+
 TEST_F(AssistantTest, WaterCustomerGetsEveryBottleFromTheTopAndOnlyWaterIsRefilled) {
     CustomerController&   customer = WaitingCustomer(*machine, 3, DrinkType::WATER);
     AssisstantController& a        = AddAssistant(kHome);

@@ -190,7 +190,10 @@ TEST_F(HudAndGuide, EveryTextOverTheWorldHasAnOutline) {
     Game().Step();
     // The menu over the HUD (the shop's and end screens' shades hide world labels and are plates).
     for (const char* view : {"MainMenuView", "InGameView"}) Find(view)->SetActive(true);
-    if (SceneObject* max = FindByPath(*Game().CurrentScene(), "StackBar/Max")) max->SetActive(true);
+    // The stack's bar as at a supply zone, full.
+    for (const char* path : {"StackBar", "StackBar/Max"}) {
+        if (SceneObject* o = FindByPath(*Game().CurrentScene(), path)) o->SetActive(true);
+    }
     Game().Step();
     host.Ui().Layout();
     const auto onPlate = [](const SceneObject* o) {
