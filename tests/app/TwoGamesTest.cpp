@@ -101,11 +101,14 @@ void ExpectOwnSystems(GameHost& host) {
     EXPECT_EQ(main->GetScene(), scene);
 }
 
-class TwoGames : public ::testing::TestWithParam<bool> {
+// The games' refused loads are expected: standard error stays quiet.
+class QuietTest : public ::testing::Test {
 protected:
-    TwoGames() { Log::SetStderr(false); }
-    ~TwoGames() override { Log::SetStderr(true); }
+    QuietTest() { Log::SetStderr(false); }
+    ~QuietTest() override { Log::SetStderr(true); }
 };
+
+class TwoGames : public QuietTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TwoGames, PlaySideBySideAsEachAloneAndCloseInEitherOrder) {
     const Outcome   aloneFirst  = PlayAlone("Level1", 7);
@@ -165,11 +168,7 @@ TEST_P(TwoGames, PlaySideBySideAsEachAloneAndCloseInEitherOrder) {
 
 // Between frames neither game runs a frame (the current engine is the last one made): each
 // game's components still read their own game's input.
-class TwoInputs : public ::testing::Test {
-protected:
-    TwoInputs() { Log::SetStderr(false); }
-    ~TwoInputs() override { Log::SetStderr(true); }
-};
+class TwoInputs : public QuietTest {};
 
 TEST_F(TwoInputs, EachGameReadsItsOwnInputBetweenFrames) {
     Game first("Level1", 1);
